@@ -237,7 +237,8 @@ endfunction()
 #                    [LAUNCHER <script>])
 # One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
 # server (xvfb-run) when the machine has one, else offscreen like the others. UNITY compiles its
-# files in batches. LAUNCHER starts the whole command (for a service the program needs around it).
+# files in batches. LAUNCHER starts the program (for a service the program needs around it), inside
+# the X server with XVFB.
 find_program(TESSARINE_XVFB_RUN xvfb-run)
 function(tessarine_add_test)
   cmake_parse_arguments(T "WIDGETS;XVFB;UNITY" "NAME;LABEL;TIMEOUT;LAUNCHER" "SOURCES;LIBS" ${ARGN})
@@ -303,8 +304,8 @@ function(tessarine_add_test)
     math(EXPR _server_num "200 + 10 * ${_xvfb_count}")
     math(EXPR _xvfb_count "${_xvfb_count} + 1")
     set_property(GLOBAL PROPERTY TESSARINE_XVFB_COUNT ${_xvfb_count})
-    add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} ${TESSARINE_XVFB_RUN} -a -n ${_server_num}
-             -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -n ${_server_num}
+             -s "-screen 0 1920x1080x24" ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform xcb)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)

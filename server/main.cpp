@@ -1,11 +1,12 @@
 // tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N]
-// tessarine-server --data DIR add-account EMAIL [--must-change-password]   (password on standard input)
+// tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator]   (password on standard input)
 
 #include "account_service.h"
 #include "server_api.h"
 #include "tessarine_server.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <sys/stat.h>
@@ -44,13 +45,19 @@ int main(int argc, char** argv) {
                                             QStringLiteral("N"), QStringLiteral("900"));
     const QCommandLineOption mustChangeOption(QStringLiteral("must-change-password"),
                                               QStringLiteral("add-account: the account must choose a new password."));
+    const QCommandLineOption moderatorOption(QStringLiteral("moderator"),
+                                             QStringLiteral("add-account: the author reviews discussion posts."));
     const QCommandLineOption loopbackPreviewsOption(
         QStringLiteral("allow-loopback-link-previews"),
         QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
     const QCommandLineOption quotaOption(QStringLiteral("storage-quota-mib"),
                                          QStringLiteral("How many MiB of uploaded files each author may keep."),
                                          QStringLiteral("N"), QStringLiteral("5120"));
-    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, loopbackPreviewsOption, quotaOption});
+    const QCommandLineOption questsOption(QStringLiteral("quest-catalog"),
+                                          QStringLiteral("A JSON list of Quest records in place of the built-in quests."),
+                                          QStringLiteral("FILE"));
+    parser.addOptions(
+        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption, quotaOption, questsOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -71,7 +78,7 @@ int main(int argc, char** argv) {
     // The password on the command line is still taken for older scripts; standard input keeps it
     // out of the process list.
     if (!positional.isEmpty() && (!addAccount || positional.size() < 2 || positional.size() > 3))
-        return fail("usage: tessarine-server --data DIR add-account EMAIL [--must-change-password] < password", 2);
+        return fail("usage: tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] < password", 2);
     std::string password;
     if (addAccount && positional.size() == 3) {
         password = positional.at(2).toStdString();
@@ -90,11 +97,19 @@ int main(int argc, char** argv) {
         options.allowLoopbackLinkPreviews = parser.isSet(loopbackPreviewsOption);
         auto data = tessarine_server::makeDataService(options.dataDir);
         data->storageQuotaBytes = quotaMiB * 1024 * 1024;
+        if (parser.isSet(questsOption)) {
+            QFile file(parser.value(questsOption));
+            if (!file.open(QIODevice::ReadOnly)) return fail("--quest-catalog: the file cannot be read.", 2);
+            const auto catalog = tessarine_client::parseJson(file.readAll().toStdString());
+            if (!catalog.is_array()) return fail("--quest-catalog: the file must hold a JSON list of quests.", 2);
+            data->setQuestCatalog(catalog);
+        }
         tessarine_server::Server server(options, std::move(data));
 
         if (addAccount) {
             const std::string userId =
-                server.accounts().addAccount(positional.at(1).toStdString(), password, parser.isSet(mustChangeOption));
+                server.accounts().addAccount(positional.at(1).toStdString(), password, parser.isSet(mustChangeOption),
+                                             parser.isSet(moderatorOption));
             std::printf("account %s\n", userId.c_str());
             return 0;
         }

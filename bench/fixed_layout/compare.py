@@ -108,4 +108,5 @@ def main():
             print("rsvg-convert is not installed: the PDF anchor is skipped")
 
 
-main()
+if __name__ == "__main__":
+    main()

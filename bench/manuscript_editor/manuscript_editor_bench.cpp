@@ -6,6 +6,7 @@
 // with the shipped word list (scripts: compare with `enchant-2 -l` on the text it writes).
 
 #include "core/local/cache_keys.h"
+#include "features/structure/manuscript_operations.h"
 #include "core/local/cache_store.h"
 #include "core/local/operation_queue.h"
 #include "core/registry/registries.h"
@@ -116,7 +117,7 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
     // Offline, a save writes what the studio's offline save writes: the scene's cached content and
     // its queue entry, each on disk before the call returns.
     auto store = std::make_shared<CacheStore>(folder);
-    auto queue = std::make_shared<OperationQueue>(store, studioRegistries().operationTypes());
+    auto queue = std::make_shared<OperationQueue>(store, makeStudioRegistries()->operationTypes());
     s.saveSceneContent = [mode, store, queue](SceneId id, QString json, int words, int wordDiff,
                                               int characters) -> QCoro::Task<std::optional<QDateTime>> {
         if (mode == SaveMode::Offline) {
@@ -124,7 +125,7 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
             store->put(CK::sceneContent(id), content);
             OperationEntry entry;
             entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-            entry.type = OpType::saveSceneContent;
+            entry.type = ManuscriptOp::saveSceneContent;
             entry.payload = {{"sceneId", id.toString()},
                              {"content", content},
                              {"wordCount", words},

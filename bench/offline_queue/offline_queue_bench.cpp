@@ -6,6 +6,8 @@
 // TESSARINE_BENCH_ENTRIES sets the number of queued entries (default 10000, a multiple of 10).
 
 #include "local_server.h"
+#include "features/structure/manuscript_operations.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -149,25 +151,25 @@ std::vector<OperationEntry> offlineSession(int units, const UuidValue& chapterId
         int version = 0;
         const auto save = [&] {
             ++version;
-            add(OpType::saveSceneContent, "save_scene",
+            add(ManuscriptOp::saveSceneContent, "save_scene",
                 {{"sceneId", scene},
                  {"content", sceneContent(u, version)},
                  {"wordCount", 30 * version},
                  {"wordCountDiff", 30},
                  {"characterCount", 160 * version}});
         };
-        add(OpType::createScene, "create_scene",
+        add(ManuscriptOp::createScene, "create_scene",
             {{"tempId", scene}, {"chapterId", chapterId.toString()}, {"name", "Scene " + std::to_string(u)}});
         save();
         save();
-        add(OpType::renameScene, "rename_scene", {{"id", scene}, {"name", "Scene " + std::to_string(u) + ", revised"}});
+        add(ManuscriptOp::renameScene, "rename_scene", {{"id", scene}, {"name", "Scene " + std::to_string(u) + ", revised"}});
         save();
-        add(OpType::createNote, "create_note",
+        add(WorldOp::createNote, "create_note",
             {{"tempId", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 1)}});
-        add(OpType::updateNote, "update_note",
+        add(WorldOp::updateNote, "update_note",
             {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 2)}});
         save();
-        add(OpType::updateNote, "update_note",
+        add(WorldOp::updateNote, "update_note",
             {{"id", note}, {"noteJson", noteJson(offlineId('b', u), projectId, u, 3)}});
         save();
     }
@@ -244,7 +246,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
         auto store = std::make_shared<CacheStore>(dir.path());
         // The same stored queue as the appends leave (the session has no scene baselines), written
         // in one step: not timed.
-        OperationQueue(store, studioRegistries().operationTypes()).update([&](std::vector<OperationEntry>& stored) {
+        OperationQueue(store, makeStudioRegistries()->operationTypes()).update([&](std::vector<OperationEntry>& stored) {
             stored = offlineSession(entries / kEntriesPerUnit, chapter, w.project.id);
         });
         ProviderContainer online(studioOverrides(store, w.client(), true));
@@ -258,7 +260,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
             state.SkipWithError(after.lastError->toStdString().c_str());
             return;
         }
-        if (!OperationQueue(store, studioRegistries().operationTypes()).load().empty() ||
+        if (!OperationQueue(store, makeStudioRegistries()->operationTypes()).load().empty() ||
             w.scenesIn(chapter) != static_cast<std::size_t>(entries / kEntriesPerUnit)) {
             state.SkipWithError("the replay left entries behind or lost scenes");
             return;

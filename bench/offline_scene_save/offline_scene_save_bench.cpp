@@ -7,6 +7,7 @@
 // CPU time in it (far below the gap: the thread waited, on the disk or a busy machine).
 
 #include "core/local/cache_keys.h"
+#include "features/structure/manuscript_operations.h"
 #include "core/local/cache_store.h"
 #include "core/local/operation_queue.h"
 #include "core/registry/registries.h"
@@ -114,14 +115,14 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
     std::size_t queued = 0;
     {
         auto store = std::make_shared<CacheStore>(dir.path());
-        OperationQueue queue(store, studioRegistries().operationTypes());
+        OperationQueue queue(store, makeStudioRegistries()->operationTypes());
         std::string content = sceneJson();
         measure(state, [&](int n) {
             content.insert(content.size() - 4, "x");  // a key typed since the last save
             store->put(CK::sceneContent(sceneId), content);
             OperationEntry entry;
             entry.id = std::to_string(n) + "_" + sceneId.toString();
-            entry.type = OpType::saveSceneContent;
+            entry.type = ManuscriptOp::saveSceneContent;
             entry.payload = {{"sceneId", sceneId.toString()},
                              {"content", content},
                              {"wordCount", 20000},
@@ -134,7 +135,7 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
         store->drain();
     }
     // What a restart finds: every save queued.
-    queued = OperationQueue(std::make_shared<CacheStore>(dir.path()), studioRegistries().operationTypes()).load().size();
+    queued = OperationQueue(std::make_shared<CacheStore>(dir.path()), makeStudioRegistries()->operationTypes()).load().size();
     state.counters["queued_after_restart"] = double(queued);
 }
 

@@ -510,14 +510,17 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
 }
 
 std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,
-                                       bool mustChangePassword) {
+                                       bool mustChangePassword, bool moderator) {
     const std::string email = normalisedEmail(rawEmail);
     if (email.empty()) throw std::invalid_argument("\"" + rawEmail + "\" is not an e-mail address.");
     if (!passwordLongEnough(password))
         throw std::invalid_argument("The password must have at least " + std::to_string(kMinPasswordLength) +
                                     " characters.");
     if (store_->accountByEmail(email)) throw std::invalid_argument("An account for " + email + " exists already.");
-    return createAccount(email, hashPassword(password, settings_.lightPasswordHashing), mustChangePassword);
+    const std::string userId =
+        createAccount(email, hashPassword(password, settings_.lightPasswordHashing), mustChangePassword);
+    if (moderator) data_.setModerator(store_->accountByEmail(email)->authorId, true);
+    return userId;
 }
 
 std::string AccountService::createAccount(const std::string& email, const std::string& passwordHash,

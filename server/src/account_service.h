@@ -77,8 +77,10 @@ public:
     // streams opened with their tokens are checked again.
     std::function<void()> onSessionsEnded;
 
-    // Creates an account with its profile (for development and tests); answers the user id.
-    std::string addAccount(const std::string& email, const std::string& password, bool mustChangePassword);
+    // Creates an account with its profile (for development and tests); answers the user id. Only
+    // here is an author made a moderator.
+    std::string addAccount(const std::string& email, const std::string& password, bool mustChangePassword,
+                           bool moderator = false);
 
 private:
     Json login(const Json& args, const std::string& peer);

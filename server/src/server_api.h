@@ -13,6 +13,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -98,6 +99,8 @@ public:
     // The stored AuthorProfile JSON, if any.
     virtual std::optional<Json> authorProfile(const std::string& authorId) = 0;
     virtual void setMustChangePassword(const std::string& authorId, bool value) = 0;
+    // Moderators review discussion posts and comments; only the command line makes one.
+    virtual void setModerator(const std::string& authorId, bool value) = 0;
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;
@@ -109,6 +112,30 @@ public:
     }
     // May this caller follow the chat of that team (its owner or an accepted member)?
     virtual bool canJoinTeam(const Session& session, const std::string& teamId) = 0;
+
+    // Team chat: stores the caller's message in the team (id, author and time are the server's)
+    // and answers it with its author's public profile; and the team's last `limit` messages,
+    // oldest first. Only for callers that canJoinTeam.
+    virtual Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) {
+        (void)session;
+        (void)teamId;
+        (void)content;
+        return nullptr;
+    }
+    virtual Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) {
+        (void)session;
+        (void)teamId;
+        (void)limit;
+        return Json::array();
+    }
+    // The authors who share a team with this one (owners and accepted members), without it.
+    virtual std::set<std::string> teamPeers(const std::string& authorId) {
+        (void)authorId;
+        return {};
+    }
+
+    // The quests authors pursue (Quest records); the product's own until replaced.
+    virtual void setQuestCatalog(Json catalog) { (void)catalog; }
 
     // A file stored by an upload, by its id; none for an unknown or malformed id.
     virtual std::optional<QByteArray> storedFile(const std::string& id) {
@@ -133,6 +160,9 @@ public:
     // the author's open notification streams carry it.
     std::function<void(const std::string& authorId, const Json& notification)> onNotification;
 };
+
+// The quests of the product when no catalogue file replaces them.
+Json builtInQuestCatalog();
 
 // The data side, storing its records in SQLite under `dataDir`.
 std::unique_ptr<DataService> makeDataService(const QString& dataDir);

@@ -8,6 +8,7 @@
 
 #include "protocol/uuid_value.h"
 
+#include <QDateTime>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -48,6 +49,17 @@ bool isWrapped(const Json& data, const char* key) {
     return it != data.end() && it->is_object() && isText(*it, "className");
 }
 
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The platform word of a presence message, as far as the server knows it.
+std::string platformWord(const Json& message) {
+    static const std::set<std::string> known = {"linux", "macos", "windows", "ios", "android", "web"};
+    auto it = message.find("platform");
+    if (it == message.end() || !it->is_string()) return "unknown";
+    const std::string word = it->get<std::string>();
+    return known.contains(word) ? word : "unknown";
+}
+
 bool isKnownStream(const std::string& endpoint) {
     return endpoint == "projectUpdates" || endpoint == "releaseUpdates" || endpoint == "notificationUpdates" ||
            endpoint == "presence" || endpoint == "chat";
@@ -77,9 +89,11 @@ void StreamHub::closeStream(QWebSocket* socket, const std::string& cid, const St
 }
 
 void StreamHub::recheck() {
+    const qint64 silentSince = nowMs() - kPresenceSilenceMs;
     for (auto& [socket, connection] : connections_) {
         for (auto it = connection.streams.begin(); it != connection.streams.end();) {
-            if (stillAllowed(it->second)) {
+            const bool silent = it->second.endpoint == "presence" && it->second.lastHeardMs < silentSince;
+            if (!silent && stillAllowed(it->second)) {
                 ++it;
                 continue;
             }
@@ -91,6 +105,7 @@ void StreamHub::recheck() {
 }
 
 void StreamHub::forget(QWebSocket* socket, const std::string& cid, const Stream& stream) {
+    if (stream.endpoint == "presence") announceLater(stream.authorId);
     if (stream.endpoint != "projectUpdates") return;
     auto followers = byProject_.find(stream.projectId);
     if (followers == byProject_.end()) return;
@@ -200,9 +215,14 @@ void StreamHub::onText(QWebSocket* socket, const QString& text) {
     if (type == "msm" || type == "msse") {
         if (!isWrapped(data, type == "msm" ? "o" : "ex")) return badRequest(socket, text);
         // The clients' keep-alives and messages need no answer; only a stream we do not know does.
-        if (!open)
+        if (!open) {
             send(socket,
                  Json{{"type", "cmsc"}, {"data", {{"en", endpoint}, {"m", method}, {"cid", cid}, {"cr", "error"}}}});
+            return;
+        }
+        if (type != "msm") return;
+        if (endpoint == "chat") onChatText(stream->second, data["o"]);
+        if (endpoint == "presence") onPresenceMessage(stream->second, data["o"]);
         return;
     }
     if (type == "cmsc") {
@@ -278,8 +298,112 @@ void StreamHub::onOpen(QWebSocket* socket, Connection& connection, const Json& d
     if (endpoint == "chat" && !data_.canJoinTeam(*session, stream.teamId)) return answer("authorizationDeclined");
 
     if (endpoint == "projectUpdates") byProject_[stream.projectId].insert({socket, cid});
+    stream.lastHeardMs = nowMs();
+    stream.opened = ++opened_;
+    const Stream opened = stream;
     connection.streams.emplace(cid, std::move(stream));
     answer("success");
+    if (endpoint == "chat") {
+        // The room's recent history, oldest first, before anything live.
+        for (const Json& message : data_.chatHistory(*session, opened.teamId, kChatHistory))
+            sendRecord(socket, cid, endpoint, "ChatMessage", message);
+    } else if (endpoint == "presence") {
+        // Who of the author's peers is here now.
+        for (const std::string& peer : data_.teamPeers(session->authorId))
+            if (const std::string status = presenceOf(peer); !status.empty())
+                sendRecord(socket, cid, endpoint, "AuthorPresence", presenceRecord(peer, status));
+    }
+}
+
+void StreamHub::sendRecord(QWebSocket* socket, const std::string& cid, const std::string& endpoint,
+                           const char* className, const Json& record) {
+    send(socket, Json{{"type", "msm"},
+                      {"data", {{"en", endpoint}, {"m", kConnect}, {"cid", cid}, {"o", {{"className", className}, {"data", record}}}}}});
+}
+
+void StreamHub::onChatText(const Stream& stream, const Json& wrapped) {
+    auto data = wrapped.find("data");
+    if (data == wrapped.end() || !data->is_string()) return;
+    const QString text = QString::fromStdString(data->get<std::string>()).trimmed();
+    // An empty text is the client's keep-alive; an overlong one is dropped.
+    if (text.isEmpty() || text.toUcs4().size() > kMaxChatCharacters) return;
+    const std::optional<Session> session = accounts_.sessionFor(stream.auth);
+    if (!session || !data_.canJoinTeam(*session, stream.teamId)) return;
+    const Json message = data_.addChatMessage(*session, stream.teamId, text.toStdString());
+    if (message.is_null()) return;
+    // Every open stream of the room gets it, the sender's too.
+    for (auto& [socket, connection] : connections_)
+        for (const auto& [cid, other] : connection.streams)
+            if (other.endpoint == "chat" && other.teamId == stream.teamId)
+                sendRecord(socket, cid, "chat", "ChatMessage", message);
+}
+
+void StreamHub::onPresenceMessage(Stream& stream, const Json& wrapped) {
+    auto data = wrapped.find("data");
+    if (data == wrapped.end() || !data->is_object()) return;
+    stream.lastHeardMs = nowMs();
+    const std::string status = data->value("status", std::string());
+    if (status != "active" && status != "idle") return;  // "ping" only keeps the stream alive
+    if (stream.status.empty()) stream.platform = platformWord(*data);
+    stream.status = status;
+    announcePresence(stream.authorId);
+}
+
+std::string StreamHub::presenceOf(const std::string& authorId) const {
+    std::string best;
+    for (const auto& [socket, connection] : connections_)
+        for (const auto& [cid, stream] : connection.streams) {
+            if (stream.endpoint != "presence" || stream.authorId != authorId || stream.status.empty()) continue;
+            if (stream.status == "active") return "active";
+            best = stream.status;
+        }
+    return best;
+}
+
+Json StreamHub::presenceRecord(const std::string& authorId, const std::string& status) const {
+    // The platform of the author's oldest stream that is in this state.
+    std::string platform;
+    std::uint64_t oldest = 0;
+    for (const auto& [socket, connection] : connections_)
+        for (const auto& [cid, stream] : connection.streams)
+            if (stream.endpoint == "presence" && stream.authorId == authorId && stream.status == status &&
+                (oldest == 0 || stream.opened < oldest)) {
+                oldest = stream.opened;
+                platform = stream.platform;
+            }
+    Json record = {{"authorId", authorId}, {"status", status},
+                   {"updatedAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+    if (!platform.empty()) record["platform"] = platform;
+    if (auto profile = data_.authorProfile(authorId); profile && profile->contains("penName"))
+        record["penName"] = (*profile)["penName"];
+    return record;
+}
+
+void StreamHub::announcePresence(const std::string& authorId) {
+    std::string status = presenceOf(authorId);
+    if (status.empty()) status = "offline";
+    auto said = announced_.find(authorId);
+    if (said != announced_.end() ? said->second == status : status == "offline") return;
+    announced_[authorId] = status;
+    if (status == "offline") announced_.erase(authorId);
+    const std::set<std::string> peers = data_.teamPeers(authorId);
+    if (peers.empty()) return;
+    const Json record = presenceRecord(authorId, status);
+    for (auto& [socket, connection] : connections_)
+        for (const auto& [cid, stream] : connection.streams)
+            if (stream.endpoint == "presence" && peers.contains(stream.authorId))
+                sendRecord(socket, cid, "presence", "AuthorPresence", record);
+}
+
+void StreamHub::announceLater(const std::string& authorId) {
+    // Streams are forgotten before they are erased: the author's presence is read once they are.
+    if (toAnnounce_.empty())
+        QTimer::singleShot(0, this, [this] {
+            const std::set<std::string> authors = std::move(toAnnounce_);
+            toAnnounce_.clear();
+            for (const std::string& a : authors) announcePresence(a);
+        });
+    toAnnounce_.insert(authorId);
 }
 
 void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json& update, const std::string& bookId) {

@@ -45,6 +45,12 @@ public:
 
     std::size_t openStreamCount() const;
 
+    // Presence: a stream silent this long is gone; chat: a room sends this many messages first,
+    // and texts longer than this are dropped.
+    static constexpr qint64 kPresenceSilenceMs = 90000;
+    static constexpr std::size_t kChatHistory = 1000;
+    static constexpr qsizetype kMaxChatCharacters = 4000;
+
     // Checks every open stream against its token and its access now; closes those that lost
     // either. Also runs every `intervalMs` (for tokens that expire).
     void recheck();
@@ -57,6 +63,12 @@ private:
         std::string projectId;  // for project updates
         std::string teamId;     // for chat
         std::string authorId;   // whose stream it is
+        // Presence: what the device last said ("active", "idle"; empty before its first word),
+        // the platform of its first message, and when it was last heard.
+        std::string status;
+        std::string platform;
+        qint64 lastHeardMs = 0;
+        std::uint64_t opened = 0;  // the order streams were opened in
     };
     struct Connection {
         std::map<std::string, Stream> streams;  // by connection id
@@ -72,12 +84,28 @@ private:
     // Forgets a stream, also in the index by project.
     void forget(QWebSocket* socket, const std::string& cid, const Stream& stream);
 
+    // A client's message on its own stream: a chat text or a presence word.
+    void onChatText(const Stream& stream, const Json& wrapped);
+    void onPresenceMessage(Stream& stream, const Json& wrapped);
+    void sendRecord(QWebSocket* socket, const std::string& cid, const std::string& endpoint, const char* className,
+                    const Json& record);
+    // The author's presence over all their devices: "active" beats "idle"; empty when none is open.
+    std::string presenceOf(const std::string& authorId) const;
+    Json presenceRecord(const std::string& authorId, const std::string& status) const;
+    // Tells the author's team peers when the author's presence changed.
+    void announcePresence(const std::string& authorId);
+    void announceLater(const std::string& authorId);
+
     AccountService& accounts_;
     DataService& data_;
     std::map<QWebSocket*, Connection> connections_;
     // The project-update streams of each project, so that a write reaches only its own followers.
     std::map<std::string, std::set<std::pair<QWebSocket*, std::string>>> byProject_;
     QTimer* recheckTimer_ = nullptr;
+    // What each author's peers were last told.
+    std::map<std::string, std::string> announced_;
+    std::set<std::string> toAnnounce_;
+    std::uint64_t opened_ = 0;
 };
 
 }  // namespace tessarine_server

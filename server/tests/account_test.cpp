@@ -369,6 +369,16 @@ TEST(AccountTest, AddAccountRefusesBadInput) {
     EXPECT_EQ(t.data().profiles.size(), 1u);
 }
 
+TEST(AccountTest, OnlyAnAccountAddedAsModeratorIsOne) {
+    TestServer t;
+    t.server().accounts().addAccount("ana@example.org", kPassword, false);
+    t.server().accounts().addAccount("mod@example.org", kPassword, false, true);
+    std::vector<std::string> moderators;
+    for (const auto& [id, profile] : t.data().profiles)
+        if (profile.value("isModerator", false)) moderators.push_back(profile.value("penName", std::string()));
+    EXPECT_EQ(moderators, std::vector<std::string>{"mod"});
+}
+
 TEST(AccountTest, TokenKeyIsPrivateAndOutlivesARestart) {
     QTemporaryDir dir;
     std::string token;

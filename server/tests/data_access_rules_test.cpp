@@ -97,6 +97,7 @@ protected:
                 return invitee;
             case Access::Leave:
                 return invitee || level >= Level::Owner;
+            case Access::Moderator:  // nobody in this world is one
             case Access::Refused:
                 return false;
         }

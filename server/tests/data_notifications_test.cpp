@@ -183,5 +183,24 @@ TEST(NotificationStreamTest, StoredNotificationReachesItsAuthorsOpenStream) {
     EXPECT_TRUE(bo.sync().empty());
 }
 
+TEST_F(NotificationsFixture, TheActivityLogIsTheCallersOwnNewestFirst) {
+    auto logged = [&](const Session& s, const std::string& text, const std::string& at) {
+        call(s, "activityLog", "logActivity",
+             {{"log", {{"__className__", "ActivityLog"}, {"component", "scene"}, {"description", text},
+                       {"timestamp", at}, {"authorId", s.authorId}}}});
+    };
+    logged(alice, "older", "2026-01-01T10:00:00.000Z");
+    logged(alice, "newest", "2026-01-03T10:00:00.000Z");
+    logged(alice, "middle", "2026-01-02T10:00:00.000Z");
+    logged(alice, "same time, logged later", "2026-01-02T10:00:00.000Z");
+    logged(bob, "bob's", "2026-01-05T10:00:00.000Z");
+    const Json mine = call(alice, "activityLog", "getActivitiesForAuthor", {{"authorProfileId", alice.authorId}});
+    expectDecodes(mine, "List<ActivityLog>");
+    std::vector<std::string> texts;
+    for (const auto& a : mine) texts.push_back(a.at("description").get<std::string>());
+    EXPECT_EQ(texts, (std::vector<std::string>{"newest", "same time, logged later", "middle", "older"}));
+    EXPECT_EQ(status(bob, "activityLog", "getActivitiesForAuthor", {{"authorProfileId", alice.authorId}}), 403);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace tessarine_server::testing {
@@ -212,9 +214,9 @@ TEST(ExecutableTest, AScriptPdfHasThePagesTheScriptCounts) {
     ASSERT_EQ(pdf.status, 200) << pdf.body.left(300).toStdString();
     const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(pdf.json().get<std::string>()));
     ASSERT_TRUE(bytes.startsWith("%PDF")) << bytes.left(20).toStdString();
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/") +
-                  bytes.count("/Type /Page>"),
-              pages);
+    // Page objects, however the writer spaces their names ("/Pages" is the tree, not a page).
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
+    EXPECT_EQ(QString::fromLatin1(bytes).count(page), pages);
     // The progress of the script counts the same pages.
     const Reply progress = postTo(
         http, port, "creativeProgress",

@@ -93,6 +93,9 @@ public:
     void setMustChangePassword(const std::string& authorId, bool value) override {
         profiles.at(authorId)["mustChangePassword"] = value;
     }
+    void setModerator(const std::string& authorId, bool value) override {
+        profiles.at(authorId)["isModerator"] = value;
+    }
     bool canReadProject(const Session& session, const std::string& projectId) override {
         auto it = projectOwners.find(projectId);
         return it != projectOwners.end() && it->second == session.authorId;

@@ -5,6 +5,7 @@
 #include "features/collaboration/register_collaboration.h"
 #include "features/comics/register_comics.h"
 #include "features/covers/register_covers.h"
+#include "features/dashboard/register_dashboard.h"
 #include "features/export/register_export.h"
 #include "features/illustrations/register_illustrations.h"
 #include "features/import/register_import.h"
@@ -14,30 +15,19 @@
 #include "features/notifications/register_notifications.h"
 #include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
+#include "features/quests/register_quests.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
 #include "features/timeline/register_timeline.h"
+#include "features/tools/register_tools.h"
 #include "features/tasks/register_tasks.h"
 #include "features/screenplay/register_screenplay.h"
 #include "features/settings/register_settings.h"
+#include "features/social/register_social.h"
 #include "features/writing_rail/register_writing_rail.h"
 #include "features/world/register_world.h"
 
 namespace tessarine_studio {
-
-namespace {
-
-// A kind whose feature is still to come: its stored tabs keep being read, and show its name.
-KindSpec placeholderKind(const char* storedName, const char* label, const char* icon, QRgb colour) {
-    KindSpec kind;
-    kind.storedName = QString::fromLatin1(storedName);
-    kind.label = QString::fromLatin1(label);
-    kind.icon = QString::fromLatin1(icon);
-    if (colour) kind.colour = QColor::fromRgba(colour);
-    return kind;
-}
-
-}  // namespace
 
 void registerFeatures(Registries& registries) {
     registerProjectsHome(registries);
@@ -61,25 +51,23 @@ void registerFeatures(Registries& registries) {
     registerPictureBooks(registries);
     registerComics(registries);
     registerCovers(registries);
-
-    for (KindSpec kind : {placeholderKind("blogPost", "Blog post", "rss_feed_outlined", 0)})
-        registries.addKind(std::move(kind), QStringLiteral("placeholder"));
-
-    // Sections whose features are still to come show their name.
-    for (TessarineSection section :
-         {TessarineSection::dashboard, TessarineSection::social, TessarineSection::quests, TessarineSection::tools,
-          TessarineSection::activityLog})
-        registries.addPlaceholderSection(section, QStringLiteral("placeholder"));
+    registerTools(registries);
+    registerSocial(registries);
+    registerDashboard(registries);
+    registerQuests(registries);
 }
 
 namespace {
-// Installed when the library loads; it runs on the first read of the studio's registries.
+// Installed when the library loads, for the containers that are given no registries of their own.
 const bool kRegistrationInstalled = (setStudioRegistration(&registerFeatures), true);
 }  // namespace
 
-void ensureFeaturesRegistered() {
+std::shared_ptr<Registries> startRegistries() {
     (void)kRegistrationInstalled;
-    studioRegistries();
+    auto registries = std::make_shared<Registries>();
+    registerFeatures(*registries);
+    checkSections(*registries);
+    return registries;
 }
 
 }  // namespace tessarine_studio

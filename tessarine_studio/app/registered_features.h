@@ -2,6 +2,8 @@
 
 // The studio's features (App): the one list that registers each of them.
 
+#include <memory>
+
 namespace tessarine_studio {
 
 class Registries;
@@ -9,7 +11,8 @@ class Registries;
 // Registers every feature of the studio, then an explicit placeholder for each section whose
 // feature is not built yet.
 void registerFeatures(Registries& registries);
-// Registers them once into the studio's own registries (start-up, and tests of the whole studio).
-void ensureFeaturesRegistered();
+// The studio's registries at start-up: a fresh set, every feature registered, each section
+// checked to have a screen (RegistryError otherwise).
+std::shared_ptr<Registries> startRegistries();
 
 }  // namespace tessarine_studio

@@ -6,9 +6,10 @@
 namespace tessarine_studio {
 
 StudioLaunch launchStudio(const QStringList& arguments) {
-    ensureFeaturesRegistered();
-    checkSections(studioRegistries());
-    return prepareStudio(arguments);
+    std::shared_ptr<const Registries> registries = startRegistries();
+    StudioLaunch launch = prepareStudio(arguments);
+    launch.registries = std::move(registries);
+    return launch;
 }
 
 }  // namespace tessarine_studio

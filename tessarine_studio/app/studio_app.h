@@ -6,8 +6,9 @@
 
 namespace tessarine_studio {
 
-// Registers every feature into the studio's registries and checks that each section has a
-// screen (RegistryError otherwise), then prepares the studio as prepareStudio() does.
+// Starts the studio's registries (startRegistries: every feature registered, each section checked
+// to have a screen), then prepares the studio as prepareStudio() does; the launch carries them to
+// the container of the run.
 StudioLaunch launchStudio(const QStringList& arguments);
 
 }  // namespace tessarine_studio

@@ -4,6 +4,7 @@
 // the scene in the editor), goes back to their own books and finally leaves the book, which the
 // server then no longer lists. Screenshots land in the build folder.
 
+#include "signed_up_author.h"
 #include "studio_harness.h"
 
 #include "core/navigation/tessarine_section.h"
@@ -44,11 +45,11 @@ using tessarine_testing::click;
 using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 
-class CollaborationE2E : public ::testing::Test {
+// The invited author, signed up through the form; the owner's book comes later, by the client.
+class CollaborationE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    MainScreen* main() { return studio ? tessarine_testing::mainScreenOf(*studio) : nullptr; }
-    ProviderContainer& container() { return *studio->container(); }
-    tessarine_client::Client& client() { return *container().read(clientProvider); }
+    CollaborationE2E()
+        : SignedUpAuthorWithProject({.email = "reader@example.org", .size = QSize(1440, 900), .withProject = false}) {}
 
     // By its C++ type: not every widget here declares its own meta-object.
     template <typename T>
@@ -72,18 +73,13 @@ protected:
         return cards.size() == 1 ? cards.front() : nullptr;
     }
 
-    tessarine_testing::StudioMachine machine;
     tessarine_testing::LocalServer& server = machine.server;
-    std::unique_ptr<AppBootstrap> studio;
 };
 
 TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
-    const std::string password = "a long enough password";
-    studio = machine.startStudio(QSize(1440, 900));
-    ASSERT_NO_FATAL_FAILURE(tessarine_testing::signUpThroughForm(*studio, server, "reader@example.org", password));
-    const auto me =
-        await(client().author.getAuthorProfile(container().read(authSessionProvider)->currentSession()->authUserId));
-    ASSERT_TRUE(me && me->penName);
+    const std::string password = this->password();
+    const tessarine_client::AuthorProfile me = profile();
+    ASSERT_TRUE(me.penName);
 
     // The owner's book, with one scene, shared with this author by pen name.
     tessarine_testing::SignedInClient owner(server.address());
@@ -102,7 +98,7 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     await(owner.client.projects.saveSceneContent(scene->id, R"([{"insert":")" + text + R"(\n"}])", 6, 0,
                                                  static_cast<std::int64_t>(text.size())));
     ASSERT_TRUE(await(owner.client.projects.setDraftActive(draft.id)));
-    await(owner.client.collaborator.inviteCollaborator(book.id, *me->penName, BookCollaboratorRole::editor));
+    await(owner.client.collaborator.inviteCollaborator(book.id, *me.penName, BookCollaboratorRole::editor));
 
     // The invitation waits in "Shared with Me" once the author refreshes.
     ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::collaboration));
@@ -112,7 +108,7 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     click(refresh);
     const bool invited = waitForServer([&] { return onlyCard() && onlyCard()->acceptButton(); });
     if (!invited) saveShot(*main(), QStringLiteral("collaboration_no_invitation.png"));
-    ASSERT_TRUE(invited) << await(client().collaborator.getSharedWithMe(me->id)).size() << " on the server";
+    ASSERT_TRUE(invited) << await(client().collaborator.getSharedWithMe(me.id)).size() << " on the server";
     QStringList shown;
     for (auto* l : onlyCard()->findChildren<QLabel*>()) shown << l->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("The Salt Road"))) << shown.join(QLatin1Char('|')).toStdString();
@@ -159,9 +155,9 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     saveShot(*dialog, QStringLiteral("collaboration_leave_dialog.png"));
     click(buttonLabelled(dialog, QStringLiteral("Leave")));
     ASSERT_TRUE(waitForServer([&] { return section() && section()->sharedWithMeCards().isEmpty(); }));
-    EXPECT_TRUE(await(client().collaborator.getSharedWithMe(me->id)).empty());
+    EXPECT_TRUE(await(client().collaborator.getSharedWithMe(me.id)).empty());
     for (const auto& c : await(owner.client.collaborator.getCollaboratorsForBook(book.id)))
-        EXPECT_NE(c.profileId, std::optional<tessarine_client::UuidValue>(me->id))
+        EXPECT_NE(c.profileId, std::optional<tessarine_client::UuidValue>(me.id))
             << "the owner still lists the author";
     saveShot(*main(), QStringLiteral("collaboration_after_leaving.png"));
 }

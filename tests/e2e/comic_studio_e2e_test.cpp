@@ -45,7 +45,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QWheelEvent>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -60,15 +65,30 @@ using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
 
-// A press, moves in steps and a release, as the pointer makes them.
-void drag(QWidget* widget, QPointF from, QPointF to, int steps = 8) {
-    QTest::mousePress(widget, Qt::LeftButton, {}, from.toPoint());
-    for (int i = 1; i <= steps; ++i) {
-        const QPointF at = from + (to - from) * (double(i) / steps);
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
+using tessarine_testing::chooseFromNextMenu;
+using tessarine_testing::pointerDrag;
+
+// Ctrl and the wheel turned by `angle` (120 a notch) over the canvas's point.
+void ctrlWheel(QWidget* canvas, QPointF at, int angle) {
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+}
+
+// Ctrl + wheel over the point until the canvas is at `zoom`: whole notches, then the part of
+// one that a fine wheel sends. The turns made, to be made back in reverse.
+std::vector<int> wheelToZoom(ComicCanvas* canvas, QPointF at, double zoom) {
+    std::vector<int> turns;
+    const int direction = zoom > canvas->zoom() ? 1 : -1;
+    while (direction * std::log(zoom / canvas->zoom()) >= std::log(1.1)) {
+        turns.push_back(direction * 120);
+        ctrlWheel(canvas, at, turns.back());
     }
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to.toPoint());
+    if (const int rest = int(std::lround(120 * std::log(zoom / canvas->zoom()) / std::log(1.1)))) {
+        turns.push_back(rest);
+        ctrlWheel(canvas, at, rest);
+    }
+    return turns;
 }
 
 QPoint handleOf(QSlider* slider) {
@@ -89,6 +109,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        // The window in front, as the author's is: clicks give focus and Ctrl+W reaches the tab.
+        ASSERT_TRUE(tessarine_testing::activateForKeys(studio.get()));
         RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
         ASSERT_TRUE(entry);
         click(entry);
@@ -121,7 +143,7 @@ protected:
     }
 
     QToolButton* tool(const char* name) { return view()->tool(QString::fromLatin1(name)); }
-    void openRailPanel(const char* id) { view()->toolRail()->tap(QString::fromLatin1(id)); }
+    void openRailPanel(const char* id) { tessarine_testing::showRailPanel(view()->toolRail(), QString::fromLatin1(id)); }
 
     // Answers the open dialog with one of its buttons.
     void answerDialog(const QString& title, const QString& button) {
@@ -142,36 +164,57 @@ protected:
         await(client().comicBook.saveDocumentLayout(theirs, spreads));
     }
 
+    // Ctrl+W on the canvas closes the book's tab.
     void closeTab(const UuidValue& id) {
-        workspace()->controller().closeTab(QStringLiteral("comicBook:") + tessarine_testing::idTextOf(id));
+        ASSERT_EQ(workspace()->controller().activeTabId(), QStringLiteral("comicBook:") + tessarine_testing::idTextOf(id));
+        QTest::keyClick(view()->canvas(), Qt::Key_W, Qt::ControlModifier);
     }
+    // A double click on the book's row in the tree opens it again.
     void openTab(const UuidValue& id) {
-        workspace()->controller().openTab(
-            WorkspaceTab(QStringLiteral("comicBook"), tessarine_testing::idTextOf(id), QStringLiteral("Night Market")));
+        tessarine_testing::TreeRowSpot row;
+        ASSERT_TRUE(waitForServer([&] {
+            row = tessarine_testing::treeRowSpot(*tree(), tessarine_testing::idTextOf(id));
+            return !row.rect.isEmpty();
+        }));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
+    }
+
+    // A click on the canvas: the page's point (0..1 across and down) or a panel's.
+    void clickPage(const UuidValue& page, QPointF at) {
+        const QRectF r = view()->canvas()->viewRectOfPage(page);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(view()->canvas(), Qt::LeftButton, {},
+                          (r.topLeft() + QPointF(r.width() * at.x(), r.height() * at.y())).toPoint());
+    }
+    QPoint panelPoint(const std::string& panelId, QPointF at) {
+        for (const auto& p : view()->canvas()->layout().pages)
+            for (const auto& panel : p.panels)
+                if (panel.record->id.toString() == panelId)
+                    return view()
+                        ->canvas()
+                        ->mapFromScene(panel.toScene.map(QPointF(panel.size.width() * at.x(), panel.size.height() * at.y())))
+                        .toPoint();
+        ADD_FAILURE() << "no panel " << panelId;
+        return {};
     }
 };
 
 TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
-    // The tree's Books section: "New Comic Book", Manga, right to left.
-    tree()->showSectionMenu(WSSection::books, tree()->mapToGlobal(QPoint(20, 20)));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* m : QApplication::topLevelWidgets())
-            if (auto* candidate = qobject_cast<QMenu*>(m); candidate && candidate->isVisible() &&
-                                                            candidate->objectName() == QStringLiteral("treeSectionMenu"))
-                menu = candidate;
-        return menu != nullptr;
-    }));
-    QAction* create = tessarine_testing::menuEntryLabelled(menu, QStringLiteral("New Comic Book"));
-    ASSERT_TRUE(create);
-    create->trigger();
-    menu->close();
+    // The tree's Books section: its "+" and "New Comic Book"; Manga, right to left, chosen by keys.
+    QToolButton* add = tessarine_testing::booksSectionAdd(*tree());
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(chooseFromNextMenu([&] { click(add); }, QStringLiteral("New Comic Book")));
     TessarineDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Comic Book"))); }));
     tessarine_testing::typeInto(dialog->findChild<QLineEdit*>(QStringLiteral("comic-title")), QStringLiteral("Night Market"));
-    dialog->findChild<QComboBox*>(QStringLiteral("comic-page-size"))->setCurrentIndex(1);
-    dialog->findChild<QComboBox*>(QStringLiteral("comic-reading-direction"))->setCurrentIndex(1);
+    for (const char* name : {"comic-page-size", "comic-reading-direction"}) {
+        auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentIndex(), 1) << name;
+    }
     saveShot(*studio, QStringLiteral("comic_new_dialog"));
     click(dialog->findChild<QPushButton*>(QStringLiteral("comic-create")));
     ASSERT_TRUE(waitForServer([&] { return view() != nullptr; }));
@@ -185,41 +228,43 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     ASSERT_EQ(state().spreads().pageCount(0), 2u);
     EXPECT_EQ(state().spreads().spread(0).layout, "facing");
 
-    // The four-panel grid on the first page; right to left, panel 1 stands at the right.
+    // Both pages of the facing spread are in sight, though the second came after the canvas was
+    // sized (once the canvas has its place in the studio).
+    ComicCanvas* canvas = view()->canvas();
+    const auto bothInSight = [&] {
+        for (std::size_t i = 0; i < 2; ++i)
+            if (!QRectF(canvas->rect()).contains(canvas->viewRectOfPage(state().spreads().page(0, i).id))) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(bothInSight)) << canvas->width() << "x" << canvas->height() << " at zoom " << canvas->zoom();
+
+    // The four-panel grid on the first page, picked on the canvas; right to left, panel 1 stands
+    // at the right.
     const UuidValue firstPage = state().spreads().page(0, 0).id;
-    state().selectPage(firstPage);
-    QMenu* templates = tool("comic-templates")->menu();
-    QAction* fourGrid = tessarine_testing::menuEntryLabelled(templates, QStringLiteral("fourGrid"));
-    ASSERT_TRUE(fourGrid);
-    fourGrid->trigger();
+    ASSERT_NO_FATAL_FAILURE(clickPage(firstPage, QPointF(0.5, 0.5)));
+    ASSERT_EQ(state().selectedPageId(), firstPage);
+    ASSERT_TRUE(chooseFromNextMenu([&] { click(tool("comic-templates")); }, QStringLiteral("fourGrid")));
     const auto page = *state().pageData();
     ASSERT_EQ(page.panels.size(), 4u);
     const auto first = std::min_element(page.panels.begin(), page.panels.end(),
                                         [](const auto& a, const auto& b) { return a.readingOrder < b.readingOrder; });
     EXPECT_GT(first->frame.x, 0.4);
     // And the first page itself stands at the right of the spread.
-    ComicCanvas* canvas = view()->canvas();
     EXPECT_GT(canvas->viewRectOfPage(firstPage).left(),
               canvas->viewRectOfPage(state().spreads().page(0, 1).id).left());
-    // Both pages of the facing spread are in sight, though the second came after the canvas was sized.
-    const auto bothInSight = [&] {
-        for (std::size_t i = 0; i < 2; ++i)
-            if (!QRectF(canvas->rect()).contains(canvas->viewRectOfPage(state().spreads().page(0, i).id))) return false;
-        return true;
-    };
-    // (Once the canvas has its place in the studio.)
-    EXPECT_TRUE(waitUntil(bothInSight)) << canvas->width() << "x" << canvas->height() << " at zoom " << canvas->zoom();
+    EXPECT_TRUE(bothInSight());
     saveShot(*studio, QStringLiteral("comic_rtl_spread"));
 
     // "Goals & Insights": today's words and the book's card.
-    openRailPanel("goals");
+    ASSERT_NO_FATAL_FAILURE(openRailPanel("goals"));
     ASSERT_TRUE(waitForServer([&] { return view()->goalsPanel() && view()->goalsPanel()->documentCard(); }));
     EXPECT_EQ(view()->goalsPanel()->documentCard()->figures().title, QStringLiteral("Comic Book"));
     saveShot(*studio, QStringLiteral("comic_goals"));
 
-    // A script line, placed as a balloon in the selected panel, linked.
-    state().selectPanel(UuidValue::parse(first->id));
-    openRailPanel("lettering");
+    // A script line, placed as a balloon in the panel picked on the canvas, linked.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, panelPoint(first->id, QPointF(0.8, 0.8)));
+    ASSERT_EQ(state().selectedPanelId(), UuidValue::parse(first->id));
+    ASSERT_NO_FATAL_FAILURE(openRailPanel("lettering"));
     auto* line = view()->findChild<QPlainTextEdit*>(QStringLiteral("comic-script-line"));
     ASSERT_TRUE(line);
     line->setFocus();
@@ -228,14 +273,13 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     click(view()->findChild<QPushButton*>(QStringLiteral("comic-place-script-line")));
     ASSERT_TRUE(state().element());
     const UuidValue balloon = state().element()->id;
-    openRailPanel("selection");
+    ASSERT_NO_FATAL_FAILURE(openRailPanel("selection"));
     ASSERT_TRUE(waitUntil([&] {
         auto* link = view()->findChild<QLabel*>(QStringLiteral("comic-script-link-") + tessarine_testing::idTextOf(balloon));
         return link && link->isVisible() && link->text().contains(QStringLiteral("Linked script line"));
     }));
 
-    // At zoom 2 the balloon follows the pointer.
-    canvas->setZoom(2);
+    // Ctrl + wheel over the balloon to zoom 2; there the balloon follows the pointer.
     auto placed = [&]() -> const ComicCanvasElement* {
         for (const auto& p : canvas->layout().pages)
             for (const auto& panel : p.panels)
@@ -244,25 +288,43 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
         return nullptr;
     };
     ASSERT_TRUE(placed());
-    // Bring the balloon into sight first.
     const QPointF grip(placed()->size.width() * 0.3, placed()->size.height() * 0.4);
-    canvas->panBy(QPointF(canvas->width() / 2.0, canvas->height() / 2.0) - canvas->viewPointOf(*placed(), grip));
+    const QPointF wheelAt = canvas->viewPointOf(*placed(), grip);
+    const std::vector<int> turns = wheelToZoom(canvas, wheelAt, 2);
+    EXPECT_NEAR(canvas->zoom(), 2, 0.01);
+    const QPointF zoomedAt = canvas->viewPointOf(*placed(), grip);
+    EXPECT_NEAR(zoomedAt.x(), wheelAt.x(), 1.0);  // zoomed about the pointer
+    EXPECT_NEAR(zoomedAt.y(), wheelAt.y(), 1.0);
+    // Two fingers on the touchpad bring the balloon to the middle of the canvas.
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    const QPoint scroll = (middle - zoomedAt).toPoint();
+    QWheelEvent pan(zoomedAt, canvas->mapToGlobal(zoomedAt), scroll, scroll * 2, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &pan);
     const QPointF from = canvas->viewPointOf(*placed(), grip);
-    drag(canvas, from, from + QPointF(-50, 40));
+    EXPECT_NEAR(from.x(), middle.x(), 1.5);
+    EXPECT_NEAR(from.y(), middle.y(), 1.5);
+    ASSERT_NO_FATAL_FAILURE(pointerDrag(canvas, from.toPoint(), (from + QPointF(-50, 40)).toPoint()));
     const QPointF to = canvas->viewPointOf(*placed(), grip);
-    EXPECT_NEAR(to.x(), from.x() - 50, 1.5);
-    EXPECT_NEAR(to.y(), from.y() + 40, 1.5);
+    EXPECT_NEAR(to.x(), std::round(from.x()) - 50, 1.5);
+    EXPECT_NEAR(to.y(), std::round(from.y()) + 40, 1.5);
     saveShot(*studio, QStringLiteral("comic_selected_balloon"));
-    canvas->setZoom(1);
+    // Scrolled back and zoomed out again the same way: the spread is whole in sight.
+    QWheelEvent back(middle, canvas->mapToGlobal(middle), -scroll, -scroll * 2, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &back);
+    for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn) ctrlWheel(canvas, wheelAt, -*turn);
+    ASSERT_TRUE(waitUntil(bothInSight));
 
-    // A slider drag in the panel inspector is one undo step.
-    state().selectPanel(UuidValue::parse(first->id));
-    openRailPanel("panels");
+    // A slider drag in the panel inspector is one undo step: the panel picked on the canvas.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, panelPoint(first->id, QPointF(0.8, 0.85)));
+    ASSERT_EQ(state().selectedPanelId(), UuidValue::parse(first->id));
+    ASSERT_NO_FATAL_FAILURE(openRailPanel("panels"));
     auto* border = view()->findChild<RealSlider*>(QStringLiteral("comic-panel-border-width-") + QString::fromStdString(first->id));
     ASSERT_TRUE(border);
     ASSERT_TRUE(waitUntil([&] { return border->isVisible(); }));
     const QPoint handle = handleOf(border);
-    drag(border, handle, handle + QPoint(90, 0));
+    ASSERT_NO_FATAL_FAILURE(pointerDrag(border, handle, handle + QPoint(90, 0)));
     saveShot(*studio, QStringLiteral("comic_inspectors"));
     const auto widthOf = [&] {
         for (const auto& p : *state().spreads().page(0, 0).panels)
@@ -279,14 +341,31 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
 
     // A panel drawn on the second page, then the grid's first panel deleted: its balloon stays.
     const UuidValue secondPage = state().spreads().page(0, 1).id;
-    state().selectPage(secondPage);
+    ASSERT_NO_FATAL_FAILURE(clickPage(secondPage, QPointF(0.5, 0.5)));
+    ASSERT_EQ(state().selectedPageId(), secondPage);
     click(tool("comic-draw-panel"));
     const QRectF second = canvas->viewRectOfPage(secondPage);
-    drag(canvas, second.topLeft() + QPointF(20, 20), second.topLeft() + QPointF(second.width() * 0.6, second.height() * 0.4));
+    ASSERT_NO_FATAL_FAILURE(pointerDrag(canvas, (second.topLeft() + QPointF(20, 20)).toPoint(),
+                                        (second.topLeft() + QPointF(second.width() * 0.6, second.height() * 0.4)).toPoint()));
     ASSERT_EQ(state().page()->panels->size(), 1u);
-    state().selectPage(firstPage);
-    ASSERT_TRUE(waitUntil([&] { return view()->findChild<QToolButton*>(QStringLiteral("comic-panel-delete-1")); }));
-    click(view()->findChild<QToolButton*>(QStringLiteral("comic-panel-delete-1")));
+    const std::string drawn = state().page()->panels->at(0).id.toString();
+    // Back on the first page by a click on another of its panels.
+    const auto other = std::find_if(page.panels.begin(), page.panels.end(), [&](const auto& p) { return p.id != first->id; });
+    ASSERT_NE(other, page.panels.end());
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, panelPoint(other->id, QPointF(0.5, 0.5)));
+    ASSERT_EQ(state().selectedPageId(), firstPage);
+    // The panel list shows the first page's four (the second page's one is gone) before the click.
+    QToolButton* deleteFirst = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = [&](const char* name) {
+            for (auto* b : view()->findChildren<QToolButton*>(QString::fromLatin1(name)))
+                if (b->isVisible()) return b;
+            return static_cast<QToolButton*>(nullptr);
+        };
+        deleteFirst = shown("comic-panel-delete-1");
+        return deleteFirst && shown("comic-panel-delete-4");
+    }));
+    click(deleteFirst);
     ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("Delete panel?"), QStringLiteral("Delete")));
     ASSERT_TRUE(waitUntil([&] { return state().spreads().page(0, 0).panels->size() == 3; }));
     bool kept = false;
@@ -306,8 +385,20 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
     click(tool("comic-add-page"));
     ASSERT_TRUE(waitForServer([&] { return state().isPausedByConflict(); }));
     EXPECT_EQ(view()->banner()->text(), ComicStudioState::kConflictMessage);
-    state().checkpoint();
-    state().changed();
+    // The panel drawn on the second page moved by the pointer: the banner stays.
+    {
+        const auto geometryOf = [&] {
+            for (const auto& p : *state().spreads().page(0, 1).panels)
+                if (p.id.toString() == drawn) return p.geometryJson;
+            return std::string();
+        };
+        const std::string before = geometryOf();
+        const QPoint grab = panelPoint(drawn, QPointF(0.5, 0.5));
+        ASSERT_TRUE(canvas->rect().contains(grab));
+        ASSERT_NO_FATAL_FAILURE(pointerDrag(canvas, grab, grab + QPoint(15, 25)));
+        EXPECT_NE(geometryOf(), before);
+    }
+    EXPECT_TRUE(state().isDirty());
     EXPECT_TRUE(view()->banner()->isVisible());
     EXPECT_EQ(view()->banner()->text(), ComicStudioState::kConflictMessage);
     click(view()->saveButton());
@@ -355,11 +446,7 @@ TEST_F(ComicStudioE2E, AnAuthorLettersAMangaAndNothingIsLost) {
         });
         const QPoint from = card0->mapToGlobal(card0->rect().center());
         const QPoint to = card1->mapToGlobal(card1->rect().center() + QPoint(0, 20));
-        if (tessarine_testing::canDragForReal()) {
-            ASSERT_TRUE(tessarine_testing::realDrag(from, to));
-        } else {
-            drag(card0, card0->rect().center(), card0->mapFromGlobal(to));
-        }
+        ASSERT_NO_FATAL_FAILURE(pointerDrag(card0, card0->rect().center(), card0->mapFromGlobal(to)));
         ASSERT_TRUE(waitUntil([&] { return state().spreads().spread(0).id == was1; }))
             << "line shown: " << shot << ", real pointer: " << tessarine_testing::canDragForReal() << ", from "
             << from.x() << "," << from.y() << " to " << to.x() << "," << to.y();

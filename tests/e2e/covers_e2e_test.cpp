@@ -147,10 +147,13 @@ TEST_F(CoversE2E, AnAuthorDesignsAndSavesAPrintCover) {
 
     // Apply: one save of the design and both pictures.
     click(d->applyButton());
-    ASSERT_TRUE(waitForServer([&] {
+    const bool reached = waitForServer([&] {
+        if (failure()) return true;
         const Book b = serverBook();
         return b.printCoverJson && b.frontCoverPath && b.backCoverPath;
-    }));
+    });
+    ASSERT_FALSE(failure()) << failure()->text().toStdString();
+    ASSERT_TRUE(reached) << (operation() ? "still saving" : "no operation dialog");
     const Book saved = serverBook();
     const auto stored = cover::ProseCoverService::decodeComposition(saved.printCoverJson);
     ASSERT_TRUE(stored && stored->prosePagination && stored->prosePagination->lastCalculated);

@@ -93,8 +93,8 @@ QLineEdit* fieldOf(QWidget* dialog, const char* name = "nameField") {
     return box ? box->findChild<QLineEdit*>(QStringLiteral("field")) : nullptr;
 }
 
-// The ibus daemon that with_input_methods.sh runs, switched to an engine; false when there is
-// none (or no X server, or no xdotool to type through it).
+// The ibus daemon that with_input_methods.sh runs beside the program, switched to an engine;
+// false when there is none (or no X server, or no xdotool to type through it).
 bool switchEngine(const QString& engine) {
     if (qgetenv("TESSARINE_TEST_IBUS") != "1" || QGuiApplication::platformName() != QStringLiteral("xcb") ||
         !tessarine_testing::hasXdotool())
@@ -518,6 +518,17 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
         }
         return waitUntil([&] { return !shown().isEmpty(); });
     };
+    // Space turns the kana into kanji; the author sees them before Return takes them (the engine
+    // shows a conversion a moment after the key, and a Return before that commits nothing).
+    const auto convert = [&](const QString& converted, const std::function<QString()>& shown) {
+        if (ibus) {
+            xdotool({QStringLiteral("key"), QStringLiteral("space")});
+        } else {
+            QInputMethodEvent event(converted, {{QInputMethodEvent::Cursor, int(converted.size()), 1, QVariant()}});
+            QCoreApplication::sendEvent(focused(), &event);
+        }
+        return waitUntil([&] { return shown() == converted; });
+    };
     const auto commit = [&](const QStringList& keys, const QString& text) {
         if (ibus) {
             for (const QString& k : keys) xdotool({QStringLiteral("key"), k});
@@ -538,7 +549,8 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     ASSERT_TRUE(waitUntil([&] { return scenePreedit() == QStringLiteral("你好"); })) << scenePreedit().toStdString();
     shot(QStringLiteral("09_pinyin_preedit_scene"));
     commit({QStringLiteral("space")}, QStringLiteral("你好"));
-    ASSERT_TRUE(waitUntil([&] { return sceneText().contains(QStringLiteral("你好")) && scenePreedit().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return sceneText().contains(QStringLiteral("你好")) && scenePreedit().isEmpty(); }))
+        << sceneText().toStdString() << " composing " << scenePreedit().toStdString();
     EXPECT_EQ(sceneText(), QStringLiteral("Tide你好\n")) << "inserted once";
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(sceneText(), before) << "one undo step";
@@ -548,11 +560,15 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     if (ibus) {
         ASSERT_TRUE(switchEngine(QStringLiteral("anthy")));
     }
-    ASSERT_TRUE(compose(QStringLiteral("nihon"), QStringLiteral("にほん"), scenePreedit));
+    // Romaji: a last "n" waits for the key after it; "nn" is ん.
+    ASSERT_TRUE(compose(QStringLiteral("nihonn"), QStringLiteral("にほん"), scenePreedit));
     ASSERT_TRUE(waitUntil([&] { return scenePreedit() == QStringLiteral("にほん"); })) << scenePreedit().toStdString();
     shot(QStringLiteral("10_anthy_preedit_scene"));
-    commit({QStringLiteral("space"), QStringLiteral("Return")}, QStringLiteral("日本"));
-    ASSERT_TRUE(waitUntil([&] { return sceneText().contains(QStringLiteral("日本")) && scenePreedit().isEmpty(); }));
+    ASSERT_TRUE(convert(QStringLiteral("日本"), scenePreedit)) << scenePreedit().toStdString();
+    EXPECT_EQ(sceneText(), QStringLiteral("Tide你好\n")) << "a conversion writes nothing yet";
+    commit({QStringLiteral("Return")}, QStringLiteral("日本"));
+    ASSERT_TRUE(waitUntil([&] { return sceneText().contains(QStringLiteral("日本")) && scenePreedit().isEmpty(); }))
+        << sceneText().toStdString() << " composing " << scenePreedit().toStdString();
     EXPECT_EQ(sceneText(), QStringLiteral("Tide你好日本\n"));
 
     // Arabic: right to left, and the arrows move the caret the way they point on screen.
@@ -603,9 +619,10 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     if (ibus) {
         ASSERT_TRUE(switchEngine(QStringLiteral("anthy")));
     }
-    ASSERT_TRUE(compose(QStringLiteral("nihon"), QStringLiteral("にほん"), fieldPreedit));
+    ASSERT_TRUE(compose(QStringLiteral("nihonn"), QStringLiteral("にほん"), fieldPreedit));
     ASSERT_TRUE(waitUntil([&] { return fieldPreedit() == QStringLiteral("にほん"); })) << fieldPreedit().toStdString();
-    commit({QStringLiteral("space"), QStringLiteral("Return")}, QStringLiteral("日本"));
+    ASSERT_TRUE(convert(QStringLiteral("日本"), fieldPreedit)) << fieldPreedit().toStdString();
+    commit({QStringLiteral("Return")}, QStringLiteral("日本"));
     ASSERT_TRUE(waitUntil([&] { return scriptText() == QStringLiteral("Mara 你好日本"); })) << scriptText().toStdString();
 
     if (ibus) {

@@ -9,6 +9,7 @@
 
 #include "studio_harness.h"
 #include "signed_up_author.h"
+#include "studio_project.h"
 #include "fake_file_dialogs.h"
 
 #include "core/events/app_event.h"
@@ -29,6 +30,13 @@
 #include "features/export/project_export_dialog.h"
 #include "features/export/prose_export_dialog.h"
 #include "features/export/prose_print_preview.h"
+#include "features/import/docx_import_dialog.h"
+#include "features/import/markdown_import_dialog.h"
+#include "features/manuscript/document_editor.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_tab.h"
+#include "editor/rich_editor.h"
 #include "cover/cover_templates.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
@@ -52,6 +60,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -70,6 +79,7 @@
 #include <QStyleOptionSlider>
 #include <QTextBrowser>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace export_e2e {
@@ -786,6 +796,230 @@ W* visibleChild(QWidget* root) {
     for (auto* w : root->findChildren<W*>())
         if (w->isVisible()) return w;
     return nullptr;
+}
+
+// The paragraphs of a Word document's body, each with its XML.
+QStringList docxParagraphs(const QString& documentXml) {
+    QStringList out;
+    static const QRegularExpression paragraph(QStringLiteral("<w:p[ >].*?</w:p>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = paragraph.globalMatch(documentXml); it.hasNext();) out << it.next().captured(0);
+    return out;
+}
+
+// The number format of level 0 of the numbering a paragraph refers to, through numbering.xml.
+QString docxListFormat(const QString& paragraphXml, const QString& numberingXml) {
+    const auto numId = QRegularExpression(QStringLiteral("<w:numId w:val=\"(\\d+)\"")).match(paragraphXml);
+    if (!numId.hasMatch()) return {};
+    const auto abstractId = QRegularExpression(QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"(\\d+)\"")
+                                                   .arg(numId.captured(1)))
+                                .match(numberingXml);
+    if (!abstractId.hasMatch()) return {};
+    const auto format = QRegularExpression(QStringLiteral("<w:abstractNum w:abstractNumId=\"%1\">.*?<w:lvl w:ilvl=\"0\">"
+                                                          ".*?<w:numFmt w:val=\"(\\w+)\"")
+                                               .arg(abstractId.captured(1)),
+                                           QRegularExpression::DotMatchesEverythingOption)
+                            .match(numberingXml);
+    return format.hasMatch() ? format.captured(1) : QString();
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A bulleted and a numbered list typed in a scene with the editor's keys keep their bullets and
+// numbers in the EPUB (ul, ol), the DOCX (numbering definitions; the chapter title in Heading 1)
+// and the PDF (markers before the items); the exported Word file and a Markdown file with lists
+// come back in through the import dialogs with their lists.
+TEST_F(ExportE2E, TypedListsSurviveEveryExportAndComeBackThroughImport) {
+    using namespace tessarine_client;
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Ship's Log", project));
+    book = await(client().projects.createBook({.project = project, .title = "Provisions"}));
+    const auto draft =
+        await(client().projects.createDraft({.name = "Draft", .bookId = book.id, .skipInitialContent = true}));
+    await(client().projects.setDraftActive(draft.id));
+    const auto chapter = await(
+        client().projects.createChapter({.draftId = draft.id, .title = "Stores", .skipInitialScene = true}));
+    const auto scene = *await(client().projects.createScene({.chapterId = chapter.id, .name = "Loading"}));
+    container().invalidate(initialLoadProvider);
+
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    auto workspace = [&] { return container().read(workspaceControllerProvider); };
+    ASSERT_TRUE(waitForServer([&] { return workspace() && workspace()->projectId() == idTextOf(project.id); }));
+    workspace()->openTab(WorkspaceTab(QStringLiteral("scene"), idTextOf(scene.id), QStringLiteral("Loading")));
+    rich_text_editor::RichEditor* editor = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* doc : studio->findChildren<DocumentEditor*>())
+            if (auto* e = doc->sceneEditor(scene.id); e && e->isVisible() && doc->state().isLoaded(scene.id)) editor = e;
+        return editor != nullptr;
+    }));
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::keyClicks(editor, QStringLiteral("Aboard:"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_L, ctrlShift);
+    for (const char* item : {"Rope", "Tar"}) {
+        QTest::keyClicks(editor, QString::fromLatin1(item));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);  // an empty item ends the list
+    QTest::keyClick(editor, Qt::Key_O, ctrlShift);
+    for (const char* item : {"Hoist", "Row out"}) {
+        QTest::keyClicks(editor, QString::fromLatin1(item));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("Then home."));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    const std::string bullets = R"({"insert":"Rope"},{"insert":"\n","attributes":{"list":"bullet"}})";
+    const std::string numbers = R"({"insert":"Hoist"},{"insert":"\n","attributes":{"list":"ordered"}})";
+    auto stored = [&] { return await(client().projects.getSceneContent(scene.id)).value_or(""); };
+    ASSERT_TRUE(waitForServer([&] {
+        const std::string text = stored();
+        return text.find("Rope") != std::string::npos && text.find("Then home.") != std::string::npos;
+    })) << stored();
+    saveShot(*studio, QStringLiteral("lists_typed"));
+    const std::string typed = stored();
+    EXPECT_NE(typed.find(R"("list":"bullet")"), std::string::npos) << typed;
+    EXPECT_NE(typed.find(R"("list":"ordered")"), std::string::npos) << typed;
+
+    ASSERT_NO_FATAL_FAILURE(goToSection());
+    auto exportAs = [&](const QString& card, const char* dialogName, const QString& file) {
+        auto* dialog = openCard(card, dialogName);
+        if (!dialog) return QString();
+        const QString path = out.filePath(file);
+        dialogs->answer(path);
+        EXPECT_TRUE(exportAndWait(dialog));
+        EXPECT_TRUE(QFile::exists(path)) << message().toStdString();
+        return path;
+    };
+    auto unpack = [&](const QString& archive, const QString& folder) {
+        const auto unzip =
+            runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
+                                              out.filePath(folder)});
+        return unzip && unzip->exitCode == 0;
+    };
+
+    // EPUB: a ul of the bullets and an ol of the numbers in the chapter's page.
+    const QString epubPath = exportAs(QStringLiteral("EPUB"), "epubExportDialog", QStringLiteral("lists.epub"));
+    if (!unpack(epubPath, QStringLiteral("epub"))) GTEST_SKIP() << "unzip is not installed";
+    QString chapterPage;
+    QDirIterator pages(out.filePath(QStringLiteral("epub")), {QStringLiteral("*.xhtml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (pages.hasNext()) {
+        const QString text = readText(pages.next());
+        if (text.contains(QStringLiteral("Rope"))) chapterPage = text;
+    }
+    const auto li = [](const char* item) { return QStringLiteral("\\s*<li[^>]*>%1</li>").arg(QLatin1String(item)); };
+    EXPECT_TRUE(chapterPage.contains(QRegularExpression(QStringLiteral("<ul>") + li("Rope") + li("Tar") +
+                                                        QStringLiteral("\\s*</ul>"))))
+        << chapterPage.toStdString();
+    EXPECT_TRUE(chapterPage.contains(QRegularExpression(QStringLiteral("<ol>") + li("Hoist") + li("Row out") +
+                                                        QStringLiteral("\\s*</ol>"))))
+        << chapterPage.toStdString();
+
+    // DOCX: the items point into numbering definitions, bullets and decimals; the chapter's title
+    // is a Heading 1 paragraph.
+    const QString docxPath = exportAs(QStringLiteral("DOCX"), "docxExportDialog", QStringLiteral("lists.docx"));
+    ASSERT_TRUE(unpack(docxPath, QStringLiteral("docx")));
+    const QString document = readText(out.filePath(QStringLiteral("docx/word/document.xml")));
+    const QString numbering = readText(out.filePath(QStringLiteral("docx/word/numbering.xml")));
+    ASSERT_FALSE(numbering.isEmpty()) << "the DOCX has no numbering part";
+    std::map<QString, QString> formats;
+    bool headingTitle = false;
+    for (const QString& p : docxParagraphs(document)) {
+        // The first paragraph may give its first letter to a drop cap: it is left out.
+        for (const char* item : {"Rope", "Tar", "Hoist", "Row out", "Then home."})
+            if (p.contains(QStringLiteral(">%1<").arg(QLatin1String(item))))
+                formats[QLatin1String(item)] = docxListFormat(p, numbering);
+        if (p.contains(QStringLiteral("<w:pStyle w:val=\"Heading1\"/>")) &&
+            p.contains(QStringLiteral(">stores<"), Qt::CaseInsensitive))
+            headingTitle = true;
+    }
+    const std::map<QString, QString> expected = {
+        {QStringLiteral("Rope"), QStringLiteral("bullet")},
+        {QStringLiteral("Tar"), QStringLiteral("bullet")}, {QStringLiteral("Hoist"), QStringLiteral("decimal")},
+        {QStringLiteral("Row out"), QStringLiteral("decimal")}, {QStringLiteral("Then home."), QString()}};
+    EXPECT_EQ(formats, expected);
+    EXPECT_TRUE(headingTitle) << "the chapter title is no Heading 1 paragraph";
+    EXPECT_TRUE(readText(out.filePath(QStringLiteral("docx/word/styles.xml")))
+                    .contains(QStringLiteral("w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>")));
+
+    // PDF: a bullet before each bulleted item and the count before each numbered one.
+    const QString pdfPath = exportAs(QStringLiteral("PDF"), "pdfExportDialog", QStringLiteral("lists.pdf"));
+    if (const auto text = runTool(QStringLiteral("pdftotext"), {pdfPath, QStringLiteral("-")})) {
+        ASSERT_EQ(text->exitCode, 0) << text->output.toStdString();
+        for (const QString& marked : {QStringLiteral("\u2022\\s*Rope"), QStringLiteral("\u2022\\s*Tar"),
+                                      QStringLiteral("1\\.\\s*Hoist"), QStringLiteral("2\\.\\s*Row out")})
+            EXPECT_TRUE(text->output.contains(QRegularExpression(marked))) << marked.toStdString() << " in\n"
+                                                                           << text->output.toStdString();
+    } else {
+        std::cout << "pdftotext is not installed: the PDF's markers were not read\n";
+    }
+
+    // The Word file comes back in with its lists, and so does a Markdown file.
+    auto importedScene = [&](const std::string& bookTitle) -> std::string {
+        const auto tree = await(client().projects.getAuthorCurrentProject(profile().id));
+        if (!tree || !tree->books) return {};
+        for (const Book& b : *tree->books) {
+            if (b.title != bookTitle || !b.drafts) continue;
+            for (const Draft& d : *b.drafts) {
+                if (!d.chapters) continue;
+                for (const Chapter& c : *d.chapters) {
+                    if (!c.scenes) continue;
+                    for (const Scene& s : *c.scenes) {
+                        const std::string text = await(client().projects.getSceneContent(s.id)).value_or("");
+                        if (text.find("Rope") != std::string::npos) return text;
+                    }
+                }
+            }
+        }
+        return {};
+    };
+    auto runImport = [&](auto* dialog, const QString& pick, const QString& file, const QString& title) {
+        ASSERT_TRUE(dialog);
+        dialogs->answer(file);
+        click(tessarine_testing::buttonLabelled(dialog, pick));
+        ASSERT_TRUE(waitUntil([&] { return dialog->phase() == ManuscriptImportDialog::Phase::configure; }))
+            << dialog->errorMessage().toStdString();
+        dialog->bookTitleField()->selectAll();
+        QTest::keyClicks(dialog->bookTitleField(), title);
+        const QPointer<QWidget> frame(dialog->frame());
+        click(dialog->importButton());
+        ASSERT_TRUE(waitForServer([&] { return !frame || static_cast<TessarineDialog*>(frame.data())->isClosed(); }))
+            << message().toStdString();
+    };
+    auto openImport = [&]<typename D>(const QString& card) -> D* {
+        section()->card(card)->click();
+        D* found = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (D* d : studio->findChildren<D*>())
+                if (d->frame() && !d->frame()->isClosed()) found = d;
+            return found != nullptr;
+        }));
+        return found;
+    };
+    ASSERT_NO_FATAL_FAILURE(runImport(openImport.operator()<DocxImportDialog>(QStringLiteral("Word (DOCX)")),
+                                      QStringLiteral("Choose .docx File"), docxPath, QStringLiteral("From Word")));
+    const std::string fromWord = importedScene("From Word");
+    EXPECT_NE(fromWord.find(bullets), std::string::npos) << fromWord;
+    EXPECT_NE(fromWord.find(numbers), std::string::npos) << fromWord;
+
+    const QString markdownPath = out.filePath(QStringLiteral("stores.md"));
+    {
+        QFile md(markdownPath);
+        ASSERT_TRUE(md.open(QIODevice::WriteOnly));
+        md.write("# Stores\n\nAboard:\n\n- Rope\n- Tar\n  - spare coil\n\n1. Hoist\n2. Row out\n\nThen home.\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(runImport(openImport.operator()<MarkdownImportDialog>(QStringLiteral("Markdown")),
+                                      QStringLiteral("Single File"), markdownPath, QStringLiteral("From Markdown")));
+    const std::string fromMarkdown = importedScene("From Markdown");
+    EXPECT_NE(fromMarkdown.find(bullets), std::string::npos) << fromMarkdown;
+    EXPECT_NE(fromMarkdown.find(numbers), std::string::npos) << fromMarkdown;
+    EXPECT_NE(fromMarkdown.find(R"({"insert":"spare coil"},{"insert":"\n","attributes":{"list":"bullet","indent":1}})"),
+              std::string::npos)
+        << fromMarkdown;
+    saveShot(*studio, QStringLiteral("lists_imported"));
 }
 
 TEST_F(ExportE2E, BuildsAssignsSharesAndDeletesAThemeAndPreviewsALongDraft) {

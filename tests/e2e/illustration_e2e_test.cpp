@@ -3,18 +3,28 @@
 // given alt text; a character sheet with two traits and a style bible saved from "References";
 // "Illustrate this page" opens landscape, drafts two candidates from the chosen sheet, bible and
 // picture, one rejected, the other varied and approved onto the page; "Generate all pages" drafts
-// the two described pages of three in page order. Screenshots land in the build folder.
+// the two described pages of three in page order, both approved and placed as one undo step.
+// A comic's "Art": an upload becomes artwork, a picture that cannot be had shows as broken, and a
+// picture placed three times is replaced and deleted. Screenshots land in the build folder.
 
 #include "fake_file_dialogs.h"
 #include "signed_up_author.h"
 
+#include "features/comics/comic_book_editing.h"
+#include "features/comics/comic_book_provider.h"
+#include "features/comics/comic_book_studio.h"
+#include "features/comics/comic_illustrations.h"
+#include "features/comics/comic_layout.h"
+#include "features/comics/comic_studio_state.h"
 #include "features/illustrations/batch_illustration_dialog.h"
 #include "features/illustrations/illustration_asset_browser.h"
 #include "features/illustrations/illustration_generation_dialog.h"
+#include "features/illustrations/illustration_texts.h"
 #include "features/illustrations/visual_references_panel.h"
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_layout.h"
 #include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/picture_book_studio_model.h"
 #include "features/picture_books/picture_book_tree_pages.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
@@ -25,11 +35,16 @@
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/controls/segmented_control.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/picture_source.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/client.h"
+#include "ui/utils/image_url.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -48,6 +63,8 @@ namespace {
 
 using namespace tessarine_studio;
 using tessarine_client::DateTime;
+using tessarine_client::ComicBookDocument;
+using tessarine_client::ComicBookSpread;
 using tessarine_client::IllustrationAsset;
 using tessarine_client::Json;
 using tessarine_client::PictureBookDocument;
@@ -104,6 +121,48 @@ protected:
     }
     int placements(PictureBookStudio* s, const UuidValue& assetId) {
         return PictureBookEditing::countAssetReferences(s->model()->spreads(), assetId);
+    }
+    // A flat picture saved in the test's folder, for the file dialog to answer with.
+    static QString pictureFile(const QTemporaryDir& dir, const QString& name, QColor colour, QSize size = QSize(300, 400)) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = dir.filePath(name);
+        return picture.save(path, "PNG") ? path : QString();
+    }
+    // A comic of one page, saved; with an asset, the page holds it as artwork.
+    ComicBookDocument comicOfOnePage(const char* title, std::optional<UuidValue> artworkAsset = std::nullopt) {
+        ComicBookDocument book;
+        book.projectId = project.id;
+        book.title = title;
+        book.trimWidthPt = 477;
+        book.trimHeightPt = 738;
+        book.createdAt = DateTime::now().toUtc();
+        book = await(ComicBookActions::createDocument(container(), book));
+        auto latest = await(ComicBookActions::fetchLatest(container(), book.id));
+        ComicBookSpread spread;
+        spread.documentId = book.id;
+        spread.createdAt = book.createdAt;
+        tessarine_client::ComicBookPage page;
+        page.spreadId = spread.id;
+        page.createdAt = book.createdAt;
+        page.elements.emplace();
+        if (artworkAsset) {
+            tessarine_client::ComicElement artwork;
+            artwork.pageId = page.id;
+            artwork.type = "artwork";
+            artwork.geometryJson = tessarine_client::dumpJson(comicGeometryJson({0.1, 0.1, 0.8, 0.8}, 0));
+            artwork.payloadJson =
+                tessarine_client::dumpJson(Json{{"assetId", artworkAsset->toString()}, {"crop", NormalizedCrop{}.toJson()}});
+            artwork.createdAt = book.createdAt;
+            page.elements->push_back(artwork);
+        }
+        spread.pages.emplace();
+        spread.pages->push_back(page);
+        await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
+        return book;
+    }
+    QString storedFile(const IllustrationAsset& asset) const {
+        return machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(asset.storagePath);
     }
 };
 
@@ -185,8 +244,13 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     ASSERT_TRUE(waitUntil([&] { return named<QLineEdit>(sheetEditor, QStringLiteral("Kind"), 1) != nullptr; }));
     typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Kind"), 1), QStringLiteral("Coat"));
     typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Description"), 1), QStringLiteral("blue boots, muddy"));
-    typeInto(named<QLineEdit>(sheetEditor, QStringLiteral("Palette colors (comma separated hex)")),
-             QStringLiteral("#7FB6C4, #F4E9CD ,"));
+    // The palette pasted as an author copies it from elsewhere, over two lines.
+    auto* palette = named<QLineEdit>(sheetEditor, QStringLiteral("Palette colors (comma separated hex)"));
+    ASSERT_TRUE(palette);
+    QApplication::clipboard()->setText(QStringLiteral("#7FB6C4,\n #F4E9CD ,"));
+    palette->setFocus();
+    QTest::keyClick(palette, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(palette->text().isEmpty());
     auto* fragments = named<QPlainTextEdit>(sheetEditor, QStringLiteral("Prompt fragments (one per line)"));
     fragments->setFocus();
     QTest::keyClicks(fragments, QStringLiteral("red scarf"));
@@ -262,8 +326,12 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     ASSERT_TRUE(waitForServer([&] { return !dialogOpen(QStringLiteral("Generate illustration")) && placements(s, variant) == 1; }));
     ASSERT_TRUE(waitForServer([&] { return s->statusText() == QStringLiteral("Saved"); }));
     for (const auto& asset : serverAssets()) {
-        if (asset.id == variant) EXPECT_EQ(asset.status, "approved");
-        if (asset.id == rejected) EXPECT_EQ(asset.status, "rejected");
+        if (asset.id == variant) {
+            EXPECT_EQ(asset.status, "approved");
+        }
+        if (asset.id == rejected) {
+            EXPECT_EQ(asset.status, "rejected");
+        }
     }
 
     // "Generate all pages" with pages 1 and 3 described: both approved and placed, one undo step.
@@ -293,12 +361,197 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
             prompts.push_back(asset.provenance->prompt);
     EXPECT_EQ(prompts, (std::vector<std::string>{"The boat leaves at dawn", "Home again under the stars"}));
     saveShot(*studio, QStringLiteral("illustration_batch"));
-    // "Done" without approvals places nothing and says nothing.
+    // Both approved: each row shows its picture placed; "Done" places them in one step.
+    std::vector<UuidValue> drafted;
+    for (int page : {0, 2}) {
+        click(rowButton(page, QStringLiteral("Approve and place")));
+        ASSERT_TRUE(waitForServer([&] { return batchView->approvals().size() == drafted.size() + 1; }));
+        drafted.push_back(batchView->approvals().back().second.id);
+        EXPECT_EQ(batchView->approvals().back().second.status, "approved");
+    }
+    auto placedShown = [&](int page) {
+        for (auto* label : batchView->row(page)->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QStringLiteral("Illustration placed")) return true;
+        return false;
+    };
+    EXPECT_TRUE(placedShown(0));
+    EXPECT_TRUE(placedShown(2));
+    EXPECT_FALSE(placedShown(1));
     const std::size_t depthBefore = s->model()->undoDepth();
     click(batchView->doneButton());
     ASSERT_TRUE(waitUntil([&] { return !dialogOpen(QStringLiteral("Generate all page illustrations")); }));
-    EXPECT_EQ(s->model()->undoDepth(), depthBefore);
+    ASSERT_TRUE(waitUntil([&] { return currentShellMessage(s) == QStringLiteral("2 illustrations placed."); }))
+        << currentShellMessage(s).toStdString();
+    EXPECT_EQ(s->model()->undoDepth(), depthBefore + 1);
+    const auto pages = batchIllustrationPages(s->model()->spreads(), "landscape");
+    ASSERT_EQ(pages.size(), 3u);
+    auto onPage = [&](int index, const UuidValue& assetId) {
+        const auto* page = s->model()->findPage(pages[std::size_t(index)].pageId);
+        return page && page->elements &&
+               std::any_of(page->elements->begin(), page->elements->end(),
+                           [&](const auto& e) { return pictureBookAssetIdOf(e) == assetId.toString(); });
+    };
+    EXPECT_TRUE(onPage(0, drafted[0]));
+    EXPECT_TRUE(onPage(2, drafted[1]));
+    EXPECT_EQ(placements(s, drafted[0]) + placements(s, drafted[1]), 2);
+    saveShot(*studio, QStringLiteral("illustration_batch_placed"));
+    // One undo takes both away and leaves the page's earlier picture.
+    click(s->action(QStringLiteral("Undo")));
+    EXPECT_EQ(placements(s, drafted[0]), 0);
+    EXPECT_EQ(placements(s, drafted[1]), 0);
     EXPECT_EQ(placements(s, variant), 1);
+    // The autosave stores the book without them.
+    ASSERT_TRUE(waitForServer([&] {
+        if (s->statusText() != QStringLiteral("Saved")) return false;
+        const auto stored = await(client().pictureBook.getSpreads(s->model()->document().id));
+        return PictureBookEditing::countAssetReferences(stored, drafted[0]) == 0 &&
+               PictureBookEditing::countAssetReferences(stored, drafted[1]) == 0 &&
+               PictureBookEditing::countAssetReferences(stored, variant) == 1;
+    }));
+}
+
+TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
+    // A comic of one page, opened in its tab.
+    const ComicBookDocument book = comicOfOnePage("Harbour Lights");
+    container().read(workspaceControllerProvider)
+        ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(book.id.toString()).toLower(),
+                               QStringLiteral("Harbour Lights")));
+    ComicStudioView* view = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* candidate : studio->findChildren<ComicBookStudio*>())
+            if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
+                view = candidate->view();
+        return view != nullptr;
+    }));
+    ComicStudioState& state = view->state();
+    auto uses = [&](const UuidValue& id) { return ComicBookEditing::countAssetReferences(state.spreads().toRecords(), id); };
+    auto storedUses = [&](const UuidValue& id) {
+        return ComicBookEditing::countAssetReferences(await(client().comicBook.getSpreads(book.id)), id);
+    };
+
+    // "Art": the library with its upload, and no AI entries.
+    click(view->toolRail()->button(QStringLiteral("art")));
+    IllustrationAssetBrowser* library = view->illustrations()->browser();
+    ASSERT_TRUE(waitUntil([&] { return library->isVisible(); }));
+    EXPECT_TRUE(library->headerButton(QStringLiteral("Upload illustration")));
+    for (const QString& ai : {QStringLiteral("Generate with AI"), QStringLiteral("Illustrate this page"),
+                              QStringLiteral("Generate all pages")})
+        EXPECT_FALSE(library->headerButton(ai)) << ai.toStdString();
+
+    // An upload becomes artwork on the page; its tile placed twice more makes three.
+    QTemporaryDir files;
+    const QString harbourPath = pictureFile(files, QStringLiteral("harbour.png"), QColor(0x1F, 0x3A, 0x5F));
+    const QString dawnPath = pictureFile(files, QStringLiteral("dawn.png"), QColor(0xE8, 0x9F, 0x71));
+    ASSERT_FALSE(harbourPath.isEmpty());
+    ASSERT_FALSE(dawnPath.isEmpty());
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs scoped(dialogs);
+    dialogs->answer(harbourPath);
+    ASSERT_TRUE(library->emptyUploadButton()->isVisible());
+    click(library->emptyUploadButton());
+    ASSERT_TRUE(waitForServer([&] { return library->shownAssets().size() == 1; }));
+    const IllustrationAsset harbour = library->shownAssets().front();
+    EXPECT_EQ(harbour.originalFileName, "harbour.png");
+    EXPECT_EQ(uses(harbour.id), 1);
+    QListView* tiles = library->tiles();
+    for (int i = 0; i < 2; ++i) {
+        const QRect tile = tiles->visualRect(tiles->model()->index(0, 0));
+        QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tile.topLeft() + QPoint(30, 30));
+    }
+    EXPECT_EQ(uses(harbour.id), 3);
+    dialogs->answer(dawnPath);
+    click(library->headerButton(QStringLiteral("Upload illustration")));
+    ASSERT_TRUE(waitForServer([&] { return library->shownAssets().size() == 2; }));
+    const IllustrationAsset dawn = library->shownAssets().front();
+    EXPECT_EQ(dawn.originalFileName, "dawn.png");
+    EXPECT_EQ(uses(dawn.id), 1);
+    ASSERT_TRUE(waitForServer([&] { return !state.isDirty() && storedUses(harbour.id) == 3; }));
+    ASSERT_TRUE(QFile::exists(storedFile(harbour))) << storedFile(harbour).toStdString();
+
+    // Deleting the picture placed three times: replaced by the other, saved, then deleted.
+    ASSERT_EQ(library->shownAssets()[1].id, harbour.id);
+    const QRect harbourTile = tiles->visualRect(tiles->model()->index(1, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(harbourTile, IllustrationAssetBrowser::TileButton::remove).center());
+    TessarineDialog* inUse = dialogTitled(QStringLiteral("Illustration is in use"));
+    ASSERT_TRUE(inUse);
+    bool countShown = false;
+    for (auto* label : inUse->findChildren<QLabel*>())
+        countShown = countShown || label->text() == QStringLiteral("This illustration appears 3 times in this comic.");
+    EXPECT_TRUE(countShown);
+    saveShot(*studio, QStringLiteral("illustration_comic_in_use"));
+    click(tessarine_testing::buttonLabelled(inUse, QStringLiteral("Replace with another illustration")));
+    TessarineDialog* chooser = dialogTitled(QStringLiteral("Choose replacement"));
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(named<QPushButton>(chooser, QStringLiteral("dawn.png")));
+    EXPECT_FALSE(named<QPushButton>(chooser, QStringLiteral("harbour.png")));
+    // The choices are laid out once the dialog has shown.
+    QPushButton* choice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        choice = named<QPushButton>(chooser, QStringLiteral("dawn.png"));
+        return choice && !choice->rect().isEmpty();
+    }));
+    click(choice);
+    ASSERT_TRUE(waitUntil([&] { return uses(harbour.id) == 0; }));
+    EXPECT_EQ(uses(dawn.id), 4);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto assets = await(client().pictureBook.getAssetsForProject(project.id));
+        return assets.size() == 1 && assets.front().id == dawn.id;
+    }));
+    EXPECT_EQ(storedUses(harbour.id), 0);
+    EXPECT_EQ(storedUses(dawn.id), 4);
+    EXPECT_FALSE(QFile::exists(storedFile(harbour)));
+    EXPECT_TRUE(QFile::exists(storedFile(dawn)));
+    ASSERT_TRUE(waitUntil([&] { return library->shownAssets().size() == 1; }));
+
+    // Undo steps back without bringing the deleted picture: the pages show its replacement.
+    click(view->tool(QStringLiteral("comic-undo")));
+    EXPECT_EQ(uses(harbour.id), 0);
+    EXPECT_EQ(uses(dawn.id), 4);
+    click(view->tool(QStringLiteral("comic-undo")));
+    EXPECT_EQ(uses(harbour.id), 0);
+    EXPECT_EQ(uses(dawn.id), 3);
+
+    // Another comic of the project places the replacement too: removed here, it is kept there and
+    // the server's refusal is said as such.
+    comicOfOnePage("Harbour Mornings", dawn.id);
+    const QRect dawnTile = tiles->visualRect(tiles->model()->index(0, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(dawnTile, IllustrationAssetBrowser::TileButton::remove).center());
+    inUse = dialogTitled(QStringLiteral("Illustration is in use"));
+    ASSERT_TRUE(inUse);
+    click(tessarine_testing::buttonLabelled(inUse, QStringLiteral("Remove from comic and delete")));
+    ASSERT_TRUE(waitForServer([&] {
+        return state.statusMessage() && state.statusMessage()->startsWith(QStringLiteral("The illustration is still used by another book: "));
+    }));
+    EXPECT_EQ(uses(dawn.id), 0);
+    EXPECT_EQ(storedUses(dawn.id), 0);
+    EXPECT_TRUE(QFile::exists(storedFile(dawn)));
+    EXPECT_EQ(await(client().pictureBook.getAssetsForProject(project.id)).size(), 1u);
+
+    // A picture whose file the server no longer has shows as a broken tile.
+    QImage torn(200, 150, QImage::Format_RGB32);
+    torn.fill(QColor(0x6B, 0x8F, 0x71));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        torn.save(&buffer, "PNG");
+    }
+    const IllustrationAsset lost = await(client().fileUpload.uploadPictureBookIllustration(bytes, "lost.png", project.id));
+    ASSERT_TRUE(QFile::remove(storedFile(lost)));
+    container().invalidate(comicBookAssetsProvider(ComicOptionalId(project.id)));
+    auto* pictures = view->illustrations()->findChild<PictureLoader*>();
+    ASSERT_TRUE(pictures);
+    const auto lostUrl = coverImageUrl(QString::fromStdString(lost.storagePath));
+    ASSERT_TRUE(lostUrl);
+    ASSERT_TRUE(waitForServer([&] {
+        return library->shownAssets().size() == 2 && pictures->state(*lostUrl) == PictureLoader::State::broken;
+    }));
+    const auto dawnUrl = coverImageUrl(QString::fromStdString(dawn.storagePath));
+    ASSERT_TRUE(waitForServer([&] { return pictures->state(*dawnUrl) == PictureLoader::State::ready; }));
+    library->imagesChanged();
+    saveShot(*studio, QStringLiteral("illustration_library_broken"));
 }
 
 }  // namespace

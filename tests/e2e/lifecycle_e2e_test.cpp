@@ -3,6 +3,7 @@
 // finds the text; a studio without a keychain keeps the author signed in between runs in a file
 // only the author can read. Keys and clicks come from the X server (xdotool) when it is there.
 
+#include "signed_up_author.h"
 #include "studio_harness.h"
 #include "studio_project.h"
 
@@ -83,24 +84,20 @@ void pressCtrlQ(QWidget* focus) {
     }
 }
 
-class LifecycleE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The window closing is what is tested; the test's own event loop goes on after it.
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override {
-        studio.reset();
-        QApplication::setQuitOnLastWindowClosed(true);
-    }
+// The window closing is what is tested; the test's own event loop goes on after it.
+struct KeepRunningWhenTheWindowCloses {
+    KeepRunningWhenTheWindowCloses() { QApplication::setQuitOnLastWindowClosed(false); }
+    ~KeepRunningWhenTheWindowCloses() { QApplication::setQuitOnLastWindowClosed(true); }
+};
 
-    // Signs up, makes a project with one scene and opens that scene in the workspace.
+class LifecycleE2E : public SignedUpAuthorWithProject {
+protected:
+    LifecycleE2E()
+        : SignedUpAuthorWithProject({.email = "ada@example.com", .password = "correct horse", .projectName = "Tides"}) {}
+
+    // A book with one scene in the author's project, open in the workspace.
     void openSceneOfNewProject() {
-        studio = machine.startStudio();
-        ASSERT_NO_FATAL_FAILURE(signUpThroughForm(*studio, machine.server, "ada@example.com", "correct horse"));
-        tessarine_client::Project project;
-        ASSERT_NO_FATAL_FAILURE(makeCurrentProject(*studio, "Tides", project));
-        auto& c = clientOf(*studio);
+        auto& c = client();
         const auto book = await(c.projects.createBook({.project = project, .title = "Sea"}));
         const auto draft = await(c.projects.createDraft({.name = "Draft", .bookId = book.id}));
         const auto chapter =
@@ -135,9 +132,18 @@ protected:
         return nullptr;
     }
 
+    KeepRunningWhenTheWindowCloses keepRunning;
+    Scene scene;
+};
+
+// The studio as it starts, before anyone has signed in.
+class SignInWindowE2E : public ::testing::Test {
+protected:
+    void TearDown() override { studio.reset(); }
+
+    KeepRunningWhenTheWindowCloses keepRunning;
     StudioMachine machine;
     std::unique_ptr<AppBootstrap> studio;
-    Scene scene;
 };
 
 // Type, close with the window's button at once: the window waits for the save, and the next run
@@ -177,7 +183,7 @@ TEST_F(LifecycleE2E, CtrlQClosesTheWindowAfterSaving) {
 }
 
 // Ctrl+Q also ends the studio before anyone has signed in.
-TEST_F(LifecycleE2E, CtrlQClosesTheSignInWindow) {
+TEST_F(SignInWindowE2E, CtrlQClosesTheSignInWindow) {
     studio = machine.startStudio();
     ASSERT_TRUE(waitForServer([&] { return studio->state() == AppBootstrap::State::done; }));
     studio->activateWindow();

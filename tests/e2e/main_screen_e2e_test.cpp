@@ -4,6 +4,8 @@
 // and replayed once it is back, and a scene changed on both sides that asks which version to keep.
 
 #include "local_server.h"
+#include "features/structure/manuscript_operations.h"
+#include "features/world/world_operations.h"
 #include "app/registered_features.h"
 #include "core/registry/studio_commands.h"
 #include "widget_driving.h"
@@ -358,7 +360,7 @@ TEST_F(MainScreenE2E, OfflineNoteWaitsAndIsReplayed) {
     note.createdAt = tessarine_client::DateTime::now();
     OperationEntry createNote;
     createNote.id = "1_create_note";
-    createNote.type = OpType::createNote;
+    createNote.type = WorldOp::createNote;
     createNote.payload = {{"tempId", note.id.toString()}, {"noteJson", tessarine_client::dumpJson(note.toJson())}};
     container().read(writeQueueProvider.notifier()).enqueue(createNote);
     ASSERT_TRUE(waitForServer([&] { return banner->content().text.contains(QStringLiteral("1 change queued")); }))
@@ -405,7 +407,7 @@ TEST_F(MainScreenE2E, SceneConflictIsTheAuthorsChoice) {
         ASSERT_TRUE(waitForServer([&] { return !isOnline(container()); }));
         OperationEntry save;
         save.id = std::to_string(10 + round) + "_save_scene";
-        save.type = OpType::saveSceneContent;
+        save.type = ManuscriptOp::saveSceneContent;
         const std::string mine = "mine, round " + std::to_string(round);
         save.payload = {{"sceneId", scene->id.toString()},
                         {"content", delta(mine)},

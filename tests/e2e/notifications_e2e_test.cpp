@@ -269,15 +269,26 @@ TEST_F(NotificationsE2E, BellPanelStreamPollAndAnotherAuthor) {
 }
 
 TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
-    // Preferences, in a dialog of their own until the settings screen has its tab.
-    const auto* makeTab = registries(container()).command(commands::notificationSettingsTab);
-    ASSERT_NE(makeTab, nullptr);
-    auto* tab = dynamic_cast<NotificationSettingsTab*>((*makeTab)(container(), nullptr));
+    // Preferences, opened from the settings page with the pointer.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    QPushButton* open = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        open = studio->findChild<QPushButton*>(QStringLiteral("openNotificationSettings"));
+        return open && open->isVisible();
+    }));
+    for (QWidget* w = open->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(open);
+            break;
+        }
+    tessarine_testing::drainEvents();
+    QTest::mouseClick(open, Qt::LeftButton);
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        return (dialog = tessarine_testing::openDialogTitled(window(), QStringLiteral("Notifications"))) != nullptr;
+    }));
+    auto* tab = dialog->findChild<NotificationSettingsTab*>();
     ASSERT_NE(tab, nullptr);
-    auto* dialog = new TessarineDialog(QStringLiteral("Notifications"), tab, std::nullopt, 520);
-    launch(QStringLiteral("test"), [](QWidget* context, TessarineDialog* d) -> QCoro::Task<void> {
-        (void)co_await showTessarineDialog(context, d);
-    }(window(), dialog));
     ASSERT_TRUE(waitForServer([&] {
         return tab->shownChannel(tessarine_client::NotificationEventGroup::backup) ==
                tessarine_client::NotificationChannel::both;
@@ -306,7 +317,8 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
                tessarine_client::NotificationChannel::email;
     }));
     saveShot(*window(), QStringLiteral("preferences_failed"));
-    dialog->closeWith(std::nullopt);
+    tessarine_testing::click(dialog->closeButton());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !tessarine_testing::openDialogTitled(window(), QStringLiteral("Notifications")); }));
     machine.server.restart();
 
     // The daily goal: 500, then 750 through the dialog; "-5" refused.

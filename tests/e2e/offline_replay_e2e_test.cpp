@@ -5,6 +5,7 @@
 // TESSARINE_REPLAY_CHILD set, runs only the OfflineReplayChild test.
 
 #include "local_server.h"
+#include "features/structure/manuscript_operations.h"
 #include "test_wait.h"
 
 #include "core/local/cache_keys.h"
@@ -106,17 +107,17 @@ TEST(OfflineReplay, AReplayKilledHalfWayIsFinishedByTheNextOneWithoutLoss) {
     // Written offline: each scene created, then saved, and cached under its temporary id.
     QTemporaryDir cacheDir;
     auto store = std::make_shared<CacheStore>(cacheDir.path());
-    OperationQueue queue(store, studioRegistries().operationTypes());
+    OperationQueue queue(store, makeStudioRegistries()->operationTypes());
     std::vector<OperationEntry> entries;
     for (int n = 0; n < kScenes; ++n) {
         OperationEntry create;
         create.id = std::to_string(n) + "0_create_scene";
-        create.type = OpType::createScene;
+        create.type = ManuscriptOp::createScene;
         create.payload = {
             {"tempId", temporaryId(n)}, {"chapterId", chapter.id.toString()}, {"name", "Scene " + std::to_string(n)}};
         OperationEntry save;
         save.id = std::to_string(n) + "1_" + temporaryId(n);
-        save.type = OpType::saveSceneContent;
+        save.type = ManuscriptOp::saveSceneContent;
         save.payload = {{"sceneId", temporaryId(n)},
                         {"content", contentOf(n)},
                         {"wordCount", 5},

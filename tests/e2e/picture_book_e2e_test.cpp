@@ -41,6 +41,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStyle>
@@ -71,6 +72,8 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());
+        // The window in front, as the author's is: clicks give focus and Ctrl+W reaches the tab.
+        ASSERT_TRUE(tessarine_testing::activateForKeys(studio.get()));
         RailItem* entry = main()->rail()->entryFor(TessarineSection::workspace);
         ASSERT_TRUE(entry);
         click(entry);
@@ -84,16 +87,37 @@ protected:
     }
     WorkspaceTree* tree() { return workspace() ? workspace()->projectTree() : nullptr; }
 
-    void chooseFromMenu(const TreeNode* row, const QString& label) {
-        ASSERT_TRUE(row);
-        std::unique_ptr<QMenu> menu(tree()->buildContextMenu(*row));
-        ASSERT_TRUE(menu);
-        for (QAction* action : menu->actions())
-            if (action->text() == label) {
-                action->trigger();
-                return;
-            }
-        FAIL() << "no menu entry " << label.toStdString();
+    // The record's row in the tree, where the pointer finds it.
+    tessarine_testing::TreeRowSpot rowOf(const UuidValue& id) {
+        tessarine_testing::TreeRowSpot row;
+        EXPECT_TRUE(waitForServer([&] {
+            row = tessarine_testing::treeRowSpot(*tree(), idOf(id));
+            return !row.rect.isEmpty();
+        })) << "no row for " << idOf(id).toStdString();
+        return row;
+    }
+    // A right click on the record's row and the entry of its menu.
+    void chooseFromMenu(const UuidValue& id, const QString& label) {
+        const auto row = rowOf(id);
+        ASSERT_TRUE(row.viewport);
+        ASSERT_TRUE(tessarine_testing::chooseFromNextMenu(
+            [&] { tessarine_testing::rightClick(row.viewport, row.label()); }, label))
+            << "no menu entry " << label.toStdString();
+    }
+    // A click on a card of the spread rail.
+    void clickRailCard(PictureBookStudio* s, int row) {
+        QListView* list = s->rail()->list();
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        ASSERT_TRUE(waitUntil([&] { return list->viewport()->rect().contains(list->visualRect(index)); }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    // Ctrl+W closes the open tab; a double click on the book's row opens it again.
+    void closeTabOf(PictureBookStudio* s) { QTest::keyClick(s->canvas(), Qt::Key_W, Qt::ControlModifier); }
+    void openFromTree(const UuidValue& id) {
+        const auto row = rowOf(id);
+        ASSERT_TRUE(row.viewport);
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
     }
 
     PictureBookStudio* studioOf(const UuidValue& id) {
@@ -113,14 +137,45 @@ protected:
     }
     // Presses, moves in steps and releases on the canvas, as a hand on the mouse does.
     void dragOnCanvas(PictureBookCanvas* canvas, QPoint from, QPoint to) {
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-        const int steps = 8;
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at = from + (to - from) * i / steps;
-            QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(canvas, &move);
-        }
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::pointerDrag(canvas, from, to));
+    }
+    // A square book of one spread of one empty page, made by the client.
+    PictureBookDocument bookOfOnePage(const std::string& title) {
+        PictureBookDocument book;
+        book.projectId = project.id;
+        book.title = title;
+        book.trimWidthPt = 576;
+        book.trimHeightPt = 576;
+        book.createdAt = tessarine_client::DateTime::now().toUtc();
+        book = await(PictureBookActions::createDocument(container(), book));
+        auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+        PictureBookSpread spread;
+        spread.documentId = book.id;
+        spread.createdAt = book.createdAt;
+        tessarine_client::PictureBookPage page;
+        page.spreadId = spread.id;
+        page.createdAt = book.createdAt;
+        spread.pages.emplace();
+        spread.pages->push_back(page);
+        await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
+        return book;
+    }
+    // The book opened from the tree; another device saves it (with their title); the author's
+    // "Add text" is refused as a conflict.
+    void openInConflict(const PictureBookDocument& book, const std::string& theirTitle, PictureBookStudio*& s) {
+        ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
+        ASSERT_TRUE(waitForServer([&] { return (s = studioOf(book.id)) && s->model()->selectedPage(); }));
+        auto elsewhere = await(PictureBookActions::fetchLatest(container(), book.id));
+        elsewhere.document.title = theirTitle;
+        await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+        click(s->action(QStringLiteral("Add text")));
+        ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+    }
+    std::size_t serverElements(const UuidValue& id) {
+        const auto spreads = serverSpreads(id);
+        if (spreads.empty() || !spreads[0].pages || spreads[0].pages->empty()) return 0;
+        const auto& elements = (*spreads[0].pages)[0].elements;
+        return elements ? elements->size() : 0;
     }
     const tessarine_client::PictureBookPageElement* elementOf(PictureBookStudio* s, const UuidValue& id) {
         for (const auto& spread : s->model()->spreads())
@@ -134,18 +189,10 @@ protected:
 };
 
 TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
-    // The tree's books section: "New Picture Book", US Letter.
-    tree()->showSectionMenu(WSSection::books, tree()->mapToGlobal(QPoint(20, 20)));
-    QMenu* sectionMenu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto* m : studio->findChildren<QMenu*>(QStringLiteral("treeSectionMenu")))
-            if (m->isVisible()) sectionMenu = m;
-        return sectionMenu != nullptr;
-    }));
-    QAction* newBook = tessarine_testing::menuEntryLabelled(sectionMenu, QStringLiteral("New Picture Book"));
-    ASSERT_TRUE(newBook);
-    sectionMenu->setActiveAction(newBook);
-    QTest::keyClick(sectionMenu, Qt::Key_Return);
+    // The tree's books section: its "+" and "New Picture Book", US Letter.
+    QToolButton* add = tessarine_testing::booksSectionAdd(*tree());
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(tessarine_testing::chooseFromNextMenu([&] { click(add); }, QStringLiteral("New Picture Book")));
     TessarineDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] { return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("New Picture Book"))); }));
@@ -158,7 +205,6 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     size->setFocus();
     for (int i = 0; i < 3; ++i) QTest::keyClick(size, Qt::Key_Down);
     ASSERT_EQ(size->currentIndex(), 3);
-    Q_EMIT size->activated(3);  // a choice by keys is an activation
     EXPECT_EQ(width->text(), QStringLiteral("8.5"));
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("height"))->text(), QStringLiteral("11"));
     saveShot(*studio, QStringLiteral("picture_book_new_dialog"));
@@ -177,7 +223,7 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     EXPECT_FALSE(s->action(QStringLiteral("Add text"))->isEnabled());
     saveShot(*studio, QStringLiteral("picture_book_empty"));
     // "Goals & Insights": today's words and the book's card.
-    s->rightRail()->tap(QStringLiteral("goals"));
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::showRailPanel(s->rightRail(), QStringLiteral("goals")));
     ASSERT_TRUE(waitForServer([&] { return s->goalsPanel() && s->goalsPanel()->documentCard(); }));
     EXPECT_EQ(s->goalsPanel()->documentCard()->figures().title, QStringLiteral("Storybook"));
     saveShot(*studio, QStringLiteral("picture_book_goals"));
@@ -187,7 +233,7 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     auto* addSpread = s->action(QStringLiteral("Add spread"));
     ASSERT_TRUE(addSpread && addSpread->menu());
     for (const QString label : {QStringLiteral("Facing pages"), QStringLiteral("Three-page spread")})
-        tessarine_testing::menuEntryLabelled(addSpread->menu(), label)->trigger();
+        ASSERT_TRUE(tessarine_testing::chooseFromNextMenu([&] { click(addSpread); }, label));
     ASSERT_EQ(s->model()->spreads().size(), 3u);
     // One save 900 ms after the last change: the server holds the three spreads.
     ASSERT_TRUE(waitForServer([&] { return serverSpreads(*bookId).size() == 3 && s->statusText() == QStringLiteral("Saved"); }));
@@ -228,18 +274,22 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     ASSERT_TRUE(waitUntil([&] { return elementOf(s, imageId) != nullptr; }));
 
     // "Add text" on the first page and the story typed in the inspector.
-    s->rail()->list()->setCurrentIndex(s->rail()->list()->model()->index(0, 0));
-    click(s->rail()->list()->viewport());  // the first card sits at the top
+    ASSERT_NO_FATAL_FAILURE(clickRailCard(s, 0));
+    ASSERT_EQ(s->model()->selectedSpreadId(), s->model()->spreads()[0].id);
     click(s->action(QStringLiteral("Add text")));
     ASSERT_TRUE(s->model()->selectedElement());
     const UuidValue textId = s->model()->selectedElement()->id;
-    s->rightRail()->tap(QStringLiteral("selection"));
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::showRailPanel(s->rightRail(), QStringLiteral("selection")));
     QPlainTextEdit* story = s->inspector()->storyText();
     ASSERT_TRUE(story);
-    story->setFocus();
-    story->selectAll();
+    QTest::mouseClick(story->viewport(), Qt::LeftButton, {}, story->viewport()->rect().center());
+    EXPECT_TRUE(story->hasFocus());
+    QTest::keyClick(story, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(story, QStringLiteral("The moon rose over the sleepy river."));
-    s->canvas()->setFocus();  // the typing burst ends
+    // A click on the text block on the canvas takes the focus: the typing burst ends.
+    QTest::mouseClick(s->canvas(), Qt::LeftButton, {}, s->canvas()->elementCentreInView(textId)->toPoint());
+    EXPECT_TRUE(s->canvas()->hasFocus());
+    EXPECT_EQ(s->model()->selectedElementId(), textId);
     EXPECT_EQ(pictureBookStoryText(*s->model()->selectedElement()), "The moon rose over the sleepy river.");
     const std::size_t afterTyping = s->model()->undoDepth();
 
@@ -271,16 +321,24 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     EXPECT_GT(turned.rotationDegrees, 10);
     saveShot(*studio, QStringLiteral("picture_book_rotated_text"));
 
-    // The picture: selected and moved, then turned by its handle.
+    // The picture: selected and moved, made smaller, then turned by its handle.
     // Grabbed low on the picture, below the text block that now lies over its middle.
     const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom()));
     dragOnCanvas(s->canvas(), lowOnPicture, lowOnPicture + QPoint(25, 25));
     EXPECT_EQ(s->model()->selectedElementId(), imageId);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 4);
+    const auto pictureMoved = PictureBookElementData::fromRecord(*elementOf(s, imageId));
+    // Made smaller by its bottom-right corner.
+    const QPoint pictureCorner = centre(imageId) + QPoint(int(pictureMoved.frame.width * 402 * zoom() / 2) - 6,
+                                                          int(pictureMoved.frame.height * 520 * zoom() / 2) - 6);
+    dragOnCanvas(s->canvas(), pictureCorner, pictureCorner + QPoint(-40, -30));
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
     const auto picturePlaced = PictureBookElementData::fromRecord(*elementOf(s, imageId));
+    EXPECT_LT(picturePlaced.frame.width, pictureMoved.frame.width - 0.02);
+    EXPECT_LT(picturePlaced.frame.height, pictureMoved.frame.height - 0.02);
     const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom() / 2) - 8);
     dragOnCanvas(s->canvas(), imageTop, imageTop + QPoint(-24, 0));
-    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
+    EXPECT_EQ(s->model()->undoDepth(), afterTyping + 6);
     EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
     saveShot(*studio, QStringLiteral("picture_book_inspector_picture"));
 
@@ -300,11 +358,11 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     EXPECT_EQ(pictureBookStoryText(firstElements[1]), "The moon rose over the sleepy river.");
     EXPECT_NO_THROW(PictureBookElementData::fromRecord(firstElements[1]));
 
-    // Select the text again for the inspector's screenshot.
-    s->model()->selectElement(textId);
+    // The text picked again on the canvas for the inspector's screenshot.
     click(s->action(QStringLiteral("Reset zoom")));
-    s->canvas()->update();
+    tessarine_testing::drainEvents();
     QTest::mouseClick(s->canvas(), Qt::LeftButton, Qt::NoModifier, centre(textId));
+    ASSERT_EQ(s->model()->selectedElementId(), textId);
     saveShot(*studio, QStringLiteral("picture_book_inspector_text"));
 
     // The inspector's "Width" slider dragged with the pointer: one undo step for the drag.
@@ -323,13 +381,7 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
         option.sliderValue = width->value();
         const QPoint handle =
             width->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, width).center();
-        if (tessarine_testing::canDragForReal()) {
-            ASSERT_TRUE(tessarine_testing::realDrag(width->mapToGlobal(handle), width->mapToGlobal(handle - QPoint(60, 0))));
-        } else {
-            QTest::mousePress(width, Qt::LeftButton, {}, handle);
-            for (int i = 1; i <= 6; ++i) QTest::mouseMove(width, handle - QPoint(10 * i, 0));
-            QTest::mouseRelease(width, Qt::LeftButton, {}, handle - QPoint(60, 0));
-        }
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::pointerDrag(width, handle, handle - QPoint(60, 0)));
         ASSERT_TRUE(waitUntil([&] { return !width || !width->isSliderDown(); }));
         const double narrowed = PictureBookElementData::fromRecord(*elementOf(s, textId)).frame.width;
         EXPECT_LT(narrowed, was - 0.02);
@@ -342,9 +394,11 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     }
 
     // The tree lists the pages; picking one there selects it in the studio.
-    ASSERT_TRUE(waitForServer([&] { return tree()->findNode(idOf((*saved[2].pages)[1].id)) != nullptr; }));
-    const TreeNode* middle = tree()->findNode(idOf((*saved[2].pages)[1].id));
-    tree()->onRowTap(*middle);
+    {
+        const auto middle = rowOf((*saved[2].pages)[1].id);
+        ASSERT_TRUE(middle.viewport);
+        QTest::mouseClick(middle.viewport, Qt::LeftButton, {}, middle.label());
+    }
     ASSERT_TRUE(waitUntil([&] { return s->model()->selectedPageId() == (*saved[2].pages)[1].id; }));
     EXPECT_EQ(s->model()->selectedSpreadId(), saved[2].id);
     // The three pages are in sight as a whole: wider than the canvas at their natural size, they
@@ -360,12 +414,12 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     saveShot(*studio, QStringLiteral("picture_book_three_page_spread"));
 
     // "New Page" in the tree adds a one-page spread at the end.
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf(*bookId)), QStringLiteral("New Page")));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(*bookId, QStringLiteral("New Page")));
     ASSERT_TRUE(waitForServer([&] { return serverSpreads(*bookId).size() == 4 && s->model()->spreads().size() == 4; }));
 
     // Deleting the middle page of three selects the next.
     const auto third = (*saved[2].pages)[2].id;
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(tree()->findNode(idOf((*saved[2].pages)[1].id)), QStringLiteral("Delete Page")));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu((*saved[2].pages)[1].id, QStringLiteral("Delete Page")));
     TessarineDialog* confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (auto* d : studio->findChildren<TessarineDialog*>())
@@ -402,7 +456,8 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
         [&] { return (settings = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Picture book settings"))); }));
     EXPECT_EQ(settings->findChild<QLineEdit*>(QStringLiteral("trimWidth"))->text(), QStringLiteral("8.500"));
     auto* titleField = settings->findChild<QLineEdit*>(QStringLiteral("title"));
-    titleField->selectAll();
+    QTest::mouseClick(titleField, Qt::LeftButton, {}, titleField->rect().center());
+    QTest::keyClick(titleField, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(titleField, QStringLiteral("Goodnight, River"));
     saveShot(*studio, QStringLiteral("picture_book_settings_dialog"));
     click(tessarine_testing::buttonLabelled(settings, QStringLiteral("Apply")));
@@ -416,8 +471,8 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     auto elsewhere = await(PictureBookActions::fetchLatest(container(), *bookId));
     elsewhere.document.title = "Changed elsewhere";
     await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
-    s->model()->selectElement(textId);
-    s->model()->selectPageById((*saved[0].pages)[0].id);
+    ASSERT_NO_FATAL_FAILURE(clickRailCard(s, 0));
+    ASSERT_TRUE(waitUntil([&] { return s->model()->selectedPageId() == (*saved[0].pages)[0].id; }));
     click(s->action(QStringLiteral("Add text")));
     ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
     EXPECT_EQ(s->statusText(), QStringLiteral("This book changed elsewhere. Resolve before saving."));
@@ -430,45 +485,43 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     click(tessarine_testing::buttonLabelled(resolve, QStringLiteral("Keep my changes")));
     ASSERT_TRUE(waitForServer([&] { return !s->model()->dirty() && s->statusText() == QStringLiteral("Saved"); }));
     EXPECT_EQ((*serverSpreads(*bookId)[0].pages)[0].elements->size(), 3u);
+
+    // The safe-area guides hidden and shown again from the toolbar.
+    QToolButton* guides = s->action(QStringLiteral("Hide safe-area guides"));
+    ASSERT_TRUE(guides);
+    click(guides);
+    EXPECT_EQ(guides->toolTip(), QStringLiteral("Show guides"));
+    click(guides);
+    EXPECT_EQ(guides->toolTip(), QStringLiteral("Hide safe-area guides"));
+    saveShot(*studio, QStringLiteral("picture_book_guides"));
+
+    // The last spread, one page, picked in the rail and given four more: the rail shows spreads
+    // of one, two and five pages.
+    const std::size_t last = s->model()->spreads().size() - 1;
+    ASSERT_NO_FATAL_FAILURE(clickRailCard(s, int(last)));
+    ASSERT_EQ(s->model()->selectedSpreadId(), s->model()->spreads()[last].id);
+    for (int i = 0; i < 4; ++i) click(s->action(QStringLiteral("Add page to this spread")));
+    ASSERT_EQ(s->model()->spreads()[last].pages->size(), 5u);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto onServer = serverSpreads(*bookId);
+        return onServer.size() == last + 1 && onServer[last].pages->size() == 5u && !s->model()->dirty();
+    }));
+    saveShot(*studio, QStringLiteral("picture_book_rail"));
 }
 
 // Closing the tab while the book is in conflict keeps the layout on disk; opening the book again
 // offers it, and keeping it saves it over the server's copy.
 TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
-    PictureBookDocument book;
-    book.projectId = project.id;
-    book.title = "Stars";
-    book.trimWidthPt = 576;
-    book.trimHeightPt = 576;
-    book.createdAt = tessarine_client::DateTime::now().toUtc();
-    book = await(PictureBookActions::createDocument(container(), book));
-    auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
-    PictureBookSpread spread;
-    spread.documentId = book.id;
-    spread.createdAt = book.createdAt;
-    tessarine_client::PictureBookPage page;
-    page.spreadId = spread.id;
-    page.createdAt = book.createdAt;
-    spread.pages.emplace();
-    spread.pages->push_back(page);
-    await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
-    const QString tab = QStringLiteral("pictureBook:") + idOf(book.id);
-    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    const PictureBookDocument book = bookOfOnePage("Stars");
     PictureBookStudio* s = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (s = studioOf(book.id)) && s->model()->selectedPage(); }));
-
-    // Another device saves; the author's text is refused.
-    auto elsewhere = await(PictureBookActions::fetchLatest(container(), book.id));
-    await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
-    click(s->action(QStringLiteral("Add text")));
-    ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Stars", s));
 
     // Closed in conflict: nothing reaches the server, the layout waits on disk.
-    workspace()->controller().closeTab(tab);
+    closeTabOf(s);
     ASSERT_TRUE(waitUntil([&] { return studioOf(book.id) == nullptr; }));
     EXPECT_TRUE((*serverSpreads(book.id)[0].pages)[0].elements->empty());
 
-    workspace()->controller().openTab(WorkspaceTab(QStringLiteral("pictureBook"), idOf(book.id), QStringLiteral("Stars")));
+    ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
     TessarineDialog* offer = nullptr;
     ASSERT_TRUE(waitForServer(
         [&] { return (offer = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Unsaved changes found"))); }));
@@ -485,6 +538,55 @@ TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
         return s && s->statusText() == QStringLiteral("Saved") && s->model()->selectedPage() &&
                s->model()->selectedPage()->elements && s->model()->selectedPage()->elements->size() == 1;
     }));
+}
+
+// Another device's save, then "Reload latest" shows theirs with an empty undo; an edit closed at
+// once is saved; an edit made with the server gone and closed is kept and offered at the next
+// opening, and kept, saved.
+TEST_F(PictureBookE2E, ReloadLatestAndEditsClosedAtOnceOrOfflineAreKept) {
+    const PictureBookDocument book = bookOfOnePage("Comets");
+    PictureBookStudio* s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Comets, theirs", s));
+    click(s->action(QStringLiteral("Resolve")));
+    TessarineDialog* resolve = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] { return (resolve = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Resolve editing conflict"))); }));
+    click(tessarine_testing::buttonLabelled(resolve, QStringLiteral("Reload latest")));
+    ASSERT_TRUE(waitForServer([&] {
+        s = studioOf(book.id);
+        return s && !s->model()->conflict() && s->model()->document().title == "Comets, theirs";
+    }));
+    EXPECT_FALSE(s->model()->dirty());
+    EXPECT_TRUE(s->model()->selectedPage()->elements->empty());
+    EXPECT_FALSE(s->action(QStringLiteral("Undo"))->isEnabled());
+
+    // An edit, and Ctrl+W at once: saved.
+    click(s->action(QStringLiteral("Add text")));
+    closeTabOf(s);
+    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == 1u; }));
+    ASSERT_TRUE(waitForServer([&] { return studioOf(book.id) == nullptr; }));
+
+    // The server gone: an edit and a close keep the layout on disk; offered at the next opening.
+    ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
+    ASSERT_TRUE(waitForServer([&] {
+        s = studioOf(book.id);
+        return s && s->model()->selectedPage() && s->model()->selectedPage()->elements &&
+               s->model()->selectedPage()->elements->size() == 1;
+    }));
+    machine.server.kill();
+    click(s->action(QStringLiteral("Add text")));
+    QPointer<PictureBookStudio> closing(s);
+    closeTabOf(s);
+    // The workspace keeps the tab's studio until its last save attempt has ended.
+    ASSERT_TRUE(waitForServer([&] { return closing.isNull(); }));
+    machine.server.restart();
+    ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
+    TessarineDialog* offer = nullptr;
+    ASSERT_TRUE(waitForServer(
+        [&] { return (offer = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Unsaved changes found"))); }));
+    click(tessarine_testing::buttonLabelled(offer, QStringLiteral("Keep my changes")));
+    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == 2u; }))
+        << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ TEST_F(ReviewE2E, SharedBookReviewSnapshotsAndMentions) {
     EXPECT_EQ(figures, (QStringList{QString::number(expected.drafts), QString::number(expected.chapters),
                                     QString::number(expected.scenes)}));
     ASSERT_TRUE(
-        waitForServer([&] { return details->findChildren<QLabel*>(QStringLiteral("collaboratorRole")).size() == 2; }));
+        waitForServer([&] { return details->findChildren<QWidget*>(QStringLiteral("collaboratorRow")).size() == 2; }));
     shoot(window.get(), QStringLiteral("book_details.png"));
     window.reset();
 }

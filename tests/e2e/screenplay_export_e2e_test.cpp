@@ -247,7 +247,23 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
         EXPECT_EQ(lint->exitCode, 0) << lint->output.toStdString();
     QFile fdx(fdxPath);
     ASSERT_TRUE(fdx.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(fdx.readAll().contains("Is anyone out there? &lt;Over&gt;"));
+    const QString fdxText = QString::fromUtf8(fdx.readAll());
+    EXPECT_TRUE(fdxText.contains(u"Is anyone out there? &lt;Over&gt;"_s));
+    // Screenplay programs show Number as the scene number: the block ids never go there.
+    EXPECT_FALSE(fdxText.contains(QRegularExpression(u"Number=\"[0-9a-f]{8}-"_s))) << fdxText.toStdString();
+
+    // ---- Fountain: the ids stay for the way back, but never between a cue and its speech ----
+    dialog = openExport(ws);
+    ASSERT_TRUE(dialog);
+    dialog->formatBox()->setCurrentIndex(dialog->formatBox()->findData(u"fountain"_s));
+    const QString fountainPath = out.filePath(u"lighthouse.fountain"_s);
+    files->answer(fountainPath);
+    ASSERT_TRUE(runAndWait(dialog, dialog->exportButton()));
+    QFile fountain(fountainPath);
+    ASSERT_TRUE(fountain.open(QIODevice::ReadOnly));
+    const QString fountainText = QString::fromUtf8(fountain.readAll());
+    EXPECT_TRUE(fountainText.contains(u"\nMARA\nIs anyone out there? <Over>\n"_s)) << fountainText.toStdString();
+    EXPECT_TRUE(fountainText.contains(u"/* @tessarine:"_s)) << fountainText.toStdString();
 
     // ---- PDF: drawn by the server; qpdf finds no fault and the text is in it ----
     dialog = openExport(ws);

@@ -4,6 +4,7 @@
 // The network is the machine's own; nothing in the connectivity path is faked.
 
 #include "local_server.h"
+#include "features/world/world_operations.h"
 #include "test_wait.h"
 #include "widget_driving.h"
 
@@ -171,7 +172,7 @@ TEST_F(ServerReachabilityE2E, BannerWhileTheServerIsGoneThenBackOnlineAndTheNote
     note.createdAt = tessarine_client::DateTime::now();
     OperationEntry createNote;
     createNote.id = "1_create_note";
-    createNote.type = OpType::createNote;
+    createNote.type = WorldOp::createNote;
     createNote.payload = {{"tempId", note.id.toString()}, {"noteJson", tessarine_client::dumpJson(note.toJson())}};
     ASSERT_FALSE(isOnline(container()));
     container().read(writeQueueProvider.notifier()).enqueue(createNote);

@@ -167,7 +167,8 @@ TEST_F(StoryAssistE2E, AnAuthorPastesAScriptReviewsItAndAcceptsPages) {
     EXPECT_EQ(dialog->proposal().revision, 1);
 
     // One trailing space: a new revision, nothing selected.
-    dialog->toggle(1, true);
+    click(button(dialog, QStringLiteral("story-page-check-2")));
+    ASSERT_EQ(dialog->selection().size(), 1u);
     click(button(dialog, QStringLiteral("story-assist-rerun")));
     pasteIntoSourceDialog(kScript + u' ');
     ASSERT_TRUE(waitUntil([&] { return dialog->proposal().revision == 2; }));

@@ -114,7 +114,7 @@ protected:
         }));
         ASSERT_FALSE(queue().lastError) << queue().lastError->toStdString();
         ASSERT_FALSE(queue().pendingConflict);
-        ASSERT_EQ(OperationQueue(store, studioRegistries().operationTypes()).load().size(), 0u);
+        ASSERT_EQ(OperationQueue(store, makeStudioRegistries()->operationTypes()).load().size(), 0u);
     }
     template <typename T>
     T run(QCoro::Task<T> task) {
@@ -210,7 +210,7 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
         SCOPED_TRACE(name);
         write();
     }
-    const auto entries = OperationQueue(store, studioRegistries().operationTypes()).load();
+    const auto entries = OperationQueue(store, makeStudioRegistries()->operationTypes()).load();
     EXPECT_GE(entries.size(), writes.size());
     std::vector<std::string> temporary;
     for (const auto& e : entries)
@@ -312,7 +312,7 @@ TEST_F(StructureE2E, ASaveThatGetsNoAnswerIsOnDiskAtOnceAndLandsOnce) {
         run(ProjectActions::saveSceneContent(*container, scene.id, R"([{"insert":"Kept.\n"}])", 1, -6, 5));
     EXPECT_TRUE(saved);
     EXPECT_EQ(store->get(CK::sceneContent(scene.id)), std::optional<std::string>(R"([{"insert":"Kept.\n"}])"));
-    EXPECT_EQ(OperationQueue(store, studioRegistries().operationTypes()).load().size(), 1u);
+    EXPECT_EQ(OperationQueue(store, makeStudioRegistries()->operationTypes()).load().size(), 1u);
     server.restart();
     setOnline(false);
     reconnectAndReplay();

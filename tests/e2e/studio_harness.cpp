@@ -4,8 +4,14 @@
 #include "core/local/cache_store.h"
 #include "core/preferences/display_preferences.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/core_providers.h"
+#include "core/providers/navigation_provider.h"
 #include "core/registry/registries.h"
 #include "core/session/app_session.h"
+#include "features/tools/ai_platforms.h"
+#include "features/workspace/tree/tree_model.h"
+#include "features/writing_rail/editor_right_toolbar.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_section.h"
 #include "shell/app/app_root.h"
 #include "shell/main_screen/main_content_frame.h"
@@ -16,15 +22,32 @@
 #include "shell/startup/startup_widgets.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
+#include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCursor>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 namespace tessarine_testing {
 
@@ -88,6 +111,52 @@ void signUpThroughForm(AppBootstrap& studio, const LocalServer& server, const st
     ASSERT_TRUE(waitForServer([&] { return mainScreenOf(studio) != nullptr; })) << "the main screen did not show";
 }
 
+void signInThroughForm(AppBootstrap& studio, const std::string& email, const std::string& password) {
+    ASSERT_TRUE(waitForServer([&] { return studio.state() == AppBootstrap::State::done; }));
+    SignInScreen* screen = studio.root()->signInScreen();
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedOut; }));
+    EmailSignInView* form = screen->form();
+    form->controller().navigateTo(EmailFlowScreen::login);
+    form->emailField()->clear();
+    typeInto(form->emailField(), QString::fromStdString(email));
+    form->passwordField()->clear();
+    typeInto(form->passwordField(), QString::fromStdString(password));
+    click(form->primaryButton());
+    ASSERT_TRUE(waitForServer([&] { return screen->state() == SignInScreen::State::signedIn && mainScreenOf(studio); }))
+        << "the main screen did not show";
+}
+
+void chooseInCombo(QComboBox* combo, const QString& text) {
+    ASSERT_TRUE(combo);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " is not offered";
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down did not open";
+    // A drop-down takes no release for a double-click's time after it opened (a press that opened
+    // it may be released over an entry): that time must really pass.
+    runFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+    const QRect item = list->visualRect(combo->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+}
+
+void chooseInMenuOf(QWidget* opener, const QString& label) {
+    ASSERT_TRUE(opener);
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, label] {
+        waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            for (QAction* a : menu->actions())
+                if (a->text() == label) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                }
+    });
+    QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return chosen && !QApplication::activePopupWidget(); })) << label.toStdString();
+}
+
 ProviderContainer& containerOf(AppBootstrap& studio) { return *studio.container(); }
 
 tessarine_client::Client& clientOf(AppBootstrap& studio) { return *containerOf(studio).read(clientProvider); }
@@ -113,6 +182,41 @@ void goToSection(tessarine_studio::AppBootstrap& studio, tessarine_studio::Tessa
     ASSERT_TRUE(waitForServer([&] { return main->currentSection() == section; }));
 }
 
+void turnAiOn(AppBootstrap& studio) {
+    ProviderContainer& container = containerOf(studio);
+    tessarine_client::Client& client = clientOf(studio);
+    const auto profile = await(client.author.getAuthorProfile(container.read(authSessionProvider)->currentSession()->authUserId));
+    ASSERT_TRUE(profile);
+    await(client.author.setAiEnabled(profile->id, true));
+    container.invalidate(authorProfileProvider);
+    MainScreen* main = mainScreenOf(studio);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(waitForServer([&] {
+        RailItem* entry = main->rail()->entryFor(TessarineSection::tools);
+        return entry && entry->isVisible();
+    }));
+}
+
+void connectLocalOllama(AppBootstrap& studio, const QString& address) {
+    ProviderContainer& container = containerOf(studio);
+    const auto status = await(clientOf(studio).userApiKeys.saveLocalConnection(
+        AiPlatform::ollama, address.toStdString(), "llama3", std::nullopt, false, true, std::nullopt));
+    ASSERT_TRUE(status.isValid.value_or(false));
+    container.invalidate(apiKeysProvider);
+    ASSERT_TRUE(waitForServer([&] {
+        const auto keys = container.read(apiKeysProvider);
+        return keys.hasValue() && !keys.isLoading() && !keys.valueOrNull()->empty();
+    }));
+}
+
+void openSocialTab(tessarine_studio::AppBootstrap& studio, tessarine_studio::SocialSubSection entry) {
+    ASSERT_NO_FATAL_FAILURE(goToSection(studio, TessarineSection::social));
+    RailItem* sub = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (sub = mainScreenOf(studio)->rail()->subEntryFor(entry)) != nullptr; }));
+    click(sub);
+    ASSERT_TRUE(waitForServer([&] { return containerOf(studio).read(socialSubSectionProvider) == entry; }));
+}
+
 tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& studio) {
     using namespace tessarine_studio;
     MainScreen* main = mainScreenOf(studio);
@@ -122,14 +226,60 @@ tessarine_studio::WorkspaceTree* projectTreeOf(tessarine_studio::AppBootstrap& s
     return section ? section->projectTree() : nullptr;
 }
 
+QToolButton* booksSectionAdd(tessarine_studio::WorkspaceTree& tree) {
+    QToolButton* add = nullptr;
+    waitUntil([&] {
+        QWidget* pane = tree.sectionPane(tessarine_studio::WSSection::books);
+        if (!pane) return false;
+        for (auto* b : pane->findChildren<QToolButton*>(QStringLiteral("sectionAdd")))
+            if (b->isVisible()) add = b;
+        return add != nullptr;
+    });
+    return add;
+}
+
+TreeRowSpot treeRowSpot(tessarine_studio::WorkspaceTree& tree, const QString& id) {
+    using namespace tessarine_studio;
+    const TreeNode* row = tree.findNode(id);
+    if (!row) return {};
+    const TreeNode* top = row;
+    while (top->parent) top = top->parent;
+    SectionTreeView* view = nullptr;
+    for (WSSection section : kWSSections)
+        if (tree.sectionRoot(section) == top) view = tree.sectionView(section);
+    auto* model = view ? qobject_cast<WorkspaceTreeModel*>(view->model()) : nullptr;
+    if (!model || view->isAnimating()) return {};
+    // The outermost collapsed row above it first, by its chevron (left of the row's content).
+    const TreeNode* closed = nullptr;
+    for (const TreeNode* n = row->parent; n && n->parent; n = n->parent)
+        if (!view->isExpanded(model->indexOf(n))) closed = n;
+    if (closed) {
+        const QModelIndex index = model->indexOf(closed);
+        view->scrollTo(index);
+        const QRect r = view->visualRect(index);
+        if (!r.isEmpty()) QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() - 8, r.center().y()));
+        return {};
+    }
+    const QModelIndex index = model->indexOf(row);
+    QRect r = view->visualRect(index);
+    if (!view->viewport()->rect().contains(r)) {
+        view->scrollTo(index);
+        return {};
+    }
+    return {view->viewport(), r};
+}
+
 bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
 
 bool canDragForReal() { return QGuiApplication::platformName() == QStringLiteral("xcb") && hasXdotool(); }
 
 bool realDrag(QPoint from, QPoint to) {
     auto arg = [](int v) { return QString::number(v); };
-    QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"), arg(from.x()), arg(from.y()),
-                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    // xdotool's "mousemove --sync" waits for a move that never comes when the pointer is there.
+    QStringList steps;
+    if (QCursor::pos() != from)
+        steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << arg(from.x()) << arg(from.y());
+    steps << QStringLiteral("mousedown") << QStringLiteral("1");
     // Small paced steps, then a dwell with two wiggles over the target: a busy machine may start the
     // drag late, and the drag only learns of its target from moves made after it started.
     const QPoint start = from + QPoint(12, 12);
@@ -142,6 +292,123 @@ bool realDrag(QPoint from, QPoint to) {
     xdo.start(QStringLiteral("xdotool"), steps);
     const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
     return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+bool realClick(QPoint at, int button) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                          QString::number(at.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                          QStringLiteral("click"), QString::number(button)});
+    const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+void showRailPanel(tessarine_studio::EditorRightToolbar* rail, const QString& id) {
+    ASSERT_TRUE(rail);
+    QAbstractButton* button = rail->button(id);
+    ASSERT_TRUE(button) << id.toStdString();
+    const auto shown = [&] { return button->property("highlighted").toBool(); };
+    if (!shown()) click(button);
+    ASSERT_TRUE(waitUntil(shown)) << id.toStdString();
+}
+
+void doubleClick(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    if (!canDragForReal()) {
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        return;
+    }
+    const QPoint screen = widget->mapToGlobal(at);
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
+                                          QString::number(screen.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                          QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    ASSERT_EQ(xdo.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(xdo.exitCode(), 0);
+}
+
+bool activateForKeys(QWidget* window) {
+    window->activateWindow();
+    window->raise();
+    return waitUntil([&] { return QApplication::activeWindow() == window; });
+}
+
+void pointerDrag(QWidget* widget, QPoint from, QPoint to) {
+    ASSERT_TRUE(widget);
+    if (canDragForReal()) {
+        ASSERT_TRUE(realDrag(widget->mapToGlobal(from), widget->mapToGlobal(to)));
+        // xdotool is done once it has sent the release; the studio has it when no button is down.
+        ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        drainEvents();
+        return;
+    }
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = QPointF(from) + QPointF(to - from) * (double(i) / steps);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+void rightClick(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    if (canDragForReal()) {
+        ASSERT_TRUE(realClick(widget->mapToGlobal(at), 3));
+        return;
+    }
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+namespace {
+
+// The entry itself, or the entry whose submenu holds it.
+QAction* entryTowards(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == label) return action;
+        if (action->menu() && menuEntryLabelled(action->menu(), label)) return action;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool chooseFromNextMenu(const std::function<void()>& open, const QString& label) {
+    bool chosen = false;
+    QPointer<QMenu> opened;  // the submenu last opened on the way
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (since.elapsed() > 20000) {
+            poll.stop();
+            if (menu) menu->close();
+            return;
+        }
+        if (!menu || !menu->isVisible() || menu == opened) return;
+        QAction* entry = entryTowards(menu, label);
+        if (!entry) return;
+        const QPoint at = menu->actionGeometry(entry).center();
+        if (entry->menu()) {
+            opened = entry->menu();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            return;
+        }
+        poll.stop();
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    });
+    poll.start();
+    open();
+    return waitUntil([&] { return !poll.isActive(); }, std::chrono::seconds(30)) && chosen &&
+           waitUntil([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
 QString screenshotFolderPath(const QString& folder, const QString& name) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a test program with a private input-method daemon (ibus) that it can switch between
-# Chinese (pinyin), Japanese (anthy) and plain keys, as an author's desktop has one. Everything
-# the daemon writes lives in a temporary home, so runs side by side never share a file. Without
-# ibus the program runs as it is and its input-method cases say they skipped the daemon.
+# Chinese (pinyin), Japanese (anthy) and plain keys, as an author's desktop has one, and tells it
+# so with TESSARINE_TEST_IBUS=1. Everything the daemon writes lives in a temporary home, so runs
+# side by side never share a file. Without ibus the program runs as it is and its input-method
+# cases fall back to Qt's input-method events.
 set -uo pipefail
 
 if ! command -v ibus-daemon >/dev/null || ! command -v dbus-run-session >/dev/null; then
@@ -10,7 +11,15 @@ if ! command -v ibus-daemon >/dev/null || ! command -v dbus-run-session >/dev/nu
 fi
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tessarine-ibus.XXXXXX")
-trap 'rm -rf "$home"' EXIT
+# An engine may still write its user data as it exits after the daemon.
+cleanup() {
+  for _ in $(seq 1 50); do
+    rm -rf "$home" 2>/dev/null && return
+    sleep 0.1
+  done
+  rm -rf "$home"
+}
+trap cleanup EXIT
 mkdir -p "$home/config/glib-2.0/settings" "$home/cache" "$home/runtime"
 chmod 700 "$home/runtime"
 # Anthy starts in hiragana, not in its Latin mode; the settings come from a key file, not dconf.
@@ -29,15 +38,15 @@ for _ in $(seq 1 100); do
 done
 status=0
 if [ -n "$address" ]; then
-  # Typing through the engines (TESSARINE_TEST_IBUS=1) is opt-in: see the test.
-  IBUS_ADDRESS="$address" QT_IM_MODULE=ibus "$@"
+  TESSARINE_TEST_IBUS=1 IBUS_ADDRESS="$address" QT_IM_MODULE=ibus "$@"
   status=$?
 else
   echo "with_input_methods: ibus did not start; running without it" >&2
   "$@"
   status=$?
 fi
-kill "$daemon" 2>/dev/null
+# The daemon stops its engines as it exits, before the home they write in goes.
+ibus exit >/dev/null 2>&1 || kill "$daemon" 2>/dev/null
 wait "$daemon" 2>/dev/null
 exit $status
 INNER

@@ -9,6 +9,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "features/manuscript/document_editor.h"
+#include "editor/rich_editor.h"
 #include "features/projects_home/projects_home_screen.h"
 #include "features/writing_rail/writing_rail.h"
 #include "features/workspace/context/corkboard_view.h"
@@ -17,7 +18,9 @@
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
+#include "features/workspace/workspace_tab.h"
 #include "shell/main_screen/main_screen.h"
+#include "shell/offline_banner/offline_banner.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
 
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QDrag>
 #include <QLineEdit>
@@ -144,11 +148,15 @@ protected:
     void doubleClickRow(const char* scene) {
         const QPoint at = onRow(scene, 0.5);
         if (tessarine_testing::canDragForReal()) {
+            // "mousemove --sync" would wait for ever when the pointer is there already.
+            QStringList steps;
+            if (QCursor::pos() != at)
+                steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+                      << QString::number(at.y());
+            steps << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+                  << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1");
             QProcess xdo;
-            xdo.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+            xdo.start(QStringLiteral("xdotool"), steps);
             ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }));
             ASSERT_EQ(xdo.exitCode(), 0);
         } else {
@@ -171,7 +179,12 @@ protected:
     }
 
     // ---- the corkboard ---------------------------------------------------------------------
-    CorkboardView* board() { return studio->findChild<CorkboardView*>(); }
+    // By name: the view has no meta-object of its own, so findChild<CorkboardView*> takes any widget.
+    CorkboardView* board() {
+        for (QWidget* w : studio->findChildren<QWidget*>(QStringLiteral("corkboard")))
+            if (auto* view = dynamic_cast<CorkboardView*>(w); view && view->isVisible()) return view;
+        return nullptr;
+    }
     std::vector<std::string> boardOrder() {
         std::vector<std::string> out;
         if (board())
@@ -346,6 +359,127 @@ TEST_F(WorkspaceAuthorE2E, ScenesMoveByARealPointerDragInTheTreeOffline) {
     comeBack();
     ASSERT_TRUE(waitForServer([&] { return queued() == 0; }));
     ASSERT_TRUE(waitForServer([&] { return serverOrder() == moved; })) << testing::PrintToString(serverOrder());
+}
+
+// On the corkboard a card dragged with the real pointer shows a line where it would land and
+// moves its scene, online and then offline, where the replay brings the order to the server.
+TEST_F(WorkspaceAuthorE2E, CorkboardCardsMoveByARealPointerDragOnlineAndOffline) {
+    if (!tessarine_testing::canDragForReal()) GTEST_SKIP() << "needs a real X server (xvfb-run) and xdotool";
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return tree() && tree()->isReady(); }));
+    controller().openTab(WorkspaceTab(QStringLiteral("corkboard"), idTextOf(draftId), QStringLiteral("Corkboard")));
+    // Every card laid out and in sight.
+    auto laidOut = [&](const std::vector<std::string>& order) {
+        if (boardOrder() != order) return false;
+        for (const std::string& title : order) {
+            SceneCard* c = card(title.c_str());
+            if (!c || c->width() < 40 || c->visibleRegion().isEmpty()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitForServer([&] { return laidOut({"Harbour", "Market", "Lighthouse"}); }))
+        << testing::PrintToString(boardOrder());
+    saveShot(*studio, QStringLiteral("corkboard_before_drag_1280"));
+    // The title is where a card is picked up; the left edge of a card drops before it.
+    auto grip = [&](const char* title) {
+        QPushButton* header = card(title)->header();
+        return header->mapToGlobal(header->rect().center());
+    };
+    auto before = [&](const char* title) {
+        SceneCard* c = card(title);
+        return c->mapToGlobal(QPoint(6, c->height() / 2));
+    };
+    auto dropLine = [&] {
+        auto* line = studio->findChild<QWidget*>(QStringLiteral("corkboardDropIndicator"));
+        return line && line->isVisible();
+    };
+
+    bool lineShown = false;
+    auto watch = shootWhileDragging(QStringLiteral("corkboard_drop_line_1280"), [&] {
+        lineShown = lineShown || dropLine();
+        return lineShown;
+    });
+    ASSERT_TRUE(tessarine_testing::realDrag(grip("Lighthouse"), before("Harbour")));
+    const std::vector<std::string> online{"Lighthouse", "Harbour", "Market"};
+    ASSERT_TRUE(waitForServer([&] { return serverOrder() == online; })) << testing::PrintToString(serverOrder());
+    watch.reset();
+    EXPECT_TRUE(lineShown) << "no line showed where the card would land";
+    ASSERT_TRUE(waitForServer([&] { return laidOut(online) && !dropLine(); })) << testing::PrintToString(boardOrder());
+    EXPECT_FALSE(controller().tab(QStringLiteral("scene:") + idTextOf(scenes["Lighthouse"])))
+        << "the drag opened the scene";
+    saveShot(*studio, QStringLiteral("corkboard_card_dropped_1280"));
+
+    goOffline();
+    // The banner that says so moves the board down: the cards are taken where they then stand.
+    ASSERT_TRUE(waitForServer([&] { return !isOnline(container()) && main()->offlineBanner()->isVisible(); }));
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(tessarine_testing::realDrag(grip("Lighthouse"), card("Market")->mapToGlobal(
+                                                                    QPoint(card("Market")->width() - 6,
+                                                                           card("Market")->height() / 2))));
+    const std::vector<std::string> offline{"Harbour", "Market", "Lighthouse"};
+    const bool moved = waitForServer([&] { return laidOut(offline); });
+    saveShot(*studio, QStringLiteral("corkboard_card_dropped_offline_1280"));
+    ASSERT_TRUE(moved) << testing::PrintToString(boardOrder()) << ", " << queued() << " queued";
+    EXPECT_GT(queued(), 0u);
+    comeBack();
+    ASSERT_TRUE(waitForServer([&] { return queued() == 0; }));
+    ASSERT_TRUE(waitForServer([&] { return serverOrder() == offline; })) << testing::PrintToString(serverOrder());
+}
+
+// The server dies while the author types (the machine's network stays up): what is typed is saved
+// on this computer and the scene's status says so, never "All changes saved" while the queue holds
+// it; the banner names the server; when the server is back the text reaches it.
+TEST_F(WorkspaceAuthorE2E, TypingWhileTheServerIsDeadIsSavedHereAndNeverCalledAllSaved) {
+    ASSERT_NO_FATAL_FAILURE(makeBook());
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(waitForServer([&] { return chapterOpen(); }));
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow("Harbour"));
+    DocumentEditor* document = nullptr;
+    rich_text_editor::RichEditor* editor = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* d : studio->findChildren<DocumentEditor*>())
+            if (auto* e = d->sceneEditor(scenes["Harbour"]); e && e->isVisible() && d->state().isLoaded(scenes["Harbour"])) {
+                document = d;
+                editor = e;
+            }
+        return editor != nullptr;
+    }));
+    QTest::keyClicks(editor, QStringLiteral("Fog on the quay. "));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitForServer([&] { return document->statusLabel()->text() == QStringLiteral("All changes saved"); }))
+        << document->statusLabel()->text().toStdString();
+
+    // Every status shown from now on, beside the number of writes queued at that moment.
+    std::vector<std::pair<QString, std::size_t>> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = document->statusLabel()->text();
+        if (shown.empty() || shown.back().first != text || shown.back().second != queued())
+            shown.emplace_back(text, queued());
+    });
+    watch.start(10);
+    machine.server.kill();
+    QTest::keyClicks(editor, QStringLiteral("The bell rang twice."));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    const QString here = QStringLiteral("Saved on this computer \u2014 waiting for the server");
+    ASSERT_TRUE(waitForServer([&] { return document->statusLabel()->text() == here && queued() > 0; }))
+        << document->statusLabel()->text().toStdString() << ", " << queued() << " queued";
+    ASSERT_TRUE(waitForServer([&] {
+        return main()->offlineBanner()->isVisible() &&
+               main()->offlineBanner()->content().text.startsWith(QStringLiteral("The server cannot be reached"));
+    })) << main()->offlineBanner()->content().text.toStdString();
+    saveShot(*studio, QStringLiteral("typed_while_server_dead_1280"));
+
+    machine.server.restart();
+    ASSERT_TRUE(waitForServer([&] { return queued() == 0; }));
+    watch.stop();
+    for (const auto& [text, waiting] : shown)
+        EXPECT_FALSE(waiting > 0 && text == QStringLiteral("All changes saved")) << waiting << " queued";
+    ASSERT_TRUE(waitForServer([&] { return document->statusLabel()->text() == QStringLiteral("All changes saved"); }))
+        << document->statusLabel()->text().toStdString();
+    const std::string stored = await(client().projects.getSceneContent(scenes["Harbour"])).value_or("");
+    EXPECT_NE(stored.find("The bell rang twice."), std::string::npos) << stored;
 }
 
 // The author renames the open scene from the tree (F2, a new name, Return): the tab takes the new

@@ -31,7 +31,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -46,19 +45,10 @@ using tessarine_testing::await;
 using tessarine_testing::click;
 using tessarine_testing::idTextOf;
 using tessarine_testing::mainScreenOf;
+using tessarine_testing::realClick;
 using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 using tessarine_testing::waitUntil;
-
-// A click of the real pointer (1: left, 3: right) through the X server.
-bool realClick(QPoint at, int button) {
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                          QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"),
-                                          QString::number(button)});
-    const bool done = waitUntil([&] { return xdo.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
-    return done && xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
-}
 
 // A key pressed and released on a widget, as the keyboard sends it.
 void pressKey(QWidget* to, int key, QChar text) {

@@ -30,7 +30,28 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
     if (options.accessTokenSeconds > 0)
         extraArgs_ << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
     if (options.allowLoopbackLinkPreviews) extraArgs_ << QStringLiteral("--allow-loopback-link-previews");
+    QString catalog = options.questCatalog;
+    if (catalog.isEmpty()) {
+        catalog = QDir(dir_->path()).filePath(QStringLiteral("no_quests.json"));
+        QFile none(catalog);
+        if (!none.open(QIODevice::WriteOnly) || none.write("[]") != 2)
+            throw std::runtime_error("LocalServer: cannot write the empty quest catalogue");
+    }
+    extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
+    for (const auto& account : options.moderators) addModerator(account);
     launch(0);
+}
+
+void LocalServer::addModerator(const Options::Account& account) {
+    QProcess add;
+    add.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    add.start(program_, {QStringLiteral("--data"), dir_->path(), QStringLiteral("add-account"),
+                         QString::fromStdString(account.email), QStringLiteral("--moderator")});
+    // The password goes on standard input, as the server reads it.
+    add.write(QByteArray::fromStdString(account.password) + '\n');
+    add.closeWriteChannel();
+    if (!add.waitForFinished(kStartMilliseconds) || add.exitStatus() != QProcess::NormalExit || add.exitCode() != 0)
+        throw std::runtime_error("LocalServer: cannot add the moderator " + account.email);
 }
 
 void LocalServer::launch(quint16 port) {

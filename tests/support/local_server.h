@@ -22,6 +22,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 class QProcess;
 class QTemporaryDir;
@@ -42,6 +43,16 @@ public:
         QString executable;
         // Link previews may fetch pages the test serves on 127.0.0.1.
         bool allowLoopbackLinkPreviews = false;
+        // Accounts made with `add-account --moderator` before the server starts: they review
+        // discussion posts and comments. Each signs in with its e-mail and password.
+        struct Account {
+            std::string email;
+            std::string password;
+        };
+        std::vector<Account> moderators;
+        // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
+        // no celebration covers what a test clicks.
+        QString questCatalog;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.
@@ -71,6 +82,7 @@ public:
 
 private:
     void launch(quint16 port);
+    void addModerator(const Options::Account& account);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;

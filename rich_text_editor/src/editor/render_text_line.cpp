@@ -290,7 +290,7 @@ void RenderEditableTextLine::paint(QPainter& painter, QPointF o, const PaintCont
         }
     };
     if (caretHere && !pc.cursor->style().paintAboveText) paintCaret();
-    body.paint(painter, b);
+    body.paint(painter, b, pc.clip);
     if (caretHere && pc.cursor->style().paintAboveText) paintCaret();
 
     const int lineStart = line_->documentOffset();

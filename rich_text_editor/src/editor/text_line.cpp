@@ -483,7 +483,7 @@ void TextLineBody::setPreedit(int position, const QString& text, int cursor,
     if (isLaidOut()) layout(laidOutWidth_);
 }
 
-void TextLineBody::paint(QPainter& painter, QPointF origin) const {
+void TextLineBody::paint(QPainter& painter, QPointF origin, const QRectF& clip) const {
     if (!isLaidOut()) return;
     QList<QTextLayout::FormatRange> hidden = preeditFormats_;
     if (hasScript_ || hasEmbed_) {
@@ -493,7 +493,9 @@ void TextLineBody::paint(QPainter& painter, QPointF origin) const {
             if (run.scriptShift != 0 || run.embed) hidden.push_back({run.start, run.length, invisible});
         }
     }
-    layout_.draw(&painter, origin, hidden);
+    // A paint of a few rows (a keystroke's line, small dirty rectangles) draws those rows only;
+    // a little more, for glyphs that reach past their row.
+    layout_.draw(&painter, origin, hidden, clip.isValid() ? clip.adjusted(0, -2, 0, 2) : clip);
     if (hasScript_) {
         for (const TextRunInfo& run : runs_) {
             if (run.scriptShift == 0 || run.length == 0) continue;

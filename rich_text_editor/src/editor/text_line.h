@@ -97,7 +97,8 @@ public:
     std::vector<Box> boxesForSelection(int start, int end) const;
     double baseline() const;
 
-    void paint(QPainter& painter, QPointF origin) const;
+    // Lines wholly outside `clip` (in the painter's coordinates; empty: none) are not drawn.
+    void paint(QPainter& painter, QPointF origin, const QRectF& clip = QRectF()) const;
 
     // Shows composing text at a position of the line (none: `position` below 0); relays out.
     void setPreedit(int position, const QString& text, int cursor, const QList<QTextLayout::FormatRange>& formats);

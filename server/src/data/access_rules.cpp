@@ -19,7 +19,8 @@ using Access = DataServiceImpl::Access;
 
 // Book-scoped roles: a viewer reads and comments, an editor also saves scene text, a co-author
 // makes every other write inside the book; deleting the book or project, inviting and changing
-// roles are the owner's. A team member reads its team; its admins invite and remove members.
+// roles are the owner's. A team member reads its team and the projects shared with it; its admins
+// also invite; everything else in a team is its owner's.
 const std::unordered_map<std::string_view, Access>& rules() {
     static const std::unordered_map<std::string_view, Access> table = {
     // author
@@ -123,27 +124,28 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"blog.getMyBlog", Access::Read},
     {"blog.createBlog", Access::Write},
     {"blog.updateBlog", Access::Write},
-    {"blog.getMyPosts", Access::Read},
+    {"blog.getMyPosts", Access::Owner},
     {"blog.createPost", Access::Write},
     {"blog.updatePost", Access::Write},
     {"blog.publishPost", Access::Write},
     {"blog.unpublishPost", Access::Write},
     {"blog.deletePost", Access::Write},
     // discussion
-    {"discussion.getPosts", Access::Read},
-    {"discussion.getMyPosts", Access::Read},
-    {"discussion.getComments", Access::Read},
-    {"discussion.getMyVotes", Access::Read},
-    {"discussion.votePost", Access::Write},
-    {"discussion.voteComment", Access::Write},
-    {"discussion.createPost", Access::Write},
-    {"discussion.createComment", Access::Write},
-    {"discussion.getPendingPosts", Access::Read},
-    {"discussion.getPendingComments", Access::Read},
-    {"discussion.approvePost", Access::Write},
-    {"discussion.rejectPost", Access::Write},
-    {"discussion.approveComment", Access::Write},
-    {"discussion.rejectComment", Access::Write},
+    // Posts and comments are everyone's once approved; the methods check what the caller sees.
+    {"discussion.getPosts", Access::Open},
+    {"discussion.getMyPosts", Access::Open},
+    {"discussion.getComments", Access::Open},
+    {"discussion.getMyVotes", Access::Open},
+    {"discussion.votePost", Access::Open},
+    {"discussion.voteComment", Access::Open},
+    {"discussion.createPost", Access::Open},
+    {"discussion.createComment", Access::Open},
+    {"discussion.getPendingPosts", Access::Moderator},
+    {"discussion.getPendingComments", Access::Moderator},
+    {"discussion.approvePost", Access::Moderator},
+    {"discussion.rejectPost", Access::Moderator},
+    {"discussion.approveComment", Access::Moderator},
+    {"discussion.rejectComment", Access::Moderator},
     // team
     {"team.getTeamsIOwnWithMembers", Access::Read},
     {"team.getMyTeamMemberships", Access::Read},
@@ -152,15 +154,15 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"team.deleteTeam", Access::Owner},
     {"team.inviteMember", Access::Write},
     {"team.updateMemberRole", Access::Owner},
-    {"team.removeMember", Access::Write},
+    {"team.removeMember", Access::Owner},
     {"team.acceptInvite", Access::Invitee},
     {"team.declineInvite", Access::Invitee},
     {"team.leaveTeam", Access::Read},
     {"team.getTeamProjects", Access::Read},
     {"team.getTeamSharedProjects", Access::Read},
     {"team.getMyOwnedProjects", Access::Read},
-    {"team.addProjectToTeam", Access::Write},
-    {"team.removeProjectFromTeam", Access::Write},
+    {"team.addProjectToTeam", Access::Owner},
+    {"team.removeProjectFromTeam", Access::Owner},
     // chat
     {"chat.connect", Access::Read},
     {"chat.getUnreadCount", Access::Read},
@@ -190,7 +192,8 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"projects.getProjectsForAuthor", Access::Read},
     {"projects.getFullProjectsForAuthor", Access::Read},
     {"projects.getAuthorCurrentProject", Access::Read},
-    {"projects.setAuthorCurrentProject", Access::Owner},
+    // Any project the author reads may be their current one (a team member opens a shared one).
+    {"projects.setAuthorCurrentProject", Access::Read},
     {"projects.createProject", Access::Write},
     {"projects.updateProject", Access::Owner},
     {"projects.deleteProject", Access::Owner},
@@ -487,6 +490,8 @@ DataServiceImpl::Level DataServiceImpl::levelOn(const StoredRecord& record, cons
     }
     if ((record.className == "TeamMember" || record.className == "BookCollaborator") && isInvitee(record, session))
         level = std::max(level, Level::Read);
+    if (teamReadsProject(record.className == "Project" ? record.id : record.projectId, session))
+        level = std::max(level, Level::Read);
     // Formats, colour schemes and blogs an author publishes are everyone's to read (and copy).
     if ((record.className == "BookFormat" || record.className == "CustomColorScheme" || record.className == "Blog") &&
         flagOf(record.body, "isPublic"))
@@ -538,6 +543,11 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
     const std::optional<Access> rule = accessRule(call.method.endpoint, call.method.name);
     if (!rule || *rule == Access::Refused) throw ApiError(403, "Forbidden");
     if (*rule == Access::Open) return;
+    // Moderators act on everyone's posts and comments; nobody else does.
+    if (*rule == Access::Moderator) {
+        if (!isModerator(call.session.authorId)) throw ApiError(403, "Forbidden");
+        return;
+    }
     for (const auto& record : namedRecords(call)) {
         const bool invitation =
             (record.className == "TeamMember" || record.className == "BookCollaborator") && isInvitee(record, call.session);
@@ -566,6 +576,7 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
                 allowed = invitation || level >= Level::Owner;
                 break;
             case Access::Open:
+            case Access::Moderator:
             case Access::Refused:
                 break;
         }

@@ -129,19 +129,6 @@ void DataServiceImpl::registerAccount() {
         const auto it = file->find("downloadLinks");
         return it != file->end() && it->is_object() ? *it : Json::object();
     });
-
-    add("social", "getPublicAuthorById", [this](Call& c) -> Json {
-        auto profile = store_.get(c.text("authorId"));
-        if (!profile || profile->className != "AuthorProfile") return nullptr;
-        if (profile->id != c.author() && !flagOf(profile->body, "isPublic")) return nullptr;
-        return publicProfile(profile->body, c.session);
-    });
-    add("social", "getPublicAuthors", [this](Call& c) {
-        Json out = Json::array();
-        for (const auto& p : store_.listByClass("AuthorProfile"))
-            if (flagOf(p.body, "isPublic")) out.push_back(publicProfile(p.body, c.session));
-        return out;
-    });
 }
 
 }  // namespace tessarine_server::data

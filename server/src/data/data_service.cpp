@@ -113,15 +113,19 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerPlanning();
     registerAccount();
     registerTeamTasks();
+    registerQuests();
     registerScreenplay();
     registerCreativeReview();
     registerAiKeys();
     registerSharedDesigns();
     registerNotifications();
+    registerDiscussion();
+    registerSocial();
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();
     registerCoverComposition();
+    registerAiTools();
 }
 
 DataServiceImpl::~DataServiceImpl() {
@@ -403,7 +407,22 @@ bool DataServiceImpl::canAccess(const StoredRecord& record, const Session& sessi
     if (record.className == "TeamMember" && record.body.value("profileId", std::string()) == session.authorId)
         return true;
     if (record.className == "BookCollaborator") return isInvitee(record, session);
-    return roleOn(bookOf(record), session) != Role::None;
+    if (roleOn(bookOf(record), session) != Role::None) return true;
+    return teamReadsProject(record.className == "Project" ? record.id : record.projectId, session);
+}
+
+bool DataServiceImpl::teamReadsProject(const std::string& projectId, const Session& session) const {
+    if (projectId.empty()) return false;
+    for (const auto& link : store_.listBy("TeamProject", "projectId", projectId)) {
+        const std::string teamId = link.body.value("teamId", std::string());
+        auto team = store_.get(teamId);
+        if (!team || team->className != "Team") continue;
+        for (const auto& m : store_.listBy("TeamMember", "teamId", teamId))
+            if (m.body.value("profileId", std::string()) == session.authorId &&
+                !m.body.value("acceptedAt", Json()).is_null())
+                return true;
+    }
+    return false;
 }
 
 void DataServiceImpl::requireWrite(const StoredRecord& record, const Session& session, bool removing) const {
@@ -791,7 +810,7 @@ bool DataServiceImpl::canReadProject(const Session& session, const std::string& 
 bool DataServiceImpl::canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) {
     auto project = store_.get(projectId);
     if (!project || project->className != "Project") return false;
-    if (project->owner == session.authorId) return true;
+    if (project->owner == session.authorId || teamReadsProject(projectId, session)) return true;
     return !bookId.empty() && roleOn(bookId, session) != Role::None;
 }
 

@@ -34,6 +34,12 @@ inline std::int64_t intOf(const Json& body, const char* key, std::int64_t fallba
     return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
 }
 
+// Microseconds of a stored time; the oldest possible for one that is missing or does not read.
+std::int64_t microsOf(const Json& body, const char* key);
+// By their "createdAt", newest first; stored oldest first, so entries of one instant keep the
+// later-stored first.
+std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records);
+
 // Whether a UUID field or argument of this name is meant for records of `className`: its stem
 // ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.
 bool fieldNamesClass(std::string_view field, std::string_view className);
@@ -75,9 +81,16 @@ public:
     std::optional<Json> authorProfile(const std::string& authorId) override;
     std::optional<QByteArray> storedFile(const std::string& id) override;
     void setMustChangePassword(const std::string& authorId, bool value) override;
+    void setModerator(const std::string& authorId, bool value) override;
+    // Whether the author's profile carries the moderator flag (set only by setModerator).
+    bool isModerator(const std::string& authorId) const;
     bool canReadProject(const Session& session, const std::string& projectId) override;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
+    Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) override;
+    Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
+    std::set<std::string> teamPeers(const std::string& authorId) override;
+    void setQuestCatalog(Json catalog) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -97,6 +110,7 @@ public:
         Owner,    // the owner alone
         Invitee,  // the invitee answers its own invitation
         Leave,    // the owner, or the invitee leaving
+        Moderator,  // a moderator, on anyone's records
         Refused,
     };
     // The rule of a method; none for a method without one, which is refused.
@@ -113,6 +127,8 @@ public:
     // Read access: the caller's own records, their own collaborator and team member records,
     // and the parts of a book shared with them.
     bool canAccess(const StoredRecord& record, const Session& session) const;
+    // Whether the project is shared with a team the caller has joined (its members read it).
+    bool teamReadsProject(const std::string& projectId, const Session& session) const;
     // The book a record lies in (the book, its drafts, parts, chapters, scenes, comments and
     // snapshots); empty for every other record.
     std::string bookOf(const StoredRecord& record) const;
@@ -165,6 +181,7 @@ private:
     void registerPlanning();
     void registerAccount();
     void registerTeamTasks();
+    void registerQuests();
     void registerScreenplay();
     void registerCreativeReview();
     void registerAiKeys();
@@ -185,10 +202,18 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerDiscussion();
+    void registerSocial();
+    // A profile in the author directory: as others see it, with the published works and, while
+    // public, the blog.
+    Json directoryProfile(const StoredRecord& profile, const Session& viewer) const;
     void registerComicBook();
     void registerPictureBooks();
     void registerIllustrations();
     void registerCoverComposition();
+    void registerAiTools();
+    // 403 AiDisabledException when the caller turned AI off.
+    void requireAiEnabled(const Call& call) const;
     void add(const std::string& endpoint, const std::string& method, Handler handler);
     void addLong(const std::string& endpoint, const std::string& method, LongPartMaker makeLongPart, Handler handler);
     // Runs `body` as the call: its checks, then `body` in one transaction.
@@ -228,6 +253,7 @@ private:
 
     QString dataDir_;
     RecordStore store_;
+    std::vector<Json> questCatalog_;  // the active quests
     const SchemaCatalog& schema_;
     std::unordered_map<std::string, Handler> handlers_;
     const MethodDef* current_ = nullptr;  // the method being answered

@@ -98,8 +98,7 @@ Json DataServiceImpl::scalarResult(const std::string& result) const {
 
 Json DataServiceImpl::generic(Call& call) {
     const auto& m = call.method;
-    if (m.endpoint == "aiChat" || m.endpoint == "aiGenerate" || m.endpoint == "aiEditor" ||
-        m.endpoint == "manuscriptAnalysis" || m.name == "generateNames" || m.name == "generateCoverArt")
+    if (m.endpoint == "aiChat" || m.endpoint == "aiGenerate")
         return aiAnswer(call);
     if (m.endpoint == "admin" || m.endpoint == "build" || m.endpoint == "sshRelay") {
         // Nobody administers the local server.
@@ -326,26 +325,7 @@ std::string standInPassage(const std::string& mode, const std::string& input, co
 
 Json DataServiceImpl::aiAnswer(Call& call) {
     const auto& m = call.method;
-    if (auto profile = store_.get(call.author()); profile && !flagOf(profile->body, "aiEnabled", true)) {
-        Json data = {{"__className__", "AiDisabledException"}, {"feature", m.endpoint}};
-        throw ApiError(403, "AI is turned off for this author",
-                       Json{{"className", "AiDisabledException"}, {"data", data}});
-    }
-    if (m.name == "generateNames") {
-        static const char* kNames[] = {"Alden", "Brielle", "Corin",  "Dalia", "Evander",
-                                       "Fiora", "Gareth",  "Helena", "Ivo",   "Juniper"};
-        Json names = Json::array();
-        const auto count = std::clamp<std::int64_t>(call.integer("count"), 0, 50);
-        for (std::int64_t i = 0; i < count; ++i)
-            names.push_back(std::string(kNames[i % 10]) + (i >= 10 ? " " + std::to_string(i / 10 + 1) : ""));
-        return names;
-    }
-    if (m.name == "analyzeText")
-        return tessarine_client::dumpJson(
-            Json{{"summary", "The passage reads clearly."}, {"suggestions", Json::array()}});
-    if (m.name == "generateCoverArt")
-        return tessarine_client::dumpJson(Json{{"imageBase64", ""}, {"prompt", "A cover in the chosen style"}});
-    if (m.name == "analyzeBook") return "The book is ready for a closer read.";
+    requireAiEnabled(call);
     if (m.name == "chat") return "Tell me more about this scene.";
     if (m.name == "generate") return standInPassage(call.text("mode"), call.text("selectedText"), call.text("tone"));
     return scalarResult(m.result);

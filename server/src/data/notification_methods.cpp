@@ -1,5 +1,6 @@
 // An author's notifications (their own only, newest first, pushed to their open streams as they
-// are stored), where each group of notifications is delivered, and the daily word goal.
+// are stored), where each group of notifications is delivered, the activity log and the daily
+// word goal.
 
 #include "data/data_service_impl.h"
 
@@ -83,6 +84,18 @@ void DataServiceImpl::registerNotifications() {
     add("notifications", "deleteAllNotifications", [this, own](Call& c) -> Json {
         for (const auto& note : own(c)) store_.remove(note.id);
         return nullptr;
+    });
+
+    // The caller's activity, newest first; equal times keep the later-logged first.
+    add("activityLog", "getActivitiesForAuthor", [this](Call& c) {
+        auto records = store_.listByOwner("ActivityLog", c.author());
+        std::reverse(records.begin(), records.end());
+        std::stable_sort(records.begin(), records.end(), [](const StoredRecord& a, const StoredRecord& b) {
+            return timeOf(a.body, "timestamp") > timeOf(b.body, "timestamp");
+        });
+        Json out = Json::array();
+        for (const auto& r : records) out.push_back(r.body);
+        return out;
     });
 
     // One preference per group and author: setting a group again replaces its channel.

@@ -1,8 +1,9 @@
 #pragma once
 
-// A script drawn as a PDF the way it prints: US Letter, 12-point Courier, on the pages the
-// paginator lays out, page numbers from the second page, and the title page first when one is
-// set. Drawing text needs the server's GUI application (offscreen).
+// A script drawn as a PDF the way it prints: US Letter, 12-point fixed pitch (other scripts and
+// emoji from the installed Noto faces), on the pages the paginator lays out, page numbers from the
+// second page, and the title page first when one is set. Drawing text needs the server's GUI
+// application (offscreen).
 
 #include "screenplay/screenplay_title_page.h"
 #include "screenplay/script_document.h"

@@ -27,7 +27,9 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cover_composition_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ai_key_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ai_tool_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/discussion_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/generic_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/illustration_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manuscript_methods.cpp
@@ -39,7 +41,9 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_design_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/social_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quest_methods.cpp
   ${_schema_out}
 )
 set(SERVER_DATA_INCLUDE_DIRS)
@@ -53,6 +57,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_methods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_timeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_team_tasks_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_quests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_plot_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_screenplay_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_comic_book_test.cpp
@@ -62,9 +67,12 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_tools_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_picture_book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_illustration_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cover_composition_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_discussion_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_social_test.cpp
 )

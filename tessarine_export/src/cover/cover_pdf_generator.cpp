@@ -4,6 +4,7 @@
 #include "cover/cover_text_layout.h"
 
 #include "pdf/font_bytes_loader.h"
+#include "pdf/pdf_layout.h"
 #include "pdf/pdf_page_boxes.h"
 
 #include <QBuffer>
@@ -81,16 +82,18 @@ void drawPicture(QPainter& p, const QByteArray& bytes, const PrintCoverCrop& cro
 }
 
 // The text block wrapped at `box`'s width and centred in the box both ways.
-void drawText(QPainter& p, const CoverElement& e, const pdf::PdfFace& face, const QRectF& box) {
+void drawText(QPainter& p, const CoverElement& e, const pdf::PdfFace& face, const QRectF& box,
+              pdf::ColourGlyphs& pictures) {
     const CoverTextBlock block = layoutCoverText(e, face, box.width() / K);
     const double top = box.top() + (box.height() - block.height) / 2;
     p.setPen(QColor(QString::fromStdString(e.color)));
-    for (const auto& layout : block.paragraphs) {
+    for (std::size_t n = 0; n < block.paragraphs.size(); ++n) {
+        const QTextLayout& layout = *block.paragraphs[n];
         // Lines sit in their step, the extra leading shared above and below.
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
             const double leading = (block.lineStep - line.height()) / 2;
-            line.draw(&p, QPointF(box.left(), top + leading));
+            pdf::drawTextLine(p, layout, line, QPointF(box.left(), top + leading), block.colourFaces[n], pictures);
         }
     }
 }
@@ -101,6 +104,7 @@ struct Painter {
     const CoverComposition& c;
     const AssetMap& assets;
     const FontMap& fonts;
+    pdf::ColourGlyphs pictures = {};
 
     void background(const CoverSurfaceStyle& style, const QRectF& box) {
         p.fillRect(box, QColor(QString::fromStdString(style.background)));
@@ -138,7 +142,7 @@ struct Painter {
             if (it == assets.end() || !it->second->bytes) throw CoverStateError("Cover artwork is unavailable.");
             drawPicture(p, *it->second->bytes, e.crop, local, e.fit == CoverImageFit::cover);
         } else {
-            drawText(p, e, *fonts.at(fontCacheKey(e)), local);
+            drawText(p, e, *fonts.at(fontCacheKey(e)), local, pictures);
         }
         p.restore();
     }

@@ -2,8 +2,11 @@
 
 #include "cover/cover_errors.h"
 #include "format/font_library.h"
+#include "pdf/pdf_font_fallback.h"
+#include "pdf/pdf_layout.h"
 
 #include <QImage>
+#include <QTextCharFormat>
 #include <QTextOption>
 
 #include <cmath>
@@ -91,8 +94,25 @@ CoverTextBlock layoutCoverText(const CoverElement& e, const pdf::PdfFace& face, 
                                                                    : Qt::AlignHCenter);
     const double width = std::max(0.0, widthPt) * K;
     block.lineStep = e.fontSizePt * e.lineHeight * K;
+    // Characters the face lacks (another script) are set in the installed face of their script.
+    pdf::TextStyle style;
+    style.face = pdf::PdfFacePtr(std::shared_ptr<void>(), &face);
+    style.scripts = pdf::FontFallback::standard(false, e.bold, e.italic);
     for (const QString& paragraph : QString::fromStdString(e.text).split(QLatin1Char('\n'))) {
-        auto layout = std::make_unique<QTextLayout>(printable(paragraph), font, measuringDevice());
+        const QString text = printable(paragraph);
+        auto layout = std::make_unique<QTextLayout>(text, font, measuringDevice());
+        QList<QTextLayout::FormatRange> formats;
+        QList<const pdf::PdfFace*> colour;
+        for (const pdf::FaceRun& run : pdf::faceRuns(text, style)) {
+            if (run.face->colour && !colour.contains(run.face)) colour << run.face;
+            if (run.face == &face) continue;
+            QTextCharFormat format;
+            QFont other = run.face->font(e.fontSizePt);
+            if (e.letterSpacingPt != 0) other.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing());
+            format.setFont(other, QTextCharFormat::FontPropertiesAll);
+            formats.append({int(run.start), int(run.length), format});
+        }
+        layout->setFormats(formats);
         layout->setTextOption(option);
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -103,6 +123,7 @@ CoverTextBlock layoutCoverText(const CoverElement& e, const pdf::PdfFace& face, 
         }
         layout->endLayout();
         block.paragraphs.push_back(std::move(layout));
+        block.colourFaces.push_back(std::move(colour));
     }
     return block;
 }

@@ -19,6 +19,8 @@ inline constexpr double kCoverDeviceUnitsPerPt = 10;
 // The element's text wrapped at a width, one layout per line feed, in device units.
 struct CoverTextBlock {
     std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    // Per paragraph, the faces drawn from colour bitmaps (emoji), painted as pictures.
+    std::vector<QList<const pdf::PdfFace*>> colourFaces;
     double lineStep = 0;  // font size × line height
     double height = 0;    // lines × lineStep
     double widestLine = 0;

@@ -21,6 +21,11 @@ ProsePrintPreflightException::ProsePrintPreflightException(std::vector<CoverComp
     : std::runtime_error(joinedMessages(issues)), issues_(std::move(issues)) {}
 
 std::optional<CoverComposition> ProseCoverService::decodeComposition(const std::optional<std::string>& text) {
+    return decodeComposition(text, "The stored print cover is not a JSON object.");
+}
+
+std::optional<CoverComposition> ProseCoverService::decodeComposition(const std::optional<std::string>& text,
+                                                                     const char* notAnObject) {
     if (!text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos) return std::nullopt;
     Json value;
     try {
@@ -29,7 +34,7 @@ std::optional<CoverComposition> ProseCoverService::decodeComposition(const std::
         // Bad syntax, and numbers past a double (1e999), which the parser reports apart.
         throw std::invalid_argument("The stored print cover is not valid JSON.");
     }
-    if (!value.is_object()) throw std::invalid_argument("The stored print cover is not a JSON object.");
+    if (!value.is_object()) throw std::invalid_argument(notAnObject);
     return CoverComposition::fromJson(value);
 }
 

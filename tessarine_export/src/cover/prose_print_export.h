@@ -46,6 +46,9 @@ struct ProseCoverService {
     // std::invalid_argument for text that is no JSON object, and with CoverArgumentError for a
     // cover that breaks its rules.
     static std::optional<CoverComposition> decodeComposition(const std::optional<std::string>& text);
+    // The same reader, failing with `notAnObject` for JSON that is no object.
+    static std::optional<CoverComposition> decodeComposition(const std::optional<std::string>& text,
+                                                             const char* notAnObject);
     // The text a book stores: the validated cover as compact JSON. Fails with the validation's
     // CoverArgumentError.
     static std::string encodeComposition(const CoverComposition& composition);

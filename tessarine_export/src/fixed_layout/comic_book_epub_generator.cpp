@@ -433,7 +433,10 @@ std::string stylesheet(bool fonts) {
 }
 
 void preflight(const ComicBookExportDocument& d, const char* message) {
-    if (hasBlockingIssue(ComicBookEpubPreflight::run(d))) throw FixedLayoutStateError(message);
+    std::vector<std::string> reasons;
+    for (const auto& issue : ComicBookEpubPreflight::run(d))
+        if (issue.isError()) reasons.push_back(issue.message);
+    if (!reasons.empty()) throw FixedLayoutStateError(message, std::move(reasons));
 }
 
 std::string dataAddress(const EpubAsset& a) {

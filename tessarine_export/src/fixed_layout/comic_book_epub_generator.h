@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tessarine_export {
 class FontBytesLoader;
@@ -19,7 +20,13 @@ namespace tessarine_export::fixed_layout {
 // A writer refused the book ("... has blocking preflight issues.") or could not encode it.
 class FixedLayoutStateError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FixedLayoutStateError(const std::string& message, std::vector<std::string> reasons = {})
+        : std::runtime_error(message), reasons_(std::move(reasons)) {}
+    // The messages of the blocking findings behind a refusal, in their order.
+    const std::vector<std::string>& reasons() const { return reasons_; }
+
+private:
+    std::vector<std::string> reasons_;
 };
 
 struct ComicBookEpubGenerator {

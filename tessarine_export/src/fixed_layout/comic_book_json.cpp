@@ -1,6 +1,6 @@
 #include "fixed_layout/comic_book_json.h"
 
-#include <cmath>
+#include "fixed_layout/json_fields.h"
 
 namespace tessarine_export::fixed_layout {
 
@@ -28,71 +28,7 @@ frames fractions 0..1 of their owner (a panel's of the page, an element's of its
 
 namespace {
 
-using J = nlohmann::ordered_json;
-
-[[noreturn]] void fail(const std::string& where, const char* what) {
-    throw ComicBookJsonError(where + " " + what);
-}
-
-const J* field(const J& o, const char* key) {
-    const auto it = o.find(key);
-    return it == o.end() || it->is_null() ? nullptr : &*it;
-}
-
-void text(const J& o, const char* key, std::string& out, const std::string& where) {
-    if (const J* v = field(o, key)) {
-        if (!v->is_string()) fail(where + "." + key, "must be a text.");
-        out = v->get<std::string>();
-    }
-}
-
-void text(const J& o, const char* key, std::optional<std::string>& out, const std::string& where) {
-    if (const J* v = field(o, key)) {
-        if (!v->is_string()) fail(where + "." + key, "must be a text.");
-        out = v->get<std::string>();
-    }
-}
-
-template <typename N>
-void number(const J& o, const char* key, N& out, const std::string& where) {
-    if (const J* v = field(o, key)) {
-        if (!v->is_number()) fail(where + "." + key, "must be a number.");
-        if constexpr (std::is_integral_v<N>) {
-            const double d = v->get<double>();
-            if (!std::isfinite(d) || std::abs(d) > 9e15) fail(where + "." + key, "is out of range.");
-            out = N(d);
-        } else {
-            out = v->get<N>();
-        }
-    }
-}
-
-void number(const J& o, const char* key, std::optional<double>& out, const std::string& where) {
-    double d = 0;
-    if (field(o, key)) {
-        number(o, key, d, where);
-        out = d;
-    }
-}
-
-void flag(const J& o, const char* key, bool& out, const std::string& where) {
-    if (const J* v = field(o, key)) {
-        if (!v->is_boolean()) fail(where + "." + key, "must be true or false.");
-        out = v->get<bool>();
-    }
-}
-
-const J& list(const J& o, const char* key, const std::string& where) {
-    static const J empty = J::array();
-    const J* v = field(o, key);
-    if (!v) return empty;
-    if (!v->is_array()) fail(where + "." + key, "must be a list.");
-    return *v;
-}
-
-void object(const J& v, const std::string& where) {
-    if (!v.is_object()) fail(where, "must be an object.");
-}
+using namespace json_fields;
 
 ComicBookExportElementType elementType(const std::string& s, const std::string& where) {
     using T = ComicBookExportElementType;
@@ -146,18 +82,7 @@ ComicBookExportDocument readComicBookJson(const QByteArray& bytes, const AssetFi
         number(assets[i], "pixelWidth", a.pixelWidth, where);
         number(assets[i], "pixelHeight", a.pixelHeight, where);
         text(assets[i], "altText", a.altText, where);
-        std::optional<std::string> file, base64;
-        text(assets[i], "file", file, where);
-        text(assets[i], "base64", base64, where);
-        if (file) {
-            a.bytes = readFile(*file);
-            if (!a.bytes) fail(where + ".file", ("cannot be read: " + *file).c_str());
-        } else if (base64) {
-            const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(*base64),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) fail(where + ".base64", "is not Base64.");
-            a.bytes = *decoded;
-        }
+        a.bytes = imageBytes(assets[i], where, readFile);
         d.assets.push_back(std::move(a));
     }
 

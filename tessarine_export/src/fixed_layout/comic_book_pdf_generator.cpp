@@ -2,22 +2,15 @@
 
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/comic_book_preflight.h"
-#include "fixed_layout/image_source.h"
 #include "fixed_layout/layout_colors.h"
+#include "fixed_layout/print_document.h"
 #include "fixed_layout/print_drawing.h"
-#include "pdf/pdf_jpeg_pass.h"
-#include "pdf/pdf_page_boxes.h"
 
-#include <QBuffer>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 namespace tessarine_export::fixed_layout {
@@ -32,71 +25,12 @@ double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallb
 // Sizes beyond any page keep text layout and Qt's fixed-point metrics sane.
 double letteringSize(double size) { return std::isfinite(size) && size > 0 ? std::clamp(size, 1.0, 1000.0) : 18; }
 
-// Artwork as drawn: each asset decoded once and, drawn from the same image, embedded once. JPEGs
-// that can go into the file as they are become placeholders that the JPEG pass fills with their
-// own bytes; decoded pictures are kept only while pages still to come use them.
-class ArtworkCache {
-public:
-    struct Art {
-        const QImage* image = nullptr;
-        QSize pixels;  // the picture's own size (a placeholder is tiny)
-        bool lossless = true;
-    };
-
-    ArtworkCache(const ComicBookExportDocument& d, const std::map<std::string, const ComicBookExportAsset*>& assets)
-        : assets_(assets) {
-        for (std::size_t n = 0; n < d.pages.size(); ++n)
-            for (const auto& e : d.pages[n].elements)
-                if (e.type == Type::artwork && e.assetId) lastPage_[*e.assetId] = n;
-    }
-
-    std::optional<Art> art(const std::string& id) {
-        if (const auto it = placeholders_.find(id); it != placeholders_.end())
-            return Art{&it->second.first, it->second.second, true};
-        if (const auto it = images_.find(id); it != images_.end()) return Art{&it->second, it->second.size(), !jpeg_[id]};
-        const auto a = assets_.find(id);
-        if (a == assets_.end() || !a->second->bytes || a->second->bytes->isEmpty()) return std::nullopt;
-        const QByteArray& bytes = *a->second->bytes;
-        const ImageSource source(bytes);
-        if (source.format() == ImageFormat::jpeg) {
-            const pdf::JpegInfo info = pdf::readJpegInfo(bytes);
-            if (info.passable) {
-                const int index = int(jpegs_.size());
-                jpegs_.append(bytes);
-                auto& entry = placeholders_[id] = {pdf::jpegPlaceholder(index), QSize(info.width, info.height)};
-                return Art{&entry.first, entry.second, true};
-            }
-        }
-        // Never more than the decoder's memory limit.
-        QImage image = source.decode({}, QSize(12000, 12000));
-        if (image.isNull()) return std::nullopt;
-        jpeg_[id] = source.format() == ImageFormat::jpeg;
-        const QImage& kept = images_.emplace(id, std::move(image)).first->second;
-        return Art{&kept, kept.size(), !jpeg_[id]};
-    }
-
-    const QList<QByteArray>& jpegs() const { return jpegs_; }
-
-    void pageDone(std::size_t n) {
-        for (auto it = images_.begin(); it != images_.end();)
-            it = lastPage_[it->first] <= n ? images_.erase(it) : std::next(it);
-    }
-
-private:
-    const std::map<std::string, const ComicBookExportAsset*>& assets_;
-    std::unordered_map<std::string, std::size_t> lastPage_;
-    std::unordered_map<std::string, QImage> images_;
-    std::unordered_map<std::string, bool> jpeg_;
-    std::unordered_map<std::string, std::pair<QImage, QSize>> placeholders_;
-    QList<QByteArray> jpegs_;
-};
-
 struct PageWriter {
     QPainter& p;
-    QPdfWriter& writer;
+    QPaintDevice* device;
     const ComicBookExportDocument& d;
     const LetteringFaces& faces;
-    ArtworkCache& artwork;
+    PrintArtwork& artwork;
     double bleed = 0;
 
     // Turns about the box centre as the studio's canvas and the EPUB do: clockwise for a positive
@@ -113,13 +47,7 @@ struct PageWriter {
     // outline may spill past it.
     void text(const Lettering& l, const QRectF& area, bool centreVertically, QPointF shift = {},
               std::optional<QRectF> clip = std::nullopt) {
-        if (l.text.empty()) return;
-        p.save();
-        if (clip) p.setClipRect(QRectF(clip->topLeft() * kUnitsPerPt, clip->size() * kUnitsPerPt), Qt::IntersectClip);
-        const auto box = layOutLettering(l, faces, area.width(), &writer);
-        const double top = centreVertically ? area.top() + (area.height() - box->heightPt()) / 2 : area.top();
-        box->draw(p, QPointF(area.left(), top) + shift);
-        p.restore();
+        drawLettering(p, device, l, faces, area, centreVertically, shift, clip);
     }
 
     Lettering letteringOf(const ComicBookExportElement& e, QColor colour) const {
@@ -247,39 +175,24 @@ QByteArray ComicBookPdfGenerator::generate(const ComicBookExportDocument& d, con
     if (!(size.width() > 0) || !(size.height() > 0) || !drawableBox(QRectF(QPointF(), size)))
         throw FixedLayoutStateError("Comic export has invalid page dimensions.");
     const LetteringFaces faces = LetteringFaces::load(loader);
-    std::map<std::string, const ComicBookExportAsset*> assets;
-    for (const auto& a : d.assets) assets[a.id] = &a;
-    ArtworkCache artwork(d, assets);
+    std::unordered_map<std::string, const QByteArray*> bytes;
+    std::unordered_map<std::string, std::size_t> lastPage;
+    for (const auto& a : d.assets) bytes[a.id] = a.bytes ? &*a.bytes : nullptr;
+    for (std::size_t n = 0; n < d.pages.size(); ++n)
+        for (const auto& e : d.pages[n].elements)
+            if (e.type == Type::artwork && e.assetId) lastPage[*e.assetId] = n;
+    PrintArtwork artwork(std::move(bytes), std::move(lastPage));
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(int(72 * kUnitsPerPt));
-        writer.setTitle(QString::fromStdString(d.title));
-        writer.setCreator(QStringLiteral("Tessarine Studio"));
-        // Qt writes whole points: the page is made a little larger and cut to size afterwards.
-        const QPageSize pageSize(QSizeF(std::ceil(size.width() - 1e-6), std::ceil(size.height() - 1e-6)),
-                                 QPageSize::Point, QString(), QPageSize::ExactMatch);
-        writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        QPainter p;
-        if (!p.begin(&writer)) throw FixedLayoutStateError("The PDF cannot be written.");
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        PageWriter pages{p, writer, d, faces, artwork, b};
-        for (std::size_t n = 0; n < d.pages.size(); ++n) {
-            if (n > 0 && !writer.newPage()) throw FixedLayoutStateError("The PDF cannot be written.");
-            pages.page(d.pages[n], size);
-            if (b > 0) paintCropMarks(p, size, b);
-            artwork.pageDone(n);
-        }
-        p.end();
+    PrintPdf pdf(size, d.title);
+    QPainter& p = pdf.painter();
+    PageWriter pages{p, pdf.device(), d, faces, artwork, b};
+    for (std::size_t n = 0; n < d.pages.size(); ++n) {
+        if (n > 0) pdf.newPage();
+        pages.page(d.pages[n], size);
+        if (b > 0) paintCropMarks(p, size, b);
+        artwork.pageDone(n);
     }
-    QList<pdf::PageBox> boxes;
-    for (std::size_t n = 0; n < std::max<std::size_t>(1, d.pages.size()); ++n) boxes.append(pdf::PageBox{size, b});
-    const QString author = d.creator ? QString::fromStdString(*d.creator) : QString();
-    return pdf::passJpegsThrough(pdf::setPageBoxes(bytes, boxes, author, created).bytes, artwork.jpegs());
+    return pdf.finish(d.pages.size(), b, d.creator, created, artwork.jpegs());
 }
 
 }  // namespace tessarine_export::fixed_layout

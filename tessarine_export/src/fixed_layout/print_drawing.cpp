@@ -63,6 +63,17 @@ std::unique_ptr<pdf::TextBox> layOutLettering(const Lettering& l, const Letterin
     return std::make_unique<pdf::TextBox>(blocks, std::max(0.0, widthPt), device);
 }
 
+void drawLettering(QPainter& p, QPaintDevice* device, const Lettering& l, const LetteringFaces& faces,
+                   const QRectF& area, bool centreVertically, QPointF shift, std::optional<QRectF> clip) {
+    if (l.text.empty()) return;
+    p.save();
+    if (clip) p.setClipRect(QRectF(clip->topLeft() * K, clip->size() * K), Qt::IntersectClip);
+    const auto box = layOutLettering(l, faces, area.width(), device);
+    const double top = centreVertically ? area.top() + (area.height() - box->heightPt()) / 2 : area.top();
+    box->draw(p, QPointF(area.left(), top) + shift);
+    p.restore();
+}
+
 void paintBalloon(QPainter& p, QSizeF box, const BalloonStyle& s) {
     const double W = box.width(), H = box.height();
     if (!(W > 0) || !(H > 0)) return;
@@ -129,6 +140,23 @@ void drawCoveringImage(QPainter& p, const QImage& image, QSize pixels, QRect cro
     p.save();
     p.setClipRect(QRectF(box.topLeft() * K, box.size() * K), Qt::IntersectClip);
     p.drawImage(QRectF(origin * K, QSizeF(pixels.width(), pixels.height()) * scale * K), image);
+    p.restore();
+}
+
+QRectF stretchedImageRect(double cropX, double cropY, double cropWidth, double cropHeight, const QRectF& box) {
+    const double cx = clampFinite(cropX, 0, 0.99, 0), cy = clampFinite(cropY, 0, 0.99, 0);
+    const double cw = clampFinite(cropWidth, 0.01, 1 - cx, 1 - cx), ch = clampFinite(cropHeight, 0.01, 1 - cy, 1 - cy);
+    return QRectF(box.left() - cx * box.width() / cw, box.top() - cy * box.height() / ch, box.width() / cw,
+                  box.height() / ch);
+}
+
+void drawStretchedImage(QPainter& p, const QImage& image, double cropX, double cropY, double cropWidth,
+                        double cropHeight, const QRectF& box) {
+    if (image.isNull() || !(box.width() > 0) || !(box.height() > 0)) return;
+    const QRectF whole = stretchedImageRect(cropX, cropY, cropWidth, cropHeight, box);
+    p.save();
+    p.setClipRect(QRectF(box.topLeft() * K, box.size() * K), Qt::IntersectClip);
+    p.drawImage(QRectF(whole.topLeft() * K, whole.size() * K), image);
     p.restore();
 }
 

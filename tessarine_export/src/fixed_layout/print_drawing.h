@@ -50,6 +50,12 @@ struct Lettering {
 std::unique_ptr<pdf::TextBox> layOutLettering(const Lettering& lettering, const LetteringFaces& faces, double widthPt,
                                               QPaintDevice* device);
 
+// Sets the lettering at the width of `area` from its top, or centred in its height; `shift`
+// moves it (a sound effect's outline), and `clip`, when given, cuts what leaves that box.
+void drawLettering(QPainter& painter, QPaintDevice* device, const Lettering& lettering, const LetteringFaces& faces,
+                   const QRectF& areaPt, bool centreVertically, QPointF shiftPt = {},
+                   std::optional<QRectF> clipPt = std::nullopt);
+
 struct BalloonStyle {
     std::string shape;  // "speech" (also anything unknown), "thought", "whisper", "shout"
     std::optional<double> tailX;  // fractions of the box from its top-left; (0.5, 1) when absent
@@ -71,6 +77,14 @@ QRect cropPixels(QSize imageSize, double x, double y, double width, double heigh
 // (proportions kept, centred, the rest clipped away). The whole image is drawn, so the writer
 // embeds it once however many crops use it; `image` may be a stand-in of another size.
 void drawCoveringImage(QPainter& painter, const QImage& image, QSize pixels, QRect crop, const QRectF& boxPt);
+
+// Draws the `crop` fractions of `image` (a stand-in of any size for a picture of its own) stretched
+// over `boxPt`, proportions not kept, and clipped to it: the crop window fills the box exactly.
+// Crop fractions are bounded first (left and top 0..0.99, sizes 0.01 up to what remains).
+void drawStretchedImage(QPainter& painter, const QImage& image, double cropX, double cropY, double cropWidth,
+                        double cropHeight, const QRectF& boxPt);
+// Where that draws the whole picture, in points.
+QRectF stretchedImageRect(double cropX, double cropY, double cropWidth, double cropHeight, const QRectF& boxPt);
 
 // Eight hairlines (0.5 pt black) in the bleed on the extensions of the trim edges, stopping 2 pt
 // short of the trim; nothing when the bleed is 2 pt or less.

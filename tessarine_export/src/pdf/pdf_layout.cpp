@@ -156,8 +156,10 @@ struct LaidParagraph {
     double markerGap = 0;
     double width = 0;
     bool rtl = false;
-    // Faces of the paragraph drawn from colour bitmaps: their glyphs are painted as images.
+    // Faces of the paragraph and of its marker drawn from colour bitmaps: their glyphs are painted
+    // as images.
     QList<const PdfFace*> colourFaces;
+    QList<const PdfFace*> markerColourFaces;
 };
 
 QList<QTextLayout::FormatRange> formatRanges(const QList<Span>& spans, QString& text,
@@ -168,28 +170,41 @@ QList<QTextLayout::FormatRange> formatRanges(const QList<Span>& spans, QString& 
     for (const Span& span : spans) {
         if (!span.style.face) continue;
         const QString t = printable(span.text);
-        const FacePicker picker(span.style, japanese);
-        qsizetype i = 0;
-        while (i < t.size()) {
-            const qsizetype start = i;
-            const char32_t first = codePointAt(t, i);
-            const PdfFace* face = picker.plain() ? span.style.face.get() : picker.pick(first);
-            i += QChar::requiresSurrogates(first) ? 2 : 1;
-            if (picker.plain()) i = t.size();
-            while (i < t.size()) {
-                const char32_t c = codePointAt(t, i);
-                // An emoji font's space is as wide as a picture.
-                const bool stays = staysWithRun(c) && !(c == U' ' && face->colour);
-                if (!stays && picker.next(face, c) != face) break;
-                i += QChar::requiresSurrogates(c) ? 2 : 1;
-            }
-            ranges.append({int(text.size() + start), int(i - start), charFormat(span.style, *face)});
-            if (face->colour && !colourFaces.contains(face)) colourFaces << face;
+        for (const FaceRun& run : faceRuns(t, span.style, japanese)) {
+            ranges.append({int(text.size() + run.start), int(run.length), charFormat(span.style, *run.face)});
+            if (run.face->colour && !colourFaces.contains(run.face)) colourFaces << run.face;
         }
         text += t;
     }
     return ranges;
 }
+
+}  // namespace
+
+std::vector<FaceRun> faceRuns(const QString& t, const TextStyle& style, bool japanese) {
+    std::vector<FaceRun> runs;
+    if (!style.face) return runs;
+    const FacePicker picker(style, japanese);
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype start = i;
+        const char32_t first = codePointAt(t, i);
+        const PdfFace* face = picker.plain() ? style.face.get() : picker.pick(first);
+        i += QChar::requiresSurrogates(first) ? 2 : 1;
+        if (picker.plain()) i = t.size();
+        while (i < t.size()) {
+            const char32_t c = codePointAt(t, i);
+            // An emoji font's space is as wide as a picture.
+            const bool stays = staysWithRun(c) && !(c == U' ' && face->colour);
+            if (!stays && picker.next(face, c) != face) break;
+            i += QChar::requiresSurrogates(c) ? 2 : 1;
+        }
+        runs.push_back({start, i - start, face});
+    }
+    return runs;
+}
+
+namespace {
 
 LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     LaidParagraph out;
@@ -203,8 +218,8 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
 
     if (block.marker && block.marker->style.face) {
         QString markerText;
-        QList<const PdfFace*> unused;
-        const QList<QTextLayout::FormatRange> markerRanges = formatRanges({*block.marker}, markerText, unused);
+        const QList<QTextLayout::FormatRange> markerRanges =
+            formatRanges({*block.marker}, markerText, out.markerColourFaces);
         out.marker = std::make_unique<QTextLayout>(markerText,
                                                    block.marker->style.face->font(block.marker->style.sizePt), device);
         out.marker->setFormats(markerRanges);
@@ -299,11 +314,8 @@ QImage readFitted(const QByteArray& bytes, const QSizeF& boxPt, QSizeF* drawnPt)
     return image;
 }
 
-// Colour glyphs have no outlines a PDF font could hold: each is painted as an image, one image
-// per glyph for the whole document (`cache`).
-QImage colourGlyph(const QRawFont& font, quint32 glyph, QHash<QString, QImage>& cache) {
-    const QString key = font.familyName() + QLatin1Char('#') + QString::number(glyph);
-    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+// Colour glyphs have no outlines a PDF font could hold: each is painted as an image.
+QImage colourGlyph(const QRawFont& font, quint32 glyph) {
     // About as large as the font's own bitmaps; print needs no more.
     QRawFont big = font;
     big.setPixelSize(128);
@@ -318,36 +330,75 @@ QImage colourGlyph(const QRawFont& font, quint32 glyph, QHash<QString, QImage>& 
     run.setPositions({QPointF(0, big.ascent())});
     p.drawGlyphRun(QPointF(), run);
     p.end();
-    cache.insert(key, image);
     return image;
-}
-
-void drawColourGlyphs(QPainter& painter, const LaidParagraph& p, const QTextLine& line, QPointF origin,
-                      QHash<QString, QImage>& cache) {
-    for (const QGlyphRun& run : line.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const bool colour = std::any_of(p.colourFaces.begin(), p.colourFaces.end(),
-                                        [&](const PdfFace* f) { return f->family == font.familyName(); });
-        if (!colour) continue;
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QImage image = colourGlyph(font, glyphs[i], cache);
-            if (image.isNull()) continue;
-            const QPointF at = origin + positions[i];
-            painter.drawImage(
-                QRectF(at.x(), at.y() - font.ascent(), advances.value(i).x(), font.ascent() + font.descent()), image);
-        }
-    }
 }
 
 }  // namespace
 
+struct ColourGlyphs::Impl {
+    QHash<QString, QImage> images;  // by family and glyph
+
+    void draw(QPainter& painter, const QGlyphRun& run, QPointF origin) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QString key = font.familyName() + QLatin1Char('#') + QString::number(glyphs[i]);
+            auto it = images.find(key);
+            if (it == images.end()) it = images.insert(key, colourGlyph(font, glyphs[i]));
+            if (it->isNull()) continue;
+            const QPointF at = origin + positions[i];
+            painter.drawImage(
+                QRectF(at.x(), at.y() - font.ascent(), advances.value(i).x(), font.ascent() + font.descent()), *it);
+        }
+    }
+};
+
+ColourGlyphs::ColourGlyphs() : d(std::make_unique<Impl>()) {}
+ColourGlyphs::~ColourGlyphs() = default;
+
+void drawTextLine(QPainter& painter, const QTextLayout& layout, const QTextLine& line, QPointF origin,
+                  const QList<const PdfFace*>& colourFaces, ColourGlyphs& pictures) {
+    if (colourFaces.isEmpty()) {
+        line.draw(&painter, origin);
+        return;
+    }
+    const auto colour = [&](const QRawFont& font) {
+        return std::any_of(colourFaces.begin(), colourFaces.end(),
+                           [&](const PdfFace* f) { return f->family == font.familyName(); });
+    };
+    // Run by run, in pieces cut where the formats change so each piece keeps its ink.
+    const int from = line.textStart(), to = from + line.textLength();
+    const QList<QTextLayout::FormatRange> formats = layout.formats();
+    std::vector<int> cuts{from, to};
+    for (const QTextLayout::FormatRange& r : formats)
+        for (const int at : {r.start, r.start + r.length})
+            if (at > from && at < to) cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const QPen pen = painter.pen();
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        QPen ink = pen;
+        for (const QTextLayout::FormatRange& r : formats)
+            if (r.start <= cuts[i] && cuts[i] < r.start + r.length && r.format.hasProperty(QTextFormat::ForegroundBrush))
+                ink = QPen(r.format.foreground(), 0);
+        for (const QGlyphRun& run : line.glyphRuns(cuts[i], cuts[i + 1] - cuts[i])) {
+            if (colour(run.rawFont())) {
+                pictures.d->draw(painter, run, origin);
+            } else {
+                painter.setPen(ink);
+                painter.drawGlyphRun(origin, run);
+            }
+        }
+    }
+    painter.setPen(pen);
+}
+
 struct TextBox::Impl {
     std::vector<LaidParagraph> paragraphs;
     double height = 0;  // device units
-    mutable QHash<QString, QImage> colourGlyphs;
+    mutable ColourGlyphs pictures;
 };
 
 TextBox::TextBox(const QList<Block>& blocks, double widthPt, QPaintDevice* device) : d(std::make_unique<Impl>()) {
@@ -362,14 +413,19 @@ TextBox::~TextBox() = default;
 
 double TextBox::heightPt() const { return d->height / K; }
 
+double TextBox::ascentPt() const {
+    for (const LaidParagraph& p : d->paragraphs)
+        if (p.layout->lineCount() > 0) return p.layout->lineAt(0).ascent() / K;
+    return 0;
+}
+
 void TextBox::draw(QPainter& painter, QPointF topLeftPt) const {
     double y = topLeftPt.y() * K;
     for (const LaidParagraph& p : d->paragraphs) {
         const int n = p.layout->lineCount();
         for (int i = 0; i < n; ++i) {
             const QTextLine line = p.layout->lineAt(i);
-            line.draw(&painter, QPointF(topLeftPt.x() * K, y));
-            if (!p.colourFaces.isEmpty()) drawColourGlyphs(painter, p, line, QPointF(topLeftPt.x() * K, y), d->colourGlyphs);
+            drawTextLine(painter, *p.layout, line, QPointF(topLeftPt.x() * K, y), p.colourFaces, d->pictures);
             y += line.height() + (i + 1 < n ? p.lineSpacing : 0);
         }
     }
@@ -385,7 +441,7 @@ struct PdfDocument::Impl {
     QList<PlacedText> placed;
     bool finished = false;
     std::optional<QDateTime> created;
-    QHash<QString, QImage> colourGlyphs;
+    ColourGlyphs pictures;
 
     // Flow state of the current page.
     double left = 0, width = 0, top = 0, bottom = 0, y = 0;
@@ -417,15 +473,14 @@ struct PdfDocument::Impl {
     }
 
     void drawLine(const LaidParagraph& p, const QTextLine& line, double x, double yTop) {
-        line.draw(&painter, QPointF(x, yTop));
-        if (!p.colourFaces.isEmpty()) drawColourGlyphs(painter, p, line, QPointF(x, yTop), colourGlyphs);
+        drawTextLine(painter, *p.layout, line, QPointF(x, yTop), p.colourFaces, pictures);
         if (line.lineNumber() == 0 && p.marker && p.marker->lineCount() > 0) {
             const QTextLine m = p.marker->lineAt(0);
             const double w = m.naturalTextWidth();
             // Before the text, ending just short of the indent; after it in right-to-left text.
             const double mx = p.rtl ? x + p.width - p.indent + p.markerGap : x + p.indent - p.markerGap - w;
             const double my = yTop + line.ascent() - m.ascent();
-            m.draw(&painter, QPointF(mx - m.cursorToX(0), my));
+            drawTextLine(painter, *p.marker, m, QPointF(mx - m.cursorToX(0), my), p.markerColourFaces, pictures);
             record(QRectF(mx / K, my / K, w / K, m.height() / K), p.marker->text());
         }
         if (!recording) return;

@@ -19,9 +19,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
+class QTextLayout;
+class QTextLine;
 #include <memory>
 #include <optional>
 
@@ -110,6 +113,40 @@ struct PlacedText {
     QString text;
 };
 
+// A stretch of text and the face that draws it: the style's own where it has the characters,
+// else its fallbacks, else the face of the characters' script.
+struct FaceRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    const PdfFace* face = nullptr;
+};
+// The runs of `text` by face; `japanese` picks the Japanese forms of shared Chinese characters.
+// None when the style has no face.
+std::vector<FaceRun> faceRuns(const QString& text, const TextStyle& style, bool japanese = false);
+
+// Pictures of colour glyphs (emoji) for one document: each glyph is drawn once and placed as an
+// image wherever it stands.
+class ColourGlyphs {
+public:
+    ColourGlyphs();
+    ~ColourGlyphs();
+    ColourGlyphs(const ColourGlyphs&) = delete;
+    ColourGlyphs& operator=(const ColourGlyphs&) = delete;
+
+private:
+    friend void drawTextLine(QPainter&, const QTextLayout&, const QTextLine&, QPointF, const QList<const PdfFace*>&,
+                             ColourGlyphs&);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Draws a line of `layout` at `origin` as QTextLine::draw does, except that the glyphs of
+// `colourFaces` are painted as pictures and never handed to the painter as text: Qt's PDF writer,
+// embedding a colour bitmap face, leaves that face measuring emoji far too narrow in every later
+// layout of the process.
+void drawTextLine(QPainter& painter, const QTextLayout& layout, const QTextLine& line, QPointF origin,
+                  const QList<const PdfFace*>& colourFaces, ColourGlyphs& pictures);
+
 // Device units per point of the PDF writers' painters (720 dpi).
 inline constexpr double kDeviceUnitsPerPt = 10;
 
@@ -124,6 +161,8 @@ public:
     TextBox& operator=(const TextBox&) = delete;
 
     double heightPt() const;
+    // The first line's ascent: a writer that places baselines draws the box this far above one.
+    double ascentPt() const;
     // Draws the lines from `topLeftPt` (in points, through the painter's own transformation).
     void draw(QPainter& painter, QPointF topLeftPt) const;
 

@@ -7,9 +7,6 @@
 #include "fixed_layout_checks.h"
 #include "fixed_layout_fixtures.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -23,39 +20,6 @@ namespace {
 QByteArray pdfOf(const ComicBookExportDocument& d, bool bleed) {
     return ComicBookPdfGenerator::generate(d, testFonts(), bleed, QDateTime(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC));
 }
-
-bool hasTools(std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (findTool(n).isEmpty()) return false;
-    return true;
-}
-
-// The page rendered by pdftoppm at `dpi`; kept under the program's screenshot folder when named.
-QImage render(const QByteArray& pdf, int page, int dpi, const QString& keepAs = {}) {
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in.pdf"));
-    writeBytes(in, pdf);
-    const QString out = dir.filePath(QStringLiteral("page"));
-    runTool(findTool("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                   QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                   QStringLiteral("-singlefile"), in, out});
-    QImage image(out + QStringLiteral(".png"));
-    if (!keepAs.isEmpty()) {
-        QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
-        image.save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/") + keepAs);
-    }
-    return image;
-}
-
-QJsonArray box(const QJsonObject& page, const char* name) { return page.value(QLatin1String(name)).toArray(); }
-
-std::vector<double> numbers(const QJsonArray& a) {
-    std::vector<double> out;
-    for (const auto& v : a) out.push_back(v.toDouble());
-    return out;
-}
-
-bool dark(QRgb c) { return qGray(c) < 100; }
 
 }  // namespace
 
@@ -115,24 +79,13 @@ TEST(ComicBookPdfTest, BleedBoxesAndCropMarks) {
 
 TEST(ComicBookPdfTest, BoxesAsQpdfReadsThem) {
     if (!hasTools({"qpdf"})) GTEST_SKIP() << "qpdf is missing";
-    const QByteArray pdf = pdfOf(sampleComic(), true);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("c.pdf"));
-    writeBytes(path, pdf);
-    const ToolRun r = runTool(findTool("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), path});
-    const QJsonArray objects = QJsonDocument::fromJson(r.output.toUtf8()).object().value(QLatin1String("qpdf")).toArray();
-    ASSERT_GE(objects.size(), 2) << r.output.left(300).toStdString();
-    const QJsonObject all = objects[1].toObject();
-    int pages = 0;
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        const QJsonObject value = it.value().toObject().value(QLatin1String("value")).toObject();
-        if (value.value(QLatin1String("/Type")).toString() != QLatin1String("/Page")) continue;
-        ++pages;
+    const auto pages = pdfPages(pdfOf(sampleComic(), true));
+    ASSERT_EQ(pages.size(), 1u);
+    for (const QJsonObject& value : pages) {
         EXPECT_EQ(numbers(box(value, "/MediaBox")), (std::vector<double>{0, 0, 495, 756}));
         EXPECT_EQ(numbers(box(value, "/TrimBox")), (std::vector<double>{9, 9, 486, 747}));
         EXPECT_EQ(numbers(box(value, "/BleedBox")), (std::vector<double>{0, 0, 495, 756}));
     }
-    EXPECT_EQ(pages, 1);
 }
 
 TEST(ComicBookPdfTest, FontsAreEmbedded) {
@@ -211,33 +164,11 @@ TEST(ComicBookPdfTest, HostileContentPrints) {
     EXPECT_EQ(qGray(page.pixel(page.width() / 2, page.height() - 3)), 255);
 }
 
-namespace {
-
-QByteArray dataFile(const char* name) {
-    QFile f(QStringLiteral(TESSARINE_TEST_DATA "/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The images pdfimages -j takes out of the file, in order; JPEGs come out as their stored bytes.
-QList<QByteArray> extractedImages(const QByteArray& pdf, const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("x.pdf"));
-    writeBytes(path, pdf);
-    runTool(findTool("pdfimages"), {QStringLiteral("-j"), path, dir.filePath(QStringLiteral("img"))});
-    QList<QByteArray> out;
-    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
-    }
-    return out;
-}
-
-}  // namespace
-
 // A photograph goes into the file as the photographer's own bytes, once however often it is
 // cropped; a CMYK one keeps its ink and prints in its colours.
 TEST(ComicBookPdfTest, JpegsAreEmbeddedAsTheyAre) {
     if (!hasTools({"pdfimages", "pdftoppm"})) GTEST_SKIP() << "poppler-utils is missing";
-    const QByteArray cmyk = dataFile("cover_cmyk_60x90.jpg");
+    const QByteArray cmyk = testData("cover_cmyk_60x90.jpg");
     ASSERT_FALSE(cmyk.isEmpty());
     const pdf::JpegInfo info = pdf::readJpegInfo(cmyk);
     EXPECT_EQ(info.components, 4);

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 
 #include <set>
@@ -103,6 +107,90 @@ inline std::string epubcheck(const QByteArray& epub, const QString& name, bool* 
     if (!r.started) return "epubcheck did not start";
     if (r.exitCode == 0 && r.output.contains(QStringLiteral("No errors or warnings detected"))) return {};
     return r.output.toStdString();
+}
+
+inline bool hasTools(std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (findTool(n).isEmpty()) return false;
+    return true;
+}
+
+inline QByteArray testData(const char* name) {
+    QFile f(QStringLiteral(TESSARINE_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void keepScreenshot(const QImage& image, const QString& name) {
+    QDir().mkpath(QStringLiteral(TESSARINE_SCREENSHOT_DIR));
+    image.save(QStringLiteral(TESSARINE_SCREENSHOT_DIR "/") + name);
+}
+
+// The page rendered by pdftoppm at `dpi`; kept under the program's screenshot folder when named.
+inline QImage render(const QByteArray& pdf, int page, int dpi, const QString& keepAs = {}) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    writeBytes(in, pdf);
+    const QString out = dir.filePath(QStringLiteral("page"));
+    runTool(findTool("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                   QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                   QStringLiteral("-singlefile"), in, out});
+    QImage image(out + QStringLiteral(".png"));
+    if (!keepAs.isEmpty()) keepScreenshot(image, keepAs);
+    return image;
+}
+
+inline QJsonArray box(const QJsonObject& page, const char* name) { return page.value(QLatin1String(name)).toArray(); }
+
+inline std::vector<double> numbers(const QJsonArray& a) {
+    std::vector<double> out;
+    for (const auto& v : a) out.push_back(v.toDouble());
+    return out;
+}
+
+// The page objects of a PDF as qpdf's JSON shows them.
+inline std::vector<QJsonObject> pdfPages(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.pdf"));
+    writeBytes(path, pdf);
+    const ToolRun r = runTool(findTool("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), path});
+    const QJsonArray objects = QJsonDocument::fromJson(r.output.toUtf8()).object().value(QLatin1String("qpdf")).toArray();
+    std::vector<QJsonObject> out;
+    if (objects.size() < 2) return out;
+    const QJsonObject all = objects[1].toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject value = it.value().toObject().value(QLatin1String("value")).toObject();
+        if (value.value(QLatin1String("/Type")).toString() == QLatin1String("/Page")) out.push_back(value);
+    }
+    return out;
+}
+
+inline bool dark(QRgb c) { return qGray(c) < 100; }
+
+// The images pdfimages -j takes out of the file, in order; JPEGs come out as their stored bytes.
+inline QList<QByteArray> extractedImages(const QByteArray& pdf, const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("x.pdf"));
+    writeBytes(path, pdf);
+    runTool(findTool("pdfimages"), {QStringLiteral("-j"), path, dir.filePath(QStringLiteral("img"))});
+    QList<QByteArray> out;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("img-*")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
+    }
+    return out;
+}
+
+// What a browser shows of a page: chromium's headless screenshot of `file` in a window of `size`;
+// null when chromium is not installed.
+inline QImage chromiumShot(const QString& file, QSize size) {
+    const QString chromium = findTool("chromium");
+    if (chromium.isEmpty()) return {};
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("shot.png"));
+    runTool(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                       QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                       QStringLiteral("--screenshot=") + out, QStringLiteral("file://") + file});
+    return QImage(out);
 }
 
 }  // namespace fixed_layout_test

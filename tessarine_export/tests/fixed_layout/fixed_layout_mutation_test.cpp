@@ -1,9 +1,13 @@
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/comic_book_json.h"
 #include "fixed_layout/comic_book_pdf_generator.h"
+#include "fixed_layout/picture_book_epub_generator.h"
 
 #include "fixed_layout_checks.h"
 #include "fixed_layout_fixtures.h"
+#include "picture_book_fixtures.h"
+
+#include "protocol/errors.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -148,4 +152,53 @@ TEST(FixedLayoutMutationTest, MutatedDocumentFilesGiveSoundFilesOrErrors) {
     }
     // Most mutations break the JSON; some must get through to the writers.
     EXPECT_GT(read, 0);
+}
+
+// The stored texts of a picture book's elements, its colours and its pictures, mutated: the
+// writers refuse the book (a blocking finding, an element's text of the wrong kind) or write a
+// sound file.
+TEST(FixedLayoutMutationTest, MutatedPictureBooksGiveSoundFilesOrErrors) {
+    const unsigned seed = 69;
+    Mutator m(seed);
+    const PictureBookCase base = fixtureBook();
+    const auto fonts = testFonts();
+    int written = 0;
+    for (int round = 0; round < 30; ++round) {
+        PictureBookCase c = base;
+        for (int n = 1 + m.pick(3); n > 0; --n) {
+            auto& page = c.spreads[m.pick(int(c.spreads.size()))].pages->at(0);
+            auto& e = page.elements->at(m.pick(int(page.elements->size())));
+            switch (m.pick(5)) {
+                case 0: e.geometryJson = m.mutate(QByteArray::fromStdString(e.geometryJson)).toStdString(); break;
+                case 1: e.payloadJson = m.mutate(QByteArray::fromStdString(e.payloadJson)).toStdString(); break;
+                case 2: page.backgroundColor = m.text(); break;
+                case 3: {
+                    auto it = c.bytes.begin();
+                    std::advance(it, m.pick(int(c.bytes.size())));
+                    it->second = it->second.left(m.pick(int(it->second.size())));
+                    break;
+                }
+                default: e.type = m.pick(2) ? "text" : "image"; break;
+            }
+        }
+        const std::string what = "seed 69 round " + std::to_string(round);
+        try {
+            const QByteArray pdf = PictureBookPdfGenerator::generate(c.bytes, c.assets, c.document, true, c.spreads, &fonts);
+            EXPECT_EQ(pdfStreamProblem(pdf), "") << what;
+            ++written;
+        } catch (const FixedLayoutStateError&) {
+        }
+        try {
+            const QByteArray epub = PictureBookEpubGenerator::generate(c.bytes, c.assets, c.document, c.spreads, &fonts);
+            tessarine_export::ArchiveReader reader(epub);
+            for (const auto& entry : reader.entries()) {
+                if (entry.name.endsWith(QLatin1String("html")) || entry.name.endsWith(QLatin1String(".opf"))) {
+                    EXPECT_EQ(xmlProblem(reader.read(entry.name)), "") << what << " " << entry.name.toStdString();
+                }
+            }
+        } catch (const FixedLayoutStateError&) {
+        } catch (const tessarine_client::TypeError&) {
+        }
+    }
+    EXPECT_GT(written, 0);
 }

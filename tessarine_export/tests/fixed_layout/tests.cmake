@@ -1,10 +1,13 @@
-# The fixed-layout writers: comic checks, EPUB and PDF, checked with epubcheck and the PDF tools.
+# The fixed-layout writers: comic and picture book checks, EPUB and PDF, checked with epubcheck,
+# the PDF tools and, for the pages a browser shows, chromium.
 tessarine_add_test(NAME tessarine_fixed_layout_export_tests LABEL unit WIDGETS UNITY TIMEOUT 600
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/image_source_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/comic_book_preflight_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/comic_book_epub_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/comic_book_pdf_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_book_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_book_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_tool_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_mutation_test.cpp
   LIBS tessarine_export)

@@ -1,17 +1,24 @@
 // A book in several scripts, with lists, as a reader's tools see its PDF: every script's text
 // extracts, every font is embedded as a subset, right-to-left words run from the right, emoji print
-// in colour, list markers count; and the same book gives the same bytes.
+// in colour, list markers count; and the same book gives the same bytes. The print package and a
+// screenplay in the same scripts.
+#include "common/archive_reader.h"
+#include "cover/prose_print_export.h"
+#include "cover_test_support.h"
 #include "format/book_format_settings.h"
 #include "pdf/font_bytes_loader.h"
 #include "pdf/pdf_font_fallback.h"
 #include "pdf/pdf_layout.h"
 #include "pdf_tools.h"
 #include "prose_pdf/pdf_generator.h"
+#include "screenplay/fountain_codec.h"
+#include "pdf/screenplay_pdf_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -274,6 +281,33 @@ TEST(ScriptPdfFallback, ALatinBookUsesNoFallbackFace) {
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif"))) << fonts.toStdString();
 }
 
+// Printing a colour emoji face must not change how it measures: every document of the process
+// sets the emoji at the face's own advance (a PDF once finished used to leave them a third as wide).
+TEST(ScriptPdfFallback, EmojiKeepTheirWidthFromOneDocumentToTheNext) {
+    const QString emojiFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    if (!QFileInfo::exists(emojiFile)) GTEST_SKIP() << "fonts-noto-color-emoji is needed (scripts/setup installs it)";
+    const QString emoji = QString::fromUtf8(kEmoji);
+    // The advances as a face of its own reads them, at the size the documents set them.
+    const QRawFont own(emojiFile, 12 * kDeviceUnitsPerPt);
+    double expected = 0;
+    for (const QPointF& a : own.advancesForGlyphIndexes(own.glyphIndexesForString(emoji))) expected += a.x();
+    expected /= kDeviceUnitsPerPt;
+    ASSERT_GT(expected, 12);
+
+    TextStyle s;
+    s.face = loadPdfFace(QStringLiteral("LiberationSerif-Regular.ttf"), RootBundleFontLoader());
+    s.scripts = FontFallback::standard(true, false, false);
+    for (int document = 1; document <= 3; ++document) {
+        PdfDocument doc(QStringLiteral("T"), QString());
+        doc.setRecording(true);
+        doc.addFlow(PageSetup{QSizeF(300, 300), QMarginsF(20, 20, 20, 20)}, {Block::text(emoji, s, TextAlign::left)},
+                    {}, {});
+        doc.finish();
+        ASSERT_FALSE(doc.placed().isEmpty());
+        EXPECT_NEAR(doc.placed().first().rectPt.width(), expected, 0.1) << "document " << document;
+    }
+}
+
 TEST(ReproduciblePdf, TheSameBookGivesTheSameBytesDatedByItsLastChange) {
     const ScriptBook b = scriptBook();
     const QByteArray first = generate(b).bytes;
@@ -290,4 +324,128 @@ TEST(ReproduciblePdf, TheSameBookGivesTheSameBytesDatedByItsLastChange) {
     ScriptBook unchanged = b;
     unchanged.book.updatedAt.reset();
     EXPECT_TRUE(generate(unchanged).bytes.contains("/CreationDate (D:20240102030405Z)")) << "or by createdAt";
+}
+
+namespace {
+
+// What pdftotext and pdffonts make of a PDF: its text in compatibility form, and every font line.
+struct Read {
+    QString text;
+    QStringList fonts;
+};
+
+Read readPdf(const QByteArray& bytes, const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    Read r;
+    r.text = normalised(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out);
+    r.fonts = runTool(QStringLiteral("pdffonts"), {path}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    return r;
+}
+
+// Renders the PDF's page (at 100 dpi, into the screenshots as `name`.png) and counts its pixels
+// of strong, light colour: emoji, not text or dark grounds.
+int colouredPixels(const QString& pdf, const QString& name, int page = 1) {
+    const QString out = QStringLiteral(TESSARINE_SCREENSHOT_DIR);
+    QDir().mkpath(out);
+    const QString stem = out + QLatin1Char('/') + name;
+    const QString n = QString::number(page);
+    const auto r = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                        QStringLiteral("-singlefile"), QStringLiteral("-f"), n,
+                                                        QStringLiteral("-l"), n, pdf, stem});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const QImage image(stem + QStringLiteral(".png"));
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.saturation() > 120 && c.value() > 80) ++coloured;
+    return coloured;
+}
+
+void expectEveryScriptAndEmbeddedSubsets(const Read& r, const char* what) {
+    for (const char* script : {kArabic, kHebrew, kChinese, kJapanese})
+        for (const QString& word : QString::fromUtf8(script).split(QLatin1Char(' ')))
+            EXPECT_TRUE(r.text.contains(normalised(word))) << what << ": " << word.toStdString() << " in\n"
+                                                            << r.text.toStdString();
+    ASSERT_FALSE(r.fonts.isEmpty()) << what;
+    for (const QString& line : r.fonts)
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ .*\\s+yes\\s+yes\\s+yes\\s+"))))
+            << what << ": " << line.toStdString();
+}
+
+}  // namespace
+
+// The print package holds the interior and the cover as they print: every script's text in both,
+// fonts embedded as subsets, and the same book packs to the same bytes.
+TEST_F(ScriptPdf, ThePrintPackageCarriesEveryScript) {
+    const ScriptBook b = scriptBook();
+    cover::ProseInteriorInput in;
+    in.book = b.book;
+    in.book.id = uid(900);
+    in.draft.id = uid(901);
+    in.author = "Ann Author";
+    in.chapters = b.chapters;
+    in.sceneContents = b.contents;
+    in.format = b.format;
+    in.format.trimSize = TrimSize::s6x9;
+    const std::string coverTitle = std::string(kArabic) + " " + kChinese + " " + kEmoji;
+    const auto composition = cover::CoverComposition::fromJson(cover_testing::composition(nlohmann::ordered_json::array(
+        {cover_testing::textElement(cover_testing::kTitle, "front", 0, coverTitle.c_str(), 0.1, 0.1, 0.8, 0.3),
+         cover_testing::textElement(cover_testing::kBlurb, "back", 0, kHebrew, 0.1, 0.3, 0.8, 0.2)})));
+    const RootBundleFontLoader fonts;
+    const auto service = cover::ProsePrintExportService::standard(fonts);
+    const auto first = service.generate({}, composition, in, cover::ProsePrintTarget::completePackage);
+    const auto second = service.generate({}, composition, in, cover::ProsePrintTarget::completePackage);
+    ASSERT_TRUE(first.package && second.package);
+    EXPECT_EQ(first.interior.bytes, second.interior.bytes) << "the interior";
+    EXPECT_EQ(first.coverPdf, second.coverPdf) << "the cover";
+    EXPECT_EQ(*first.package, *second.package) << "the same book packs to the same bytes";
+
+    ArchiveReader archive(*first.package);
+    const QByteArray interior = archive.read(archive.indexOf(QStringLiteral("Every Script-interior.pdf")));
+    const QByteArray coverPdf = archive.read(archive.indexOf(QStringLiteral("Every Script-cover.pdf")));
+    expectEveryScriptAndEmbeddedSubsets(readPdf(interior, dir.filePath(QStringLiteral("interior.pdf"))), "interior");
+    const Read cover = readPdf(coverPdf, dir.filePath(QStringLiteral("cover.pdf")));
+    // Word by word; the Chinese without its punctuation, which the right-to-left title moves.
+    for (const QString& word : (QString::fromUtf8(kArabic) + QStringLiteral(" \u4f60\u597d\u4e16\u754c ") +
+                                QString::fromUtf8(kHebrew))
+                                   .split(QLatin1Char(' ')))
+        EXPECT_TRUE(cover.text.contains(normalised(word))) << word.toStdString() << " in\n" << cover.text.toStdString();
+    for (const QString& line : cover.fonts)
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+yes\\s+yes\\s+")))) << line.toStdString();
+    // The title's emoji print in colour on the dark front.
+    EXPECT_GT(colouredPixels(dir.filePath(QStringLiteral("cover.pdf")), QStringLiteral("scripts_print_cover")), 30);
+}
+
+// A screenplay's PDF: every script's text, embedded subsets only, a right-to-left line ending at
+// its column's right edge, emoji in colour.
+TEST_F(ScriptPdf, AScreenplayPrintsEveryScript) {
+    const QString fountain = QStringLiteral("INT. ROOM - DAY\n\n") + QString::fromUtf8(kArabic) +
+                             QStringLiteral("\n\nNADIA\n") + QString::fromUtf8(kHebrew) + QStringLiteral("\n\n") +
+                             QString::fromUtf8(kChinese) + QStringLiteral("\n\n") + QString::fromUtf8(kJapanese) +
+                             QStringLiteral("\n\nParty ") + QString::fromUtf8(kEmoji) + QStringLiteral(" time.\n");
+    const ScriptTitleFields title = {{QStringLiteral("Title"), QString::fromUtf8(kChinese)}};
+    const QByteArray pdf = writeScreenplayPdf(FountainCodec::decode(fountain), title);
+    const QString file = dir.filePath(QStringLiteral("script.pdf"));
+    expectEveryScriptAndEmbeddedSubsets(readPdf(pdf, file), "screenplay");
+
+    // The action line in Arabic ends at the right edge of the action column (1.5 + 6 inches).
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).out;
+    static const QRegularExpression box(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    double arabicRight = 0, arabicLeft = 1e9;
+    for (auto m = box.globalMatch(html); m.hasNext();) {
+        const auto match = m.next();
+        const QString word = match.captured(3);
+        if (word.isEmpty() || QChar::script(word.at(0).unicode()) != QChar::Script_Arabic) continue;
+        arabicRight = std::max(arabicRight, match.captured(2).toDouble());
+        arabicLeft = std::min(arabicLeft, match.captured(1).toDouble());
+    }
+    EXPECT_NEAR(arabicRight, 108 + 432, 2) << html.toStdString();
+    EXPECT_GT(arabicLeft, 108 + 216) << "set from the right, not from the left margin";
+
+    EXPECT_GT(colouredPixels(file, QStringLiteral("scripts_screenplay_pdf"), 2), 30) << "the emoji print in colour";
 }

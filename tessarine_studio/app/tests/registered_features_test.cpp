@@ -1,6 +1,15 @@
 #include "app/registered_features.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
+#include "core/state/provider_container.h"
+#include "core/providers/quest_providers.h"
+#include "features/boards/board_events.h"
+#include "features/export/export_events.h"
+#include "features/mind_map/mind_map_events.h"
+#include "features/plot/plot_events.h"
+#include "features/tasks/task_events.h"
+#include "features/timeline/timeline_events.h"
+#include "features/world/world_events.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +22,17 @@ namespace {
 // Every need of the shipped screens and what provides it today; "unavailable" ones are shown
 // disabled with "Not available yet.". A feature that registers a need changes its line here.
 const std::map<QString, QString> kExpectedOwners = {
-    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.dashboard"), QStringLiteral("dashboard")},
     {QStringLiteral("section:TessarineSection.projects"), QStringLiteral("projects_home")},
     {QStringLiteral("section:TessarineSection.workspace"), QStringLiteral("workspace")},
     {QStringLiteral("section:TessarineSection.tasks"), QStringLiteral("tasks")},
     {QStringLiteral("section:TessarineSection.collaboration"), QStringLiteral("collaboration")},
-    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("placeholder")},
-    {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("placeholder")},
-    {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.social"), QStringLiteral("social")},
+    {QStringLiteral("section:TessarineSection.quests"), QStringLiteral("quests")},
+    {QStringLiteral("section:TessarineSection.tools"), QStringLiteral("tools")},
     {QStringLiteral("section:TessarineSection.importExport"), QStringLiteral("export")},
     {QStringLiteral("section:TessarineSection.settings"), QStringLiteral("settings")},
-    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("placeholder")},
+    {QStringLiteral("section:TessarineSection.activityLog"), QStringLiteral("dashboard")},
     {QStringLiteral("projects.showNewProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.showProjectDetails"), QStringLiteral("structure")},
     {QStringLiteral("projects.showEditProject"), QStringLiteral("structure")},
@@ -38,6 +47,8 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("shell.authorStreams"), QStringLiteral("notifications")},
     {QStringLiteral("shell.desktopBarShown"), QStringLiteral("notifications")},
     {QStringLiteral("settings.notificationSettingsTab"), QStringLiteral("notifications")},
+    {QStringLiteral("shell.teamChatButtons"), QStringLiteral("collaboration")},
+    {QStringLiteral("shell.celebrationOverlay"), QStringLiteral("quests")},
 };
 
 TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
@@ -52,12 +63,38 @@ TEST(RegisteredFeatures, EveryNeedOfTheShippedScreensAndWhatProvidesIt) {
     EXPECT_EQ(owners, kExpectedOwners);
 }
 
+// The events features define that count towards quests, as the studio registers them.
+TEST(RegisteredFeatures, TheFeaturesEventsCountTowardsTheirQuests) {
+    Registries registries;
+    registerFeatures(registries);
+    using tessarine_client::Json;
+    using G = tessarine_client::QuestGoalType;
+    struct Case {
+        const char* name;
+        AppEventPtr event;
+        std::optional<G> goal;
+    } cases[] = {
+        {"world node", std::make_shared<WorldNodeCreatedEvent>(Json{{"name", "Harbour"}}), G::worldNodesCreated},
+        {"timeline", std::make_shared<TimelineCreatedEvent>(Json{{"name", "Tides"}}), G::timelinesCreated},
+        {"board", std::make_shared<ResearchBoardCreatedEvent>(Json{{"name", "Maps"}}), G::researchBoardsCreated},
+        {"plot", std::make_shared<PlotCreatedEvent>(Json{{"name", "Arc"}}), G::plotsCreated},
+        {"mind map", std::make_shared<MindMapCreatedEvent>(Json{{"name", "Cast"}}), G::mindMapsCreated},
+        {"task completed", std::make_shared<TaskUpdatedEvent>(Json{{"title", "T"}, {"status", "completed"}}), G::tasksCompleted},
+        {"task to do", std::make_shared<TaskUpdatedEvent>(Json{{"title", "T"}, {"status", "todo"}}), std::nullopt},
+        {"DOCX", std::make_shared<DocxExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"PDF", std::make_shared<PdfExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"EPUB", std::make_shared<EpubExportedEvent>(QStringLiteral("B"), QStringLiteral("D")), G::exportsCompleted},
+        {"project folder", std::make_shared<ProjectFolderExportedEvent>(QStringLiteral("Saga")), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(questGoalFor(*c.event, &registries), c.goal) << c.name;
+}
+
 TEST(RegisteredFeatures, TabKindsWithAnEditorHaveTheirBuilder) {
     Registries registries;
     registerFeatures(registries);
     for (const char* kind : {"scene", "chapter", "timeline", "researchBoard", "mindMap", "corkboard", "plotGrid",
                              "worldNode", "note", "plot", "screenplayProject", "screenplayDocument", "book",
-                             "comicBook"}) {
+                             "comicBook", "blogPost"}) {
         const KindSpec* registered = registries.kind(QString::fromLatin1(kind));
         ASSERT_NE(registered, nullptr) << kind;
         EXPECT_TRUE(registered->tab) << kind;
@@ -92,11 +129,29 @@ TEST(RegisteredFeatures, ImportCardsReachTheImportDialogs) {
     EXPECT_EQ(registries.ownerOf(QString::fromLatin1(commands::showImportDialog.name)), QStringLiteral("import"));
 }
 
-TEST(RegisteredFeatures, TheStudiosOwnRegistriesAreFilledOnce) {
-    ensureFeaturesRegistered();
-    ensureFeaturesRegistered();  // a second call registers nothing twice
-    EXPECT_NO_THROW(checkSections(studioRegistries()));
-    EXPECT_EQ(studioRegistries().ownerOf(sectionNeed(TessarineSection::projects)), QStringLiteral("projects_home"));
+// The studio's start-up fills and checks a set of its own; a container given none reads one made
+// for it alone, which ends with it.
+TEST(RegisteredFeatures, EachContainerReadsRegistriesOfItsOwnForItsLifetime) {
+    const auto started = startRegistries();
+    EXPECT_EQ(started->ownerOf(sectionNeed(TessarineSection::projects)), QStringLiteral("projects_home"));
+
+    std::weak_ptr<const Registries> ended;
+    {
+        ProviderContainer first;
+        ProviderContainer second;
+        const auto a = first.read(registriesProvider);
+        const auto b = second.read(registriesProvider);
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a.get(), b.get());
+        EXPECT_NE(a->operationTypes().get(), b->operationTypes().get());
+        EXPECT_EQ(first.read(registriesProvider).get(), a.get());
+        EXPECT_NO_THROW(checkSections(*a));
+        EXPECT_EQ(a->kinds().size(), started->kinds().size());
+        EXPECT_EQ(a->operationTypes()->storedNames(), started->operationTypes()->storedNames());
+        ended = a;
+    }
+    EXPECT_TRUE(ended.expired());
+    EXPECT_TRUE(Registries().kinds().empty());
 }
 
 }  // namespace

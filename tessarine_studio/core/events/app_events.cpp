@@ -61,6 +61,15 @@ QString NamesGeneratedEvent::toString() const {
            (count_ == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + context_ + QLatin1Char(')');
 }
 
+QString CoverArtGeneratedEvent::toString() const {
+    const QString kind = bothCovers_ ? QStringLiteral("front & back covers") : QStringLiteral("cover art");
+    if (bookTitle_ && !bookTitle_->isEmpty())
+        return QStringLiteral("Generated ") + kind + QStringLiteral(" for \"") + *bookTitle_ + QLatin1Char('"');
+    return QStringLiteral("Generated ") + kind + QStringLiteral(" (") + subDescription() + QLatin1Char(')');
+}
+
+QString CoverArtGeneratedEvent::subDescription() const { return artStyle_ + QStringLiteral(" \u00b7 ") + genre_; }
+
 QString ChapterCreatedEvent::subDescription() const {
     const auto draft = chapter().nested("draft");
     if (draft.isEmpty()) return QStringLiteral("");

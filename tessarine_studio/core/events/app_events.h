@@ -5,6 +5,8 @@
 
 #include "core/events/app_event.h"
 
+#include <optional>
+
 namespace tessarine_studio {
 
 // prefix + the quoted text field `key` of the held record.
@@ -182,6 +184,29 @@ private:
     QString context_;
 };
 
+// A cover painted by the cover art generator, with its back cover when one came too.
+class CoverArtGeneratedEvent final : public AppEvent {
+public:
+    CoverArtGeneratedEvent(QString genre, QString artStyle, std::optional<QString> bookTitle, bool bothCovers)
+        : AppEvent(EventComponent::book),
+          genre_(std::move(genre)),
+          artStyle_(std::move(artStyle)),
+          bookTitle_(std::move(bookTitle)),
+          bothCovers_(bothCovers) {}
+    const QString& genre() const { return genre_; }
+    const QString& artStyle() const { return artStyle_; }
+    const std::optional<QString>& bookTitle() const { return bookTitle_; }
+    bool bothCovers() const { return bothCovers_; }
+    QString toString() const override;
+    QString subDescription() const override;
+
+private:
+    QString genre_;
+    QString artStyle_;
+    std::optional<QString> bookTitle_;
+    bool bothCovers_;
+};
+
 // Drafts, chapters and scenes
 TESSARINE_RECORD_EVENT(DraftCreatedEvent, draft, draft, "Created draft ", "name")
 TESSARINE_RECORD_EVENT(DraftActivatedEvent, draft, draft, "Activated draft ", "name")
@@ -303,6 +328,26 @@ TESSARINE_NAME_EVENT(TeamLeftEvent, collaboration, "Left team ")
 TESSARINE_TWO_NAME_EVENT(TeamProjectAddedEvent, collaboration, projectName, teamName, "Added project ", " to team ")
 TESSARINE_TWO_NAME_EVENT(TeamProjectRemovedEvent, collaboration, projectName, teamName, "Removed project ",
                          " from team ")
+TESSARINE_NAME_EVENT(TeamDeletedEvent, collaboration, "Deleted team ")
+TESSARINE_TWO_NAME_EVENT(TeamMemberRoleUpdatedEvent, collaboration, memberName, teamName, "Updated role for ",
+                         " in team ")
+TESSARINE_TWO_NAME_EVENT(TeamMemberRemovedEvent, collaboration, memberName, teamName, "Removed ", " from team ")
+
+// Community discussions. A new post waits for a moderator; the moderation events go straight on
+// the bus (no notification).
+class DiscussionPostCreatedEvent final : public NameTextEvent {
+public:
+    explicit DiscussionPostCreatedEvent(QString title)
+        : NameTextEvent(EventComponent::collaboration, std::move(title), "Submitted discussion post ") {}
+    const QString& title() const { return name(); }
+    QString toString() const override { return NameTextEvent::toString() + QStringLiteral(" for review"); }
+};
+// Carries the title of the post commented on.
+TESSARINE_NAME_EVENT(DiscussionCommentCreatedEvent, collaboration, "Commented on ")
+TESSARINE_NAME_EVENT(DiscussionPostApprovedEvent, collaboration, "Approved discussion post ")
+TESSARINE_NAME_EVENT(DiscussionPostRejectedEvent, collaboration, "Rejected discussion post ")
+TESSARINE_FIXED_EVENT(DiscussionCommentApprovedEvent, collaboration, "Approved a discussion comment")
+TESSARINE_FIXED_EVENT(DiscussionCommentRejectedEvent, collaboration, "Rejected a discussion comment")
 
 #undef TESSARINE_RECORD_EVENT
 #undef TESSARINE_NAME_EVENT

@@ -2,7 +2,6 @@
 
 #include "core/local/cache_keys.h"
 #include "core/local/operation_dispatch.h"
-#include "protocol/definitions/timeline_records.h"
 #include "protocol/errors.h"
 #include "protocol/value_codec.h"
 
@@ -45,38 +44,6 @@ OperationEntry OperationEntry::fromJson(const Json& json, const OperationTypes& 
     entry.payload = payload;
     entry.createdAt = readInt(field("createdAt"));
     return entry;
-}
-
-OperationEntry OperationEntry::timelineEvent(std::string id, std::string_view type, const TimelineEvent& event,
-                                             const std::vector<UuidValue>& sceneIds,
-                                             const std::vector<UuidValue>& worldNodeIds, std::int64_t createdAt) {
-    if (type != OpType::createTimelineEvent && type != OpType::updateTimelineEvent)
-        throw std::invalid_argument("Invalid argument (type): Must be a timeline event write");
-    OperationEntry entry;
-    entry.id = std::move(id);
-    entry.type = type;
-    if (type == OpType::createTimelineEvent) entry.payload["tempId"] = event.id.toString();
-    entry.payload["eventJson"] = dumpJson(event.toJson());
-    Json scenes = Json::array();
-    for (const UuidValue& sceneId : sceneIds) scenes.push_back(sceneId.toString());
-    entry.payload["sceneIds"] = std::move(scenes);
-    Json nodes = Json::array();
-    for (const UuidValue& nodeId : worldNodeIds) nodes.push_back(nodeId.toString());
-    entry.payload["worldNodeIds"] = std::move(nodes);
-    entry.createdAt = createdAt;
-    return entry;
-}
-
-std::vector<UuidValue> timelineEventSceneIds(const TimelineEvent& event) {
-    std::vector<UuidValue> out;
-    std::unordered_set<UuidValue> seen;
-    const auto add = [&](const UuidValue& id) {
-        if (seen.insert(id).second) out.push_back(id);
-    };
-    if (event.sceneId) add(*event.sceneId);
-    if (event.sceneLinks)
-        for (const auto& link : *event.sceneLinks) add(link.sceneId);
-    return out;
 }
 
 SharedEntries shareEntries(std::vector<OperationEntry> entries) {

@@ -21,76 +21,6 @@ namespace tessarine_studio {
 
 using tessarine_client::Json;
 
-// The stored names of the offline writes the studio shipped with, in the order they were
-// introduced. Queues on disk name them, so they never change; a feature adds its own through
-// OperationTypes (operation_dispatch.h).
-namespace OpType {
-inline constexpr char saveSceneContent[] = "saveSceneContent";
-inline constexpr char renameScene[] = "renameScene";
-inline constexpr char renameChapter[] = "renameChapter";
-inline constexpr char renameDraft[] = "renameDraft";
-inline constexpr char renameBook[] = "renameBook";
-inline constexpr char deleteScene[] = "deleteScene";
-inline constexpr char deleteChapter[] = "deleteChapter";
-inline constexpr char deleteDraft[] = "deleteDraft";
-inline constexpr char deleteBook[] = "deleteBook";
-inline constexpr char createScene[] = "createScene";
-inline constexpr char createChapter[] = "createChapter";
-inline constexpr char createDraft[] = "createDraft";
-inline constexpr char createBook[] = "createBook";
-inline constexpr char reorderScene[] = "reorderScene";
-inline constexpr char createPart[] = "createPart";
-inline constexpr char renamePart[] = "renamePart";
-inline constexpr char deletePart[] = "deletePart";
-inline constexpr char assignChapterToPart[] = "assignChapterToPart";
-inline constexpr char reorderParts[] = "reorderParts";
-inline constexpr char createWorldNode[] = "createWorldNode";
-inline constexpr char updateWorldNode[] = "updateWorldNode";
-inline constexpr char deleteWorldNode[] = "deleteWorldNode";
-inline constexpr char moveWorldNode[] = "moveWorldNode";
-inline constexpr char createMindMap[] = "createMindMap";
-inline constexpr char updateMindMap[] = "updateMindMap";
-inline constexpr char deleteMindMap[] = "deleteMindMap";
-inline constexpr char createResearchBoard[] = "createResearchBoard";
-inline constexpr char updateResearchBoard[] = "updateResearchBoard";
-inline constexpr char deleteResearchBoard[] = "deleteResearchBoard";
-inline constexpr char createPlot[] = "createPlot";
-inline constexpr char updatePlot[] = "updatePlot";
-inline constexpr char archivePlot[] = "archivePlot";
-inline constexpr char deletePlot[] = "deletePlot";
-inline constexpr char createPlotBook[] = "createPlotBook";
-inline constexpr char updatePlotBook[] = "updatePlotBook";
-inline constexpr char deletePlotBook[] = "deletePlotBook";
-inline constexpr char createPlotChapter[] = "createPlotChapter";
-inline constexpr char updatePlotChapter[] = "updatePlotChapter";
-inline constexpr char deletePlotChapter[] = "deletePlotChapter";
-inline constexpr char createPlotScene[] = "createPlotScene";
-inline constexpr char updatePlotScene[] = "updatePlotScene";
-inline constexpr char deletePlotScene[] = "deletePlotScene";
-inline constexpr char createPlotPart[] = "createPlotPart";
-inline constexpr char updatePlotPart[] = "updatePlotPart";
-inline constexpr char deletePlotPart[] = "deletePlotPart";
-inline constexpr char assignPlotChapterToPart[] = "assignPlotChapterToPart";
-inline constexpr char createTimeline[] = "createTimeline";
-inline constexpr char updateTimeline[] = "updateTimeline";
-inline constexpr char deleteTimeline[] = "deleteTimeline";
-inline constexpr char createTimelineEvent[] = "createTimelineEvent";
-inline constexpr char updateTimelineEvent[] = "updateTimelineEvent";
-inline constexpr char deleteTimelineEvent[] = "deleteTimelineEvent";
-inline constexpr char createTimelineLane[] = "createTimelineLane";
-inline constexpr char updateTimelineLane[] = "updateTimelineLane";
-inline constexpr char deleteTimelineLane[] = "deleteTimelineLane";
-inline constexpr char createNote[] = "createNote";
-inline constexpr char updateNote[] = "updateNote";
-inline constexpr char deleteNote[] = "deleteNote";
-inline constexpr char createPlanningFolder[] = "createPlanningFolder";
-inline constexpr char updatePlanningFolder[] = "updatePlanningFolder";
-inline constexpr char deletePlanningFolder[] = "deletePlanningFolder";
-inline constexpr char createTask[] = "createTask";
-inline constexpr char updateTask[] = "updateTask";
-inline constexpr char saveScreenplayBlocks[] = "saveScreenplayBlocks";
-}  // namespace OpType
-
 class OperationTypes;
 
 // One queued offline write.
@@ -105,18 +35,7 @@ struct OperationEntry {
     // Raises tessarine_client::ProtocolError when a field is missing or of the wrong kind, or the
     // type is not one of `types`.
     static OperationEntry fromJson(const Json& json, const OperationTypes& types);
-
-    // The entry of a timeline-event write (createTimelineEvent or updateTimelineEvent; any other
-    // type raises std::invalid_argument). A creation carries the event's own id as "tempId".
-    static OperationEntry timelineEvent(std::string id, std::string_view type,
-                                        const tessarine_client::TimelineEvent& event,
-                                        const std::vector<tessarine_client::UuidValue>& sceneIds,
-                                        const std::vector<tessarine_client::UuidValue>& worldNodeIds,
-                                        std::int64_t createdAt);
 };
-
-// The distinct scenes an event refers to: its own scene first, then those of its links in order.
-std::vector<tessarine_client::UuidValue> timelineEventSceneIds(const tessarine_client::TimelineEvent& event);
 
 // Entries never change once made: the queue and the states that show it share them.
 using SharedEntry = std::shared_ptr<const OperationEntry>;

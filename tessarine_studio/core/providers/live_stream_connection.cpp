@@ -92,13 +92,32 @@ LiveStreamKeeper::LiveStreamKeeper(QString owner, std::shared_ptr<LiveUpdateCloc
 LiveStreamKeeper::~LiveStreamKeeper() { stop(); }
 
 void LiveStreamKeeper::open(Connect connect, std::function<void()> onOpened) {
+    openAny(
+        [connect = std::move(connect)](Events events, std::shared_ptr<OutgoingChannel>& sink) {
+            OutgoingStream<std::string> outgoing;
+            sink = outgoing.channel();
+            return connect(std::move(outgoing), std::move(events));
+        },
+        std::any(std::string(kKeepAliveText)), std::move(onOpened));
+}
+
+void LiveStreamKeeper::openAny(AnyConnect connect, std::any keepAlive, std::function<void()> onOpened) {
     connect_ = std::move(connect);
+    keepAliveMessage_ = std::move(keepAlive);
     onOpened_ = std::move(onOpened);
     openNow();
 }
 
+bool LiveStreamKeeper::isOpen() const { return !stopped_ && accepted_ && sink_ && !sink_->isEnded() && !reconnect_; }
+
+bool LiveStreamKeeper::send(const std::any& message) {
+    if (!isOpen()) return false;
+    return sink_->send(message);
+}
+
 void LiveStreamKeeper::dropConnection() {
     ++generation_;
+    accepted_ = false;
     if (cancelSubscription_) {
         auto cancel = std::move(cancelSubscription_);
         cancelSubscription_ = nullptr;
@@ -116,14 +135,7 @@ void LiveStreamKeeper::openNow() {
     reconnect_.reset();
     dropConnection();
 
-    sink_.emplace();
-    OutgoingStream<std::string> sink = *sink_;
     const QString owner = owner_;
-    keepAlive_ = clock_->start(kKeepAliveInterval, true, [sink, owner]() mutable {
-        runGuarded(owner, [&] {
-            if (!sink.isEnded()) sink.send(kKeepAliveText);
-        });
-    });
 
     const std::weak_ptr<int> alive = alive_;
     const std::uint64_t generation = generation_;
@@ -138,23 +150,36 @@ void LiveStreamKeeper::openNow() {
     events.error = [this, current, owner](std::exception_ptr error) {
         if (!current()) return;
         ++generation_;
+        accepted_ = false;
         reportError(owner, error);
         scheduleReconnect();
     };
     events.opened = [this, current] {
-        if (current() && onOpened_) runGuarded(owner_, [this] { onOpened_(); });
+        if (!current()) return;
+        accepted_ = true;
+        if (onOpened_) runGuarded(owner_, [this] { onOpened_(); });
     };
     events.done = [this, current] {
         if (!current()) return;
         ++generation_;
+        accepted_ = false;
         scheduleReconnect();
     };
     try {
-        cancelSubscription_ = connect_(sink, events);
+        cancelSubscription_ = connect_(events, sink_);
     } catch (...) {
         // A stream that cannot even be opened is retried like one that failed.
         events.error(std::current_exception());
+        return;
     }
+    // A connection that already failed or ended while it was being opened keeps no keep-alive.
+    if (generation != generation_ || !sink_) return;
+    std::shared_ptr<OutgoingChannel> sink = sink_;
+    keepAlive_ = clock_->start(kKeepAliveInterval, true, [sink, owner, message = keepAliveMessage_]() mutable {
+        runGuarded(owner, [&] {
+            if (!sink->isEnded()) sink->send(message);
+        });
+    });
 }
 
 void LiveStreamKeeper::scheduleReconnect() {

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the long-lived server streams (project updates, release updates) share: a keep-alive
-// "ping" every 30 seconds while connected, and a new connection after the stream ends or fails,
-// 1, 2, 4, 8, 16 and then every 30 seconds, starting again at 1 second after any record.
+// What the long-lived server streams (project updates, release updates, presence, team chat)
+// share: a keep-alive every 30 seconds while connected ("ping" unless the stream sends another),
+// and a new connection after the stream ends or fails, 1, 2, 4, 8, 16 and then every 30 seconds,
+// starting again at 1 second after any record.
 //
 // Timers and the clock come from liveUpdateClockProvider, and the streams from the connect
 // providers below, so that tests drive both without waiting and without a server.
@@ -14,6 +15,7 @@
 
 #include <QString>
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -101,8 +103,26 @@ public:
     // reconnections. resetAttempts first makes the next failure wait 1 second again. `onOpened`
     // runs each time the server accepts a connection, the first and every reconnection.
     void open(Connect connect, std::function<void()> onOpened = {});
+    // The same for a stream whose client side sends records of type Out, `keepAlive` every 30 s.
+    template <typename Out>
+    void openWith(std::function<std::function<void()>(tessarine_client::OutgoingStream<Out>, Events)> connect,
+                  Out keepAlive, std::function<void()> onOpened = {}) {
+        openAny(
+            [connect = std::move(connect)](Events events, std::shared_ptr<tessarine_client::OutgoingChannel>& sink) {
+                tessarine_client::OutgoingStream<Out> outgoing;
+                sink = outgoing.channel();
+                return connect(std::move(outgoing), std::move(events));
+            },
+            std::any(std::move(keepAlive)), std::move(onOpened));
+    }
     void resetAttempts() { attempts_ = 0; }
     void stop();
+
+    // Whether a connection is open now: the server accepted it and it has neither failed nor
+    // ended (a connection waiting to be made again is not).
+    bool isOpen() const;
+    // Sends on the open connection; false, sending nothing, when none is open.
+    bool send(const std::any& message);
 
     std::int64_t attempts() const { return attempts_; }
 
@@ -122,15 +142,21 @@ public:
     }
 
 private:
+    // Makes the outgoing stream (handing its channel back through `sink` first) and opens.
+    using AnyConnect =
+        std::function<std::function<void()>(Events, std::shared_ptr<tessarine_client::OutgoingChannel>& sink)>;
+    void openAny(AnyConnect connect, std::any keepAlive, std::function<void()> onOpened);
     void openNow();
     void scheduleReconnect();
     void dropConnection();
 
     QString owner_;
     std::shared_ptr<LiveUpdateClock> clock_;
-    Connect connect_;
+    AnyConnect connect_;
+    std::any keepAliveMessage_;
     std::function<void()> onOpened_;
-    std::optional<tessarine_client::OutgoingStream<std::string>> sink_;
+    std::shared_ptr<tessarine_client::OutgoingChannel> sink_;
+    bool accepted_ = false;  // the server accepted the present connection
     std::function<void()> cancelSubscription_;
     std::unique_ptr<LiveTimer> keepAlive_;
     std::unique_ptr<LiveTimer> reconnect_;

@@ -80,21 +80,6 @@ const tessarine_client::RecordList<T>& listOrEmpty(const std::optional<tessarine
 
 std::shared_ptr<tessarine_client::Client> clientOf(const Ref& ref) { return ref.read(clientProvider); }
 
-Json projectsJson(const std::vector<Project>& projects) {
-    auto array = Json::array();
-    for (const auto& p : projects) array.push_back(p.toJson());
-    return array;
-}
-
-std::vector<Project> projectsFromCache(const std::string& text) {
-    const auto array = tessarine_client::parseJson(text);
-    if (!array.is_array()) throw std::runtime_error("Cached project list is not a JSON array");
-    std::vector<Project> out;
-    out.reserve(array.size());
-    for (const auto& element : array) out.push_back(Project::fromJson(element));
-    return out;
-}
-
 // One try of the server, quietly: offline or failing, the last list or project we saw, or nothing.
 constexpr FetchPolicy kOneQuietTry{.attempts = 1, .logServingCache = false};
 
@@ -156,15 +141,21 @@ const FutureProvider<std::vector<Project>> projectFullListProvider{
         const auto store = ref.read(cacheStoreProvider);
         const auto client = clientOf(ref);
         const std::string key = CK::projectFullList(profile->id);
+        const tessarine_client::UuidValue authorId = profile->id;
+        std::function<QCoro::Task<std::vector<Project>>()> fetch = [client, authorId]() -> QCoro::Task<std::vector<Project>> {
+            co_return toVector(co_await client->projects.getFullProjectsForAuthor(authorId));
+        };
         try {
-            auto projects = toVector(co_await client->projects.getFullProjectsForAuthor(profile->id));
-            store->put(key, tessarine_client::dumpJson(projectsJson(projects)));
-            co_return projects;
+            co_return co_await fetchListWithCache<Project>(
+                *store, key, std::move(fetch), "full project list", [](const Json& j) { return Project::fromJson(j); },
+                [](const Project& p) { return p.toJson(); }, ref.read(fetchRetryDelayProvider),
+                {.attempts = 1, .logServingCache = false, .failWithoutCopy = true});
         } catch (...) {
-            // Offline or failing: the last full list, else the plain list the pinned row reads,
-            // so the cards and the pinned row show the same projects.
+            // A damaged copy fails the read.
+            if (store->get(key)) throw;
         }
-        if (const auto cached = store->get(key)) co_return projectsFromCache(*cached);
+        // Offline or failing with no full list kept: the plain list the pinned row reads, so the
+        // cards and the pinned row show the same projects.
         co_return co_await ref.watch(projectListProvider.future());
     },
     {kUserDataTag}};

@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/impersonation_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigation_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/public_site.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_stream_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_reload_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_write_services.cpp
@@ -23,6 +24,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/user_data_refresh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/presence_provider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quest_providers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/open_editors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_report_provider.cpp
 )
@@ -39,6 +42,9 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/write_queue_provider_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/record_writes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/cache_warming_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/team_providers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/presence_provider_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/quest_tracker_test.cpp
 )
 # Compiled on its own: its local helpers share names with the batch's.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/server_reachability_test.cpp

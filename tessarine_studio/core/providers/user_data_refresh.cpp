@@ -4,6 +4,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/live_reload_tabs.h"
+#include "core/providers/presence_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/release_update_stream_provider.h"
 #include "core/session/auth_invalidation.h"
@@ -67,6 +68,7 @@ void keepAuthorStreamsAlive(ConsumerRef& ref) {
     (void)ref.watch(cacheWarmingProvider);
     (void)ref.watch(liveReloadProvider);
     (void)ref.watch(releaseUpdateStreamProvider);
+    (void)ref.watch(presenceProvider);
 }
 
 }  // namespace tessarine_studio

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace tessarine_studio {
@@ -32,15 +33,17 @@ namespace {
 
 const QString kOwner = QStringLiteral("WriteQueueNotifier");
 
-const Json* sceneIdOf(const OperationEntry& entry) {
-    const auto it = entry.payload.find("sceneId");
+// The record an entry of a type with a conflict policy writes.
+const Json* recordOf(const OperationEntry& entry, const OperationConflictPolicy& policy) {
+    const auto it = entry.payload.find(policy.recordKey);
     return it == entry.payload.end() ? nullptr : &*it;
 }
 
-bool savesScene(const OperationEntry& entry, const Json& sceneId) {
-    if (entry.type != OpType::saveSceneContent) return false;
-    const Json* id = sceneIdOf(entry);
-    return id && *id == sceneId;
+bool writesRecord(const OperationEntry& entry, const std::string& type, const OperationConflictPolicy& policy,
+                  const Json& record) {
+    if (entry.type != type) return false;
+    const Json* id = recordOf(entry, policy);
+    return id && *id == record;
 }
 
 std::string lower(std::string text) {
@@ -165,39 +168,47 @@ void WriteQueueNotifier::publishStored(bool clearError, bool clearConflict) {
 }
 
 void WriteQueueNotifier::enqueue(OperationEntry entry) {
-    if (entry.type == OpType::saveSceneContent) {
-        if (const Json* sceneId = sceneIdOf(entry)) {
+    const OperationConflictPolicy* policy = types_->conflictPolicy(entry.type);
+    const bool replaces = policy && policy->replacesQueuedWrites;
+    if (replaces) {
+        if (const Json* record = recordOf(entry, *policy)) {
             const SharedEntries& entries = queue_->entries();
-            const auto first = std::find_if(entries.begin(), entries.end(),
-                                            [&](const SharedEntry& e) { return savesScene(*e, *sceneId); });
+            const auto first = std::find_if(entries.begin(), entries.end(), [&](const SharedEntry& e) {
+                return writesRecord(*e, entry.type, *policy, *record);
+            });
             if (first != entries.end()) {
-                // Compaction sends only the last save: it must keep the first save's check.
+                // Compaction sends only the last write: it must keep the first write's check.
                 const Json& payload = (*first)->payload;
-                if (const auto b = payload.find("baseline"); b != payload.end() && !b->is_null()) {
-                    entry.payload["baseline"] = *b;
-                } else if ((*first)->id.ends_with("_resolved")) {
-                    // The author already chose this version; the mark outlives the save it
+                bool checked = false;
+                for (const std::string& key : policy->baselineKeys)
+                    if (const auto b = payload.find(key); b != payload.end() && !b->is_null()) {
+                        entry.payload[key] = *b;
+                        checked = true;
+                    }
+                if (!checked && (*first)->id.ends_with("_resolved")) {
+                    // The author already chose this version; the mark outlives the write it
                     // was on, which goes below.
-                    entry.payload.erase("baseline");
+                    for (const std::string& key : policy->baselineKeys) entry.payload.erase(key);
                     if (!entry.id.ends_with("_resolved")) entry.id += "_resolved";
                 }
             }
         }
     }
     queue_->enqueue(entry);
-    if (entry.type == OpType::saveSceneContent) dropOlderSaves(entry);
+    if (replaces) dropOlderWrites(entry, *policy);
     publishStored(false, false);
 }
 
-void WriteQueueNotifier::dropOlderSaves(const OperationEntry& latest) {
+void WriteQueueNotifier::dropOlderWrites(const OperationEntry& latest, const OperationConflictPolicy& policy) {
     // A replay that runs has its list already; it compacts what it finds afterwards.
     if (state().syncing) return;
-    const Json* sceneId = sceneIdOf(latest);
-    if (!sceneId) return;
+    const Json* record = recordOf(latest, policy);
+    if (!record) return;
     const auto conflict = state().pendingConflict;
     std::vector<std::string> older;
     for (const SharedEntry& e : queue_->entries())
-        if (e->id != latest.id && savesScene(*e, *sceneId) && !(conflict && conflict->entryId == e->id))
+        if (e->id != latest.id && writesRecord(*e, latest.type, policy, *record) &&
+            !(conflict && conflict->entryId == e->id))
             older.push_back(e->id);
     // Removed only now that the latest is stored: a crash in between leaves both, never neither.
     for (const std::string& id : older) queue_->remove(id);
@@ -281,7 +292,8 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
     context.types = types_;
     context.authorId = services.authorId;
     if (services.now) context.now = services.now;
-    bool wordCountChanged = false;
+    // What entries asked to run once the replay ends, by key.
+    std::map<std::string, std::function<void(ProviderContainer&)>> afterReplay;
 
     // Entries still queued keep their temporary ids while the replay runs: each is translated
     // as it is sent, and the stored map covers a stop or a crash. The stored entries are
@@ -305,11 +317,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             const DispatchResult result = co_await dispatchOperation(context, entry);
             if (alive.expired()) co_return;
 
-            if (entry.type == OpType::saveSceneContent) {
-                const auto diff = entry.payload.find("wordCountDiff");
-                if (diff != entry.payload.end() && diff->is_number_integer() && diff->get<std::int64_t>() != 0)
-                    wordCountChanged = true;
-            }
+            afterReplay.insert(result.afterReplay.begin(), result.afterReplay.end());
             const IdPairs& learnt = result.createdIds;
             if (services.markSelfSaved)
                 for (const auto& created : learnt) {
@@ -325,11 +333,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
                 idStore.add(learnt);
             }
             queue_->remove(entry.id);
-            if (result.savedSceneStamp)
-                ref()
-                    .read(sceneStampsProvider.notifier())
-                    .remember(result.savedSceneStamp->first, result.savedSceneStamp->second);
-            if (result.savedScreenplayDocument) ref().invalidateTagged(kScreenplayDocumentTag);
+            if (result.settle) result.settle(ref().container());
         } catch (...) {
             if (alive.expired()) co_return;
             const auto error = std::current_exception();
@@ -342,9 +346,9 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             }
             try {
                 std::rethrow_exception(error);
-            } catch (const SceneConflictError& conflict) {
+            } catch (const OperationConflictError& conflict) {
                 setState(state().copyWith(queue_->entries(), false, std::nullopt, false,
-                                          ConflictEntry{stored->id, conflict.sceneId()}));
+                                          ConflictEntry{stored->id, conflict.recordId()}));
             } catch (...) {
                 setState(state().copyWith(queue_->entries(), false, errorText(error)));
                 if (gotNoAnswer(error)) scheduleRetry();
@@ -363,7 +367,7 @@ QCoro::Task<void> WriteQueueNotifier::flush() {
             translateStored();
         }
     }
-    if (wordCountChanged) ref().invalidate(authorWordGoalHistoryProvider);
+    for (const auto& [key, run] : afterReplay) run(ref().container());
     // The project tree is read again: what the server made of the writes (a copied draft's
     // chapters, the server's order) shows, under the server's ids.
     ref().invalidate(initialLoadProvider);
@@ -375,33 +379,32 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
     const auto conflict = state().pendingConflict;
     if (!conflict) return;
     const WriteQueueServices services = ref().read(writeQueueServicesProvider);
-    bool tookScript = false;
+    const OperationConflictPolicy* policy = nullptr;
     queue_->update([&](std::vector<OperationEntry>& entries) {
         const auto found = std::find_if(entries.begin(), entries.end(),
                                         [&](const OperationEntry& e) { return e.id == conflict->entryId; });
         if (found == entries.end()) return;
+        policy = types_->conflictPolicy(found->type);
+        const std::string type = found->type;
+        const Json* record = policy ? recordOf(*found, *policy) : nullptr;
+        const Json recordId = record ? *record : Json();
+        const auto sameRecord = [&](const OperationEntry& e) {
+            return policy && record && writesRecord(e, type, *policy, recordId);
+        };
         if (!keepMine) {
-            // The server's script wins: the document's later saves build on the dropped one.
-            if (found->type == OpType::saveScreenplayBlocks) {
-                const Json documentId = found->payload.value("documentId", Json());
-                std::erase_if(entries, [&](const OperationEntry& e) {
-                    return e.type == OpType::saveScreenplayBlocks &&
-                           e.payload.value("documentId", Json()) == documentId;
-                });
-                tookScript = true;
-                return;
-            }
-            entries.erase(found);
+            if (policy && policy->theirsDropsEveryWrite && record)
+                std::erase_if(entries, sameRecord);
+            else
+                entries.erase(found);
             return;
         }
-        // Saves of this scene queued after the conflicting one hold newer text: the resolved
-        // save carries the newest, so the older one cannot overwrite it.
+        // Writes of the record queued after the conflicting one may hold newer work: the
+        // resolved write carries the newest, so the older one cannot overwrite it.
         OperationEntry latest = *found;
         std::unordered_set<std::string> replaced{found->id};
-        const Json* sceneId = sceneIdOf(*found);
-        if (sceneId && found->type == OpType::saveSceneContent)
+        if (policy && policy->mineTakesLaterWrites)
             for (auto it = std::next(found); it != entries.end(); ++it)
-                if (savesScene(*it, *sceneId)) {
+                if (sameRecord(*it)) {
                     latest = *it;
                     replaced.insert(it->id);
                 }
@@ -410,14 +413,25 @@ void WriteQueueNotifier::resolveConflict(bool keepMine) {
         resolved.type = latest.type;
         resolved.createdAt = latest.createdAt;
         resolved.payload = latest.payload;
-        resolved.payload.erase("baseline");
-        resolved.payload.erase("expectedRevisionToken");
+        if (policy)
+            for (const std::string& key : policy->baselineKeys) resolved.payload.erase(key);
         std::erase_if(entries, [&](const OperationEntry& e) { return replaced.contains(e.id); });
         entries.push_back(std::move(resolved));
     });
     publishStored(true, true);
-    if (tookScript) ref().invalidateTagged(kScreenplayDocumentTag);
+    if (!keepMine && policy && policy->afterTheirs) policy->afterTheirs(ref().container());
     if (!state().pending.empty()) startFlush();
+}
+
+QString conflictingRecordName(ProviderContainer& container) {
+    const WriteQueueState& state = container.read(writeQueueProvider);
+    if (!state.pendingConflict) return {};
+    const auto types = registries(container).operationTypes();
+    for (const SharedEntry& entry : state.pending)
+        if (entry && entry->id == state.pendingConflict->entryId)
+            if (const OperationConflictPolicy* policy = types->conflictPolicy(entry->type); policy && policy->name)
+                return policy->name(container, state.pendingConflict->sceneId);
+    return QStringLiteral("A record");
 }
 
 const NotifierProvider<WriteQueueNotifier> writeQueueProvider{"writeQueueProvider"};

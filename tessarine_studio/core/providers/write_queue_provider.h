@@ -2,8 +2,8 @@
 
 // The write queue: the state holder of the offline operation queue. Write facades hand it their
 // offline writes; it replays them in order when the connection is there, gives records created
-// offline their server ids, and stops at a scene that another device changed meanwhile until the
-// author decides which version to keep.
+// offline their server ids, and stops at a record that another device changed meanwhile until the
+// author decides which version to keep (the conflict policy of the write's type says how).
 
 #include "core/local/operation_queue.h"
 #include "core/state/provider.h"
@@ -27,6 +27,7 @@
 namespace tessarine_studio {
 
 class CacheStore;
+struct OperationConflictPolicy;
 
 // The queued scene save that met a server change, waiting for the author's decision.
 struct ConflictEntry {
@@ -77,10 +78,6 @@ std::chrono::milliseconds writeQueueRetryDelay(int attempt);
 // By default: the author of the app context and the system clock.
 extern const Provider<WriteQueueServices> writeQueueServicesProvider;
 
-// Providers holding a screenplay document carry this tag: a replayed screenplay save makes them
-// reload.
-inline constexpr ProviderTag kScreenplayDocumentTag{"screenplayDocument"};
-
 class WriteQueueNotifier : public Notifier<WriteQueueState> {
 public:
     WriteQueueNotifier();
@@ -88,11 +85,12 @@ public:
 
     WriteQueueState build() override;
 
-    // Appends an offline write (it does not start a replay). A scene save takes over the
-    // conflict baseline of the scene's earlier queued save, so that the one save the replay
-    // sends is still checked against the server copy the author's offline edits started from,
-    // and then replaces the scene's earlier saves (but one that waits for the author's choice
-    // in a conflict): a long time offline in one scene leaves one save of it.
+    // Appends an offline write (it does not start a replay). A write whose type replaces the
+    // queued writes of its record (a scene save) takes over the conflict baseline of the
+    // record's earlier queued write, so that the one write the replay sends is still checked
+    // against the server copy the author's offline edits started from, and then replaces the
+    // record's earlier writes (but one that waits for the author's choice in a conflict): a long
+    // time offline in one scene leaves one save of it.
     void enqueue(OperationEntry entry);
     // Replays the queue; nothing happens while a replay runs or a conflict waits. Callers do
     // not wait for it (see startFlush).
@@ -108,7 +106,7 @@ public:
 
 private:
     void publishStored(bool clearError, bool clearConflict);
-    void dropOlderSaves(const OperationEntry& latest);
+    void dropOlderWrites(const OperationEntry& latest, const OperationConflictPolicy& policy);
     void scheduleRetry();
     void reconcileCache(const std::vector<std::pair<std::string, std::string>>& pairs);
     bool online() const;
@@ -122,6 +120,10 @@ private:
 };
 
 extern const NotifierProvider<WriteQueueNotifier> writeQueueProvider;
+
+// What the conflict dialog calls the record of the write waiting for the author's choice, as
+// the write's type names it; empty while no conflict waits.
+QString conflictingRecordName(ProviderContainer& container);
 
 // True when a call failed without any answer from the server (refused, reset, timed out): the
 // write may or may not have landed, and only a later attempt can tell.

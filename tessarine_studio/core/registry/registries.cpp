@@ -148,23 +148,29 @@ void (*studioRegistration)(Registries&) = nullptr;
 
 void setStudioRegistration(void (*fill)(Registries&)) { studioRegistration = fill; }
 
-Registries& studioRegistries() {
-    static Registries registries;
-    static const bool filled = [] {
-        if (studioRegistration) studioRegistration(registries);
-        return true;
-    }();
-    (void)filled;
+std::shared_ptr<Registries> makeStudioRegistries() {
+    auto registries = std::make_shared<Registries>();
+    if (studioRegistration) studioRegistration(*registries);
     return registries;
 }
 
 const Provider<std::shared_ptr<const Registries>> registriesProvider{
-    "registriesProvider",
-    [](Ref) { return std::shared_ptr<const Registries>(&studioRegistries(), [](const Registries*) {}); }};
+    "registriesProvider", [](Ref) { return std::shared_ptr<const Registries>(makeStudioRegistries()); }};
 
 const Registries& registries(ProviderContainer& container) {
     const auto& r = container.read(registriesProvider);
-    return r ? *r : studioRegistries();
+    if (!r) throw RegistryError("the container was given no registries");
+    return *r;
+}
+
+void Registries::addQuestGoal(std::type_index eventClass, tessarine_client::QuestGoalType goal) {
+    questGoals_[eventClass] = goal;
+}
+
+std::optional<tessarine_client::QuestGoalType> Registries::questGoal(std::type_index eventClass) const {
+    const auto found = questGoals_.find(eventClass);
+    if (found == questGoals_.end()) return std::nullopt;
+    return found->second;
 }
 
 }  // namespace tessarine_studio

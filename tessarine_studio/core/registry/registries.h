@@ -17,10 +17,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <typeindex>
 #include <vector>
 
 class QWidget;
+
+namespace tessarine_client {
+enum class QuestGoalType : int;
+}  // namespace tessarine_client
 
 namespace tessarine_studio {
 
@@ -99,6 +105,11 @@ public:
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
+    // An application event class (by exact type) that counts towards quests of a goal type, for
+    // events that features define; the core's own are known to the quest tracker.
+    void addQuestGoal(std::type_index eventClass, tessarine_client::QuestGoalType goal);
+    std::optional<tessarine_client::QuestGoalType> questGoal(std::type_index eventClass) const;
+
 private:
     struct Entry {
         QString owner;
@@ -119,6 +130,7 @@ private:
     std::vector<TreeMenuContribution> treeMenus_;
     std::vector<TreeMove> treeMoves_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
+    std::map<std::type_index, tessarine_client::QuestGoalType> questGoals_;
 };
 
 // The need of a section's screen, as ownerOf() and the needs list name it.
@@ -128,14 +140,15 @@ QString sectionNeed(TessarineSection section);
 // the studio must not start with a section that shows nothing.
 void checkSections(const Registries& registries);
 
-// The registries of the running studio, filled by the studio's registration (see below) on first
-// use, before any screen or queue reads them.
-Registries& studioRegistries();
-// The studio's registration of its features, installed once by the application library: every
-// program that links it (the studio, its tests, its benchmarks) reads the same registries.
+// The studio's registration of its features, installed by the application library when it loads.
+// It holds nothing: each call of makeStudioRegistries() fills a fresh set with it.
 void setStudioRegistration(void (*fill)(Registries&));
+// A fresh set of registries filled by the installed registration; empty when none is installed.
+std::shared_ptr<Registries> makeStudioRegistries();
 
-// What screens read; tests override it with registries of their own.
+// What screens read. The studio's start-up gives its container the registries it filled and
+// checked; a container given none (a test's, a benchmark's) reads a set of its own, made once by
+// makeStudioRegistries(), which lives and ends with it and is shared with no other container.
 extern const Provider<std::shared_ptr<const Registries>> registriesProvider;
 const Registries& registries(ProviderContainer& container);
 

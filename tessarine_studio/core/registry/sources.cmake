@@ -3,6 +3,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kind_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/studio_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_content.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_entries.cpp
 )
 list(APPEND APP_TEST_SOURCES

@@ -11,7 +11,8 @@ const std::vector<QString>& shippedNeeds() {
               commands::showExportProject.name, commands::togglePinProject.name, commands::deleteProject.name,
               commands::openCommandPalette.name, commands::showSetupWizard.name, commands::showSupport.name,
               commands::showFeedback.name, commands::notificationBell.name,
-              commands::authorStreams.name, commands::desktopBarShown.name, commands::notificationSettingsTab.name})
+              commands::authorStreams.name, commands::desktopBarShown.name, commands::notificationSettingsTab.name,
+              commands::teamChatButtons.name, commands::celebrationOverlay.name})
             list.push_back(QString::fromUtf8(name));
         return list;
     }();

@@ -72,6 +72,12 @@ inline constexpr Command<void(ProviderContainer&, bool shown)> desktopBarShown{"
 // The "Notifications" tab of the profile settings.
 inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationSettingsTab{
     "settings.notificationSettingsTab"};
+// The team chat buttons that the navigation rail and drawer place above their foot (collapsed:
+// the rail shows icons only).
+inline constexpr Command<QWidget*(ProviderContainer&, bool collapsed, QWidget* parent)> teamChatButtons{
+    "shell.teamChatButtons"};
+// The quest celebration overlay, built once above the root's content for the whole run.
+inline constexpr Command<QWidget*(ProviderContainer&, QWidget* root)> celebrationOverlay{"shell.celebrationOverlay"};
 
 }  // namespace commands
 

@@ -14,6 +14,10 @@
 
 class QWidget;
 
+namespace tessarine_client {
+class UuidValue;
+}
+
 namespace tessarine_studio {
 
 class ProviderContainer;
@@ -52,5 +56,11 @@ struct TabContent {
 };
 
 using TabContentBuilder = std::function<TabContent(ProviderContainer&, const TabContentRequest&)>;
+
+// What a builder gives for a tab that cannot show its record: the text, centred and wrapped.
+TabContent tabMessage(const QString& text);
+
+// The record a tab names; none when its target is not an id.
+std::optional<tessarine_client::UuidValue> tabTargetId(const TabContentRequest& request);
 
 }  // namespace tessarine_studio

@@ -77,6 +77,9 @@ public:
 
     // Container teardown: runs disposers, wakes waiters, forgets every edge.
     void dispose();
+    // Dropped once nothing has listened to or watched it for a turn of the event loop: its build
+    // is retired (disposers run) and its value forgotten, so that the next read builds it anew.
+    void setAutoDispose() { autoDispose_ = true; }
 
     // Coroutines waiting for this element's next completed value.
     struct Waiter {
@@ -98,8 +101,11 @@ protected:
     void notify(const void* prev, const void* next, bool newBuild, bool completed);
     void notifyDependentsOnly(bool newBuild);
     void wakeWaiters();
+    // What an auto-disposed element forgets besides its build: its value (and notifier).
+    virtual void forgetValue() {}
 
 private:
+    void releaseIfUnused();
     void rebuild();
     void retireRef();
     void clearDependencies();
@@ -126,6 +132,8 @@ private:
     bool building_ = false;
     bool reload_ = false;
     bool disposed_ = false;
+    bool autoDispose_ = false;
+    bool releaseQueued_ = false;
 };
 
 // An element whose value is a V (a plain value, an AsyncValue or a notifier's state).
@@ -154,6 +162,10 @@ protected:
     void publishError(std::exception_ptr error, bool newBuild) {
         error_ = std::move(error);
         notifyDependentsOnly(newBuild);
+    }
+    void forgetValue() override {
+        value_.reset();
+        error_ = nullptr;
     }
 
     std::shared_ptr<const V> value_;

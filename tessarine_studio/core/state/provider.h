@@ -333,6 +333,10 @@ protected:
         if (error) this->publishError(error, true);
         else this->publish(std::move(*state), true);
     }
+    void forgetValue() override {
+        ValueElement<S>::forgetValue();
+        notifier_.reset();
+    }
 
 private:
     std::shared_ptr<const BuildFn> factory_;
@@ -501,7 +505,9 @@ public:
                 if (const Override* o = c.overrideFor(family_))
                     fn = std::static_pointer_cast<const FamilyBuildFn>(o->build);
                 auto bound = std::make_shared<const typename Kind::BuildFn>(Kind::template bind<Arg>(fn, arg_));
-                return std::make_unique<ElementType>(c, family_->name_, family_->tags_, bound);
+                auto made = std::make_unique<ElementType>(c, family_->name_, family_->tags_, bound);
+                if (family_->autoDispose_) made->setAutoDispose();
+                return made;
             });
         }
         static Value get(ElementType& e) { return e.readValue(); }
@@ -523,6 +529,10 @@ public:
     Override overrideWith(FamilyBuildFn build) const {
         return Override{this, std::make_shared<const FamilyBuildFn>(std::move(build))};
     }
+
+protected:
+    // Members are dropped once nothing watches or listens to them (see Element::setAutoDispose).
+    bool autoDispose_ = false;
 
 private:
     const char* name_;
@@ -579,9 +589,11 @@ template <typename N, typename Arg>
 class NotifierProviderFamily : public FamilyOf<state_detail::NotifierKind<N>, Arg> {
 public:
     using Base = FamilyOf<state_detail::NotifierKind<N>, Arg>;
-    explicit NotifierProviderFamily(const char* name, std::vector<ProviderTag> tags = {})
+    explicit NotifierProviderFamily(const char* name, std::vector<ProviderTag> tags = {}, bool autoDispose = false)
         : Base(
-              name, [](Arg arg) { return std::make_unique<N>(std::move(arg)); }, std::move(tags)) {}
+              name, [](Arg arg) { return std::make_unique<N>(std::move(arg)); }, std::move(tags)) {
+        this->autoDispose_ = autoDispose;
+    }
 };
 
 }  // namespace tessarine_studio

@@ -100,6 +100,25 @@ void Element::addDependent(Element* dependent, bool rebuildOnly) {
 
 void Element::removeDependent(Element* dependent) {
     std::erase_if(dependents_, [&](const Edge& e) { return e.dependent == dependent; });
+    if (autoDispose_) releaseIfUnused();
+}
+
+void Element::releaseIfUnused() {
+    if (!built_ || disposed_ || releaseQueued_ || isActive()) return;
+    releaseQueued_ = true;
+    // A widget that renders again drops its watches and takes them anew in the same turn.
+    const std::weak_ptr<char> alive = token_;
+    QTimer::singleShot(0, [this, alive] {
+        if (alive.expired()) return;
+        releaseQueued_ = false;
+        if (!built_ || disposed_ || isActive() || building_) return;
+        retireRef();
+        clearDependencies();
+        built_ = false;
+        dirty_ = false;
+        reload_ = false;
+        forgetValue();
+    });
 }
 
 void Element::clearDependencies() {
@@ -117,6 +136,7 @@ std::shared_ptr<ListenerNode> Element::addListener(std::function<void(const void
 
 void Element::removeListener(ListenerNode* node) {
     std::erase_if(listeners_, [&](const auto& n) { return n.get() == node; });
+    if (autoDispose_) releaseIfUnused();
 }
 
 void Element::notify(const void* prev, const void* next, bool newBuild, bool completed) {

@@ -6,6 +6,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/widget_binding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_lane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autosave_timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/container_lifetime.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/provider_container_test.cpp

@@ -1,4 +1,7 @@
 #include "features/boards/register_boards.h"
+#include "features/boards/research_board_operations.h"
+
+#include "features/boards/board_events.h"
 
 #include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
@@ -16,6 +19,10 @@
 #include <QLabel>
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -93,9 +100,11 @@ void registerBoardTreeList(Registries& registries) {
 }  // namespace
 
 void registerBoards(Registries& registries) {
-    registries.addOperationTypes(QStringLiteral("boards"), researchBoardOperationTypes());
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(ResearchBoardCreatedEvent), tessarine_client::QuestGoalType::researchBoardsCreated);
     registerBoardTreeList(registries);
     KindSpec kind = researchBoardKind();
+    kind.operations = researchBoardOperationTypes();
     kind.tree = boardTree();
     registries.addKind(std::move(kind), QStringLiteral("boards"));
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());

@@ -1,4 +1,5 @@
 #include "features/boards/research_board_data.h"
+#include "features/boards/research_board_operations.h"
 
 #include "core/events/app_events.h"
 #include "features/boards/board_events.h"
@@ -100,7 +101,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
         Json withoutId = json;
         withoutId.erase("id");
         return OfflineWrite<ResearchBoard>{
-            local, recordWriteEntry(scope, "create_research_board", OpType::createResearchBoard,
+            local, recordWriteEntry(scope, "create_research_board", BoardOp::createResearchBoard,
                                     Json{{"tempId", tempId},
                                          {"projectId", projectId.toString()},
                                          {"boardJson", tessarine_client::dumpJson(withoutId)}})};
@@ -126,7 +127,7 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
                 }
         });
         return OfflineWrite<ResearchBoard>{
-            board, recordWriteEntry(scope, "update_research_board", OpType::updateResearchBoard,
+            board, recordWriteEntry(scope, "update_research_board", BoardOp::updateResearchBoard,
                                     Json{{"id", board.id.toString()},
                                          {"projectId", projectId.toString()},
                                          {"boardJson", tessarine_client::dumpJson(board.toJson())}})};
@@ -147,7 +148,7 @@ QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& s
         patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {
             std::erase_if(list, [&](const ResearchBoard& b) { return b.id == board.id; });
         });
-        return recordWriteEntry(scope, "delete_research_board", OpType::deleteResearchBoard,
+        return recordWriteEntry(scope, "delete_research_board", BoardOp::deleteResearchBoard,
                                 Json{{"id", board.id.toString()}});
     };
     co_await writes.write<void>(call, offline);

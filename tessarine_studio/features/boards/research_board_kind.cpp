@@ -5,27 +5,16 @@
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
 
-#include <QLabel>
 
 namespace tessarine_studio {
 
 namespace {
 
 TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& request) {
-    auto message = [](const QString& text) {
-        auto* label = new QLabel(text);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        return TabContent{label, nullptr};
-    };
     const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project) return message(QStringLiteral("Open a project to see its research boards."));
-    std::optional<tessarine_client::UuidValue> id;
-    try {
-        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no research board."));
-    }
+    if (!project || !*project) return tabMessage(QStringLiteral("Open a project to see its research boards."));
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no research board."));
     return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
 }
 

@@ -1,5 +1,6 @@
 # Research boards. The model, geometry, canvas state, entity-link and template files use no widgets.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/research_board_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_canvas_model.cpp
@@ -22,3 +23,5 @@ list(APPEND APP_TEST_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/board_editor_test.cpp
 )
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/research_board_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

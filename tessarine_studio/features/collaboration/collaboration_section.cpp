@@ -1,14 +1,25 @@
 #include "features/collaboration/collaboration_section.h"
 
+#include "features/collaboration/collaboration_widgets.h"
+#include "features/collaboration/team_dialogs.h"
+#include "features/collaboration/team_model.h"
+#include "features/collaboration/team_sheets.h"
+#include "features/collaboration/team_tasks_section.h"
+#include "features/manuscript/review/book_details_view.h"
+#include "features/manuscript/review/review_actions.h"
+#include "features/manuscript/review/sharing_section.h"
+#include "features/tasks/task_providers.h"
+
 #include "core/navigation/tessarine_section.h"
 #include "core/providers/navigation_provider.h"
+#include "core/providers/team_providers.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
-#include "features/manuscript/review/review_actions.h"
 #include "ui/components/book_cover_image.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/material_icon.h"
+#include "ui/components/shell_message.h"
 #include "ui/help/documentation_dialog.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -17,10 +28,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
@@ -30,133 +41,70 @@ namespace tc = tessarine_client;
 namespace {
 
 const QColor kPendingColour = QColor::fromRgba(0xFF9698B4);
-
-QColor roleColour(tc::BookCollaboratorRole role) {
-    switch (role) {
-        case tc::BookCollaboratorRole::owner:
-            return QColor::fromRgba(0xFF6366F1);
-        case tc::BookCollaboratorRole::coAuthor:
-            return QColor::fromRgba(0xFF3B82F6);
-        case tc::BookCollaboratorRole::editor:
-            return QColor::fromRgba(0xFF5C8A64);
-        case tc::BookCollaboratorRole::viewer:
-            break;
-    }
-    return kPendingColour;
-}
-
-QString roleLabel(tc::BookCollaboratorRole role) {
-    switch (role) {
-        case tc::BookCollaboratorRole::owner:
-            return QStringLiteral("Owner");
-        case tc::BookCollaboratorRole::coAuthor:
-            return QStringLiteral("Co-Author");
-        case tc::BookCollaboratorRole::editor:
-            return QStringLiteral("Editor");
-        case tc::BookCollaboratorRole::viewer:
-            break;
-    }
-    return QStringLiteral("Viewer");
-}
-
-QString roleIcon(tc::BookCollaboratorRole role) {
-    switch (role) {
-        case tc::BookCollaboratorRole::owner:
-            return QStringLiteral("stars");
-        case tc::BookCollaboratorRole::coAuthor:
-            return QStringLiteral("edit_note");
-        case tc::BookCollaboratorRole::editor:
-            return QStringLiteral("rate_review");
-        case tc::BookCollaboratorRole::viewer:
-            break;
-    }
-    return QStringLiteral("visibility");
-}
-
-QString tint(const QColor& colour, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
-QLabel* pill(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral(
-            "QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:600;}")
-            .arg(colour.name(), tint(colour, 0.12)));
-    return label;
-}
+constexpr int kSubSectionGap = 40;
 
 QWidget* rolePill(tc::BookCollaboratorRole role, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(4);
-    const QColor colour = roleColour(role);
-    box->setObjectName(QStringLiteral("rolePill"));
-    box->setStyleSheet(QStringLiteral("#rolePill{background:%1;border-radius:9px;}").arg(tint(colour, 0.12)));
-    auto* icon = new QLabel(box);
-    icon->setPixmap(materialIcon(roleIcon(role), 14, colour).pixmap(14, 14));
-    auto* text = new QLabel(roleLabel(role), box);
-    text->setObjectName(QStringLiteral("rolePillLabel"));
-    text->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:600;").arg(colour.name()));
-    row->addWidget(icon);
-    row->addWidget(text);
-    return box;
-}
-
-QWidget* sectionHeader(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto* glyph = new QLabel(box);
-    glyph->setPixmap(materialIcon(icon, 18, TessarineColors::softInk).pixmap(18, 18));
-    auto* heading = new QLabel(title.toUpper(), box);
-    heading->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:800;letter-spacing:1.5px;")
-                               .arg(TessarineColors::softInk.name()));
-    auto* line = new QFrame(box);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:%1;").arg(tint(TessarineColors::softInk, 0.2)));
-    row->addWidget(glyph);
-    row->addWidget(heading);
-    row->addWidget(line, 1);
-    column->addLayout(row);
-    auto* sub = new QLabel(subtitle, box);
-    sub->setStyleSheet(QStringLiteral("color:%1;").arg(tint(TessarineColors::softInk, 0.7)));
-    column->addWidget(sub);
-    return box;
-}
-
-QWidget* emptyState(const QString& icon, const QString& message, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 32, 0, 32);
-    auto* glyph = new QLabel(box);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setPixmap(materialIcon(icon, 40,
-                                  QColor(TessarineColors::softInk.red(), TessarineColors::softInk.green(),
-                                         TessarineColors::softInk.blue(), 90))
-                         .pixmap(40, 40));
-    auto* text = new QLabel(message, box);
-    text->setObjectName(QStringLiteral("emptyState"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(glyph);
-    column->addWidget(text);
-    return box;
-}
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    return collaborationIconPill(bookCollaboratorRoleIcon(role), bookCollaboratorRoleLabel(role),
+                                 bookCollaboratorRoleColor(role), parent);
 }
 
 QString bookTitle(const tc::BookCollaborator& entry) {
     return entry.book ? QString::fromStdString(entry.book->title) : QString();
+}
+
+QLabel* cardText(const QString& text, QWidget* parent, int px, const QColor& colour, bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
+                         .arg(colour.name())
+                         .arg(px)
+                         .arg(bold ? QStringLiteral("font-weight:700;") : QString()));
+    return l;
+}
+
+QWidget* coverThumbnail(const std::optional<std::string>& path, QWidget* parent) {
+    std::optional<QString> cover;
+    if (path) cover = QString::fromStdString(*path);
+    auto* thumbnail = new BookCoverImage(cover, BookCoverSide::front, parent);
+    thumbnail->setObjectName(QStringLiteral("coverThumbnail"));
+    thumbnail->setFixedSize(44, 62);
+    return thumbnail;
+}
+
+// A collaborator of a book the author shares: role icon, name, state tag and the close mark.
+QWidget* collaboratorChip(ProviderContainer& container, const tc::BookCollaborator& c, const QString& title,
+                          QWidget* parent) {
+    auto* chip = new QWidget(parent);
+    chip->setObjectName(QStringLiteral("collaboratorChip"));
+    chip->setAttribute(Qt::WA_StyledBackground, true);
+    chip->setStyleSheet(QStringLiteral("QWidget#collaboratorChip{background:%1;border-radius:12px;}")
+                            .arg(tintOf(TessarineColors::softInk, 0.07)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 4, 3);
+    row->setSpacing(5);
+    const QColor colour = bookCollaboratorRoleColor(c.role);
+    auto* glyph = new QLabel(chip);
+    glyph->setPixmap(materialIcon(bookCollaboratorRoleIcon(c.role), 14, colour).pixmap(14, 14));
+    row->addWidget(glyph);
+    row->addWidget(cardText(collaboratorName(c, QStringLiteral("Unknown")), chip, 12, TessarineColors::ink));
+    const bool pending = !c.acceptedAt;
+    auto* tag = cardText(pending ? QStringLiteral("Pending") : bookCollaboratorRoleLabel(c.role), chip, 10,
+                         pending ? kPendingColour : colour, true);
+    tag->setObjectName(QStringLiteral("chipTag"));
+    row->addWidget(tag);
+    auto* close = new QToolButton(chip);
+    close->setObjectName(QStringLiteral("chipRemove"));
+    close->setIcon(materialIcon(QStringLiteral("close"), 12, TessarineColors::softInk));
+    close->setToolTip(QStringLiteral("Remove"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    ProviderContainer* box = &container;
+    QObject::connect(close, &QToolButton::clicked, chip, [close, box, c, title] {
+        confirmCollaboratorRemoval(close, *box, c, title,
+                                   [](ProviderContainer& scope) { scope.invalidate(mySharedBooksProvider); });
+    });
+    row->addWidget(close);
+    return chip;
 }
 
 }  // namespace
@@ -165,7 +113,7 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
     : QFrame(parent), container_(container), entry_(std::move(entry)) {
     setObjectName(QStringLiteral("sharedWithMeCard"));
     setStyleSheet(QStringLiteral("#sharedWithMeCard{background:white;border:1px solid %1;border-radius:10px;}")
-                      .arg(tint(TessarineColors::softInk, 0.12)));
+                      .arg(tintOf(TessarineColors::softInk, 0.12)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(14);
@@ -189,7 +137,7 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
         auto* by =
             new QLabel(QStringLiteral("by ") + QString::fromStdString(*entry_.book->project->author->penName), this);
         by->setObjectName(QStringLiteral("sharedBookOwner"));
-        by->setStyleSheet(QStringLiteral("color:%1;").arg(tint(TessarineColors::softInk, 0.8)));
+        by->setStyleSheet(QStringLiteral("color:%1;").arg(tintOf(TessarineColors::softInk, 0.8)));
         text->addWidget(by);
     }
     auto* pills = new QHBoxLayout;
@@ -197,7 +145,7 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
     pills->addWidget(rolePill(entry_.role, this));
     const bool pending = !entry_.acceptedAt.has_value();
     if (pending) {
-        auto* waiting = pill(QStringLiteral("Invite Pending"), kPendingColour, this);
+        auto* waiting = collaborationIconPill({}, QStringLiteral("Invite Pending"), kPendingColour, this);
         waiting->setObjectName(QStringLiteral("pendingPill"));
         pills->addWidget(waiting);
     }
@@ -207,28 +155,18 @@ SharedWithMeCard::SharedWithMeCard(ProviderContainer& container, tc::BookCollabo
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(6);
-    const QString primary =
-        QStringLiteral(
-            "QPushButton{background:%1;color:white;border:none;border-radius:6px;padding:6px 16px;font-weight:600;}")
-            .arg(TessarineColors::interfaceBlue.name());
     if (pending) {
-        accept_ = new QPushButton(QStringLiteral("Accept"), this);
-        accept_->setStyleSheet(primary);
+        accept_ = filledButton(QStringLiteral("Accept"), this);
         connect(accept_, &QPushButton::clicked, this, &SharedWithMeCard::acceptInvite);
         actions->addWidget(accept_);
     } else {
-        open_ = new QPushButton(materialIcon(QStringLiteral("edit"), 16, Qt::white), QStringLiteral("Open"), this);
-        open_->setStyleSheet(primary);
+        open_ = filledButton(QStringLiteral("Open"), this, QStringLiteral("edit"));
         connect(open_, &QPushButton::clicked, this, &SharedWithMeCard::openBook);
-        leave_ = new QPushButton(QStringLiteral("Leave"), this);
-        leave_->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:6px;padding:6px 16px;}")
-                                  .arg(tint(TessarineColors::softInk, 0.3)));
+        leave_ = outlinedButton(QStringLiteral("Leave"), this);
         connect(leave_, &QPushButton::clicked, this, &SharedWithMeCard::leave);
         actions->addWidget(open_);
         actions->addWidget(leave_);
     }
-    for (auto* b : {accept_, open_, leave_})
-        if (b) b->setCursor(Qt::PointingHandCursor);
     actions->addStretch(1);
     row->addLayout(actions);
 }
@@ -239,7 +177,8 @@ void SharedWithMeCard::acceptInvite() {
     launch(QStringLiteral("SharedWithMeCard"), [](ProviderContainer* c, tc::BookCollaborator e) -> QCoro::Task<void> {
         (void)co_await CollaboratorActions::acceptInvite(*c, e);
         c->invalidate(sharedWithMeProvider);
-    }(container, entry));
+    }(container, entry),
+           shellMessageOnError(this));
 }
 
 void SharedWithMeCard::openBook() {
@@ -255,13 +194,147 @@ void SharedWithMeCard::leave() {
         (void)co_await CollaboratorActions::remove(*container, entry, title.toStdString());
         container->invalidate(sharedWithMeProvider);
     };
-    const QString message = QStringLiteral("Remove yourself from \"%1\"?").arg(title);
+    // A book that did not come with the entry is named all the same.
+    const QString message =
+        QStringLiteral("Remove yourself from \"%1\"?").arg(title.isEmpty() ? QStringLiteral("this book") : title);
     launch(QStringLiteral("SharedWithMeCard"),
            [](QWidget* context, std::function<QCoro::Task<void>()> confirmed, QString text) -> QCoro::Task<void> {
                const QString dialogTitle = QStringLiteral("Leave Book");
                const QString button = QStringLiteral("Leave");
                (void)co_await ConfirmDeleteDialog::run(context, confirmed, dialogTitle, text, button);
-           }(this, onConfirm, message));
+           }(this, onConfirm, message),
+           shellMessageOnError(this));
+}
+
+SharedByMeCard::SharedByMeCard(ProviderContainer& container, tc::Book book, QWidget* parent)
+    : QFrame(parent), book_(std::move(book)) {
+    setObjectName(QStringLiteral("sharedByMeCard"));
+    setStyleSheet(QStringLiteral("#sharedByMeCard{background:white;border:1px solid %1;border-radius:10px;}")
+                      .arg(tintOf(TessarineColors::softInk, 0.12)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(14);
+    row->addWidget(coverThumbnail(book_.frontCoverPath, this), 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    const QString title = QString::fromStdString(book_.title);
+    auto* titleLabel = cardText(title, this, 15, TessarineColors::ink, true);
+    titleLabel->setObjectName(QStringLiteral("sharedBookTitle"));
+    text->addWidget(titleLabel);
+    if (book_.project)
+        text->addWidget(cardText(QString::fromStdString(book_.project->name), this, 12, TessarineColors::softInk));
+    // The chips wrap three to a row.
+    QHBoxLayout* chips = nullptr;
+    int inRow = 0;
+    if (book_.collaborators)
+        for (const tc::BookCollaborator& c : *book_.collaborators) {
+            if (!chips || inRow == 3) {
+                chips = new QHBoxLayout;
+                chips->setSpacing(8);
+                text->addLayout(chips);
+                inRow = 0;
+            }
+            chips->addWidget(collaboratorChip(container, c, title, this));
+            ++inRow;
+        }
+    if (chips) chips->addStretch(1);
+    row->addLayout(text, 1);
+}
+
+QList<QToolButton*> SharedByMeCard::chipRemoveButtons() const {
+    return findChildren<QToolButton*>(QStringLiteral("chipRemove"));
+}
+
+TeamCard::TeamCard(ProviderContainer& container, tc::Team team, bool owned, std::optional<tc::TeamMemberRole> role,
+                   QWidget* parent)
+    : QFrame(parent), team_(std::move(team)), owned_(owned) {
+    setObjectName(QStringLiteral("teamCard"));
+    setStyleSheet(QStringLiteral("#teamCard{background:white;border:1px solid %1;border-radius:10px;}")
+                      .arg(tintOf(TessarineColors::softInk, 0.12)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto* tile = new QLabel(this);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(materialIcon(QStringLiteral("group"), 22, TessarineColors::interfaceBlue).pixmap(22, 22));
+    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tintOf(TessarineColors::interfaceBlue, 0.1)));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto* name = cardText(QString::fromStdString(team_.name), this, 15, TessarineColors::ink, true);
+    name->setObjectName(QStringLiteral("teamName"));
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameRow->addWidget(name, 1);
+    if (owned_ || role) {
+        const TeamBadge badge = owned_ ? ownerBadge() : roleBadge(*role);
+        nameRow->addWidget(collaborationBadge(badge.text, badge.colour, this));
+    }
+    text->addLayout(nameRow);
+    if (team_.description && !team_.description->empty()) {
+        auto* about = cardText(QString::fromStdString(*team_.description), this, 12, TessarineColors::softInk);
+        about->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        text->addWidget(about);
+    }
+    auto* members = new QHBoxLayout;
+    members->setSpacing(4);
+    auto* person = new QLabel(this);
+    person->setPixmap(materialIcon(QStringLiteral("person"), 14, TessarineColors::softInk).pixmap(14, 14));
+    members->addWidget(person);
+    auto* line = cardText(teamMemberLine(team_), this, 12, TessarineColors::softInk);
+    line->setObjectName(QStringLiteral("teamMemberLine"));
+    members->addWidget(line);
+    members->addStretch(1);
+    text->addLayout(members);
+    row->addLayout(text, 1);
+    open_ = outlinedButton(owned_ ? QStringLiteral("Manage") : QStringLiteral("View"), this);
+    row->addWidget(open_, 0, Qt::AlignVCenter);
+    ProviderContainer* c = &container;
+    connect(open_, &QPushButton::clicked, this, [this, c] {
+        if (owned_) new TeamManageSheet(window(), *c, team_);
+        else new TeamViewSheet(window(), *c, team_);
+    });
+}
+
+TeamInviteCard::TeamInviteCard(ProviderContainer& container, tc::TeamMember invitation, QWidget* parent)
+    : QFrame(parent), invitation_(std::move(invitation)) {
+    setObjectName(QStringLiteral("teamInviteCard"));
+    setStyleSheet(QStringLiteral("#teamInviteCard{background:white;border:1px solid %1;border-radius:10px;}")
+                      .arg(tintOf(TessarineColors::interfaceBlue, 0.45)));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto* mail = new QLabel(this);
+    mail->setPixmap(materialIcon(QStringLiteral("mail"), 22, TessarineColors::interfaceBlue).pixmap(22, 22));
+    row->addWidget(mail);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    const QString teamName =
+        invitation_.team ? QString::fromStdString(invitation_.team->name) : QStringLiteral("Unknown Team");
+    auto* name = cardText(teamName, this, 15, TessarineColors::ink, true);
+    name->setObjectName(QStringLiteral("inviteTeamName"));
+    text->addWidget(name);
+    text->addWidget(cardText(invitationLine(invitation_), this, 12, TessarineColors::softInk));
+    row->addLayout(text, 1);
+    decline_ = new QPushButton(QStringLiteral("Decline"), this);
+    decline_->setFlat(true);
+    decline_->setCursor(Qt::PointingHandCursor);
+    accept_ = filledButton(QStringLiteral("Accept"), this);
+    row->addWidget(decline_);
+    row->addWidget(accept_);
+    ProviderContainer* c = &container;
+    const QString eventName = invitation_.team ? teamName : QString();
+    connect(accept_, &QPushButton::clicked, this, [this, c, eventName] {
+        launch(QStringLiteral("TeamInviteCard"), TeamActions::acceptInvite(*c, invitation_.id, eventName),
+               shellMessageOnError(this));
+    });
+    connect(decline_, &QPushButton::clicked, this, [this, c, eventName] {
+        launch(QStringLiteral("TeamInviteCard"), TeamActions::declineInvite(*c, invitation_.id, eventName),
+               shellMessageOnError(this));
+    });
 }
 
 CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget* parent)
@@ -274,7 +347,7 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("collaborationHeader"));
     header->setStyleSheet(
-        QStringLiteral("#collaborationHeader{border-bottom:1px solid %1;}").arg(tint(TessarineColors::softInk, 0.10)));
+        QStringLiteral("#collaborationHeader{border-bottom:1px solid %1;}").arg(tintOf(TessarineColors::softInk, 0.10)));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(24, 16, 24, 16);
     headerRow->setSpacing(10);
@@ -299,9 +372,36 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    column->addWidget(sectionHeader(QStringLiteral("Shared with Me"),
-                                    QStringLiteral("Books other authors have invited you to collaborate on."),
-                                    QStringLiteral("inbox"), page));
+
+    // Teams.
+    createTeam_ = outlinedButton(QStringLiteral("Create Team"), nullptr, QStringLiteral("add"));
+    createTeam_->setObjectName(QStringLiteral("createTeam"));
+    connect(createTeam_, &QPushButton::clicked, this,
+            [this] { launch(QStringLiteral("CollaborationSection"), CreateTeamDialog::show(window(), container_)); });
+    column->addWidget(collaborationHeading(QStringLiteral("Teams"), QStringLiteral("group"), page, createTeam_));
+    auto* about = new QLabel(QStringLiteral("Collaborate with a group of authors across projects."), page);
+    about->setStyleSheet(QStringLiteral("color:%1;").arg(tintOf(TessarineColors::softInk, 0.7)));
+    column->addWidget(about);
+    teamsList_ = new QVBoxLayout;
+    teamsList_->setSpacing(8);
+    column->addLayout(teamsList_);
+    column->addSpacing(kSubSectionGap);
+
+    teamTasks_ = new TeamTasksSection(container_, page);
+    column->addWidget(teamTasks_);
+    column->addSpacing(kSubSectionGap);
+
+    column->addWidget(collaborationSectionHeader(QStringLiteral("Books I'm Sharing"),
+                                                 QStringLiteral("Books you own that other people have access to."),
+                                                 QStringLiteral("share"), page));
+    mySharingList_ = new QVBoxLayout;
+    mySharingList_->setSpacing(8);
+    column->addLayout(mySharingList_);
+    column->addSpacing(kSubSectionGap);
+
+    column->addWidget(collaborationSectionHeader(QStringLiteral("Shared with Me"),
+                                                 QStringLiteral("Books other authors have invited you to collaborate on."),
+                                                 QStringLiteral("inbox"), page));
     sharedList_ = new QVBoxLayout;
     sharedList_->setSpacing(8);
     column->addLayout(sharedList_);
@@ -309,39 +409,124 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
-    binding_ = new WidgetBinding(this, container_, [this, page](ConsumerRef& ref) {
-        clearLayout(sharedList_);
+    new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
+        clearBox(teamsList_);
+        const auto owned = ref.watch(teamsIOwnProvider);
+        const auto memberships = ref.watch(myTeamMembershipsProvider);
+        const auto* joined = memberships.valueOrNull();
+        int invitations = 0;
+        int memberOf = 0;
+        if (joined) {
+            for (const auto& m : *joined) (m.acceptedAt ? memberOf : invitations) += 1;
+            if (invitations > 0) {
+                teamsList_->addWidget(collaborationLabel(QStringLiteral("PENDING INVITES"), page));
+                for (const auto& m : *joined)
+                    if (!m.acceptedAt) teamsList_->addWidget(new TeamInviteCard(container_, m, page));
+                teamsList_->addSpacing(8);
+            }
+        }
+        if (owned.isLoading() && !owned.hasValue()) {
+            teamsList_->addWidget(collaborationLoadingState(page));
+        } else if (owned.hasError() && !owned.hasValue()) {
+            teamsList_->addWidget(collaborationErrorState(owned.errorMessage(), page));
+        } else if (const auto* mine = owned.valueOrNull(); mine && !mine->empty()) {
+            teamsList_->addWidget(collaborationLabel(QStringLiteral("MY TEAMS"), page));
+            for (const auto& team : *mine) teamsList_->addWidget(new TeamCard(container_, team, true, std::nullopt, page));
+            teamsList_->addSpacing(8);
+        }
+        // A membership that came without its team has nothing to show.
+        bool joinedHeading = false;
+        if (joined)
+            for (const auto& m : *joined) {
+                if (!m.acceptedAt || !m.team) continue;
+                if (!joinedHeading) {
+                    teamsList_->addWidget(collaborationLabel(QStringLiteral("TEAMS I'VE JOINED"), page));
+                    joinedHeading = true;
+                }
+                teamsList_->addWidget(new TeamCard(container_, *m.team, false, m.role, page));
+            }
+        const auto* mine = owned.valueOrNull();
+        if (mine && joined && mine->empty() && joined->empty() && !owned.hasError() && !memberships.hasError())
+            teamsList_->addWidget(collaborationEmptyState(
+                QStringLiteral("group"),
+                QStringLiteral("You haven't created or joined any teams yet.\nCreate a team to collaborate with other "
+                               "authors."),
+                page));
+    });
+
+    new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
+        clearBox(mySharingList_);
+        const auto books = ref.watch(mySharedBooksProvider);
+        if (books.isLoading() && !books.hasValue()) {
+            mySharingList_->addWidget(collaborationLoadingState(page));
+            return;
+        }
+        if (books.hasError() && !books.hasValue()) {
+            mySharingList_->addWidget(collaborationErrorState(books.errorMessage(), page));
+            return;
+        }
+        const auto& list = *books.valueOrNull();
+        if (list.empty()) {
+            mySharingList_->addWidget(collaborationEmptyState(
+                QStringLiteral("person_add"),
+                QStringLiteral("You haven't shared any books yet.\nInvite collaborators from a book's details page."),
+                page));
+            return;
+        }
+        for (const auto& book : list) mySharingList_->addWidget(new SharedByMeCard(container_, book, page));
+    });
+
+    new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
+        clearBox(sharedList_);
         const auto shared = ref.watch(sharedWithMeProvider);
         if (shared.isLoading() && !shared.hasValue()) {
-            auto* spinner = new QProgressBar(page);
-            spinner->setRange(0, 0);
-            spinner->setFixedHeight(4);
-            sharedList_->addWidget(spinner);
+            sharedList_->addWidget(collaborationLoadingState(page));
             return;
         }
         if (shared.hasError() && !shared.hasValue()) {
-            auto* error = new QLabel(QStringLiteral("Error: ") + shared.errorMessage(), page);
-            error->setObjectName(QStringLiteral("errorState"));
-            error->setWordWrap(true);
-            error->setStyleSheet(QStringLiteral("color:#E57373;"));
-            sharedList_->addWidget(error);
+            sharedList_->addWidget(collaborationErrorState(shared.errorMessage(), page));
             return;
         }
         const auto& entries = *shared.valueOrNull();
         if (entries.empty()) {
-            sharedList_->addWidget(
-                emptyState(QStringLiteral("mail"), QStringLiteral("No books have been shared with you yet."), page));
+            sharedList_->addWidget(collaborationEmptyState(QStringLiteral("mail"),
+                                                           QStringLiteral("No books have been shared with you yet."),
+                                                           page));
             return;
         }
         for (const auto& entry : entries) sharedList_->addWidget(new SharedWithMeCard(container_, entry, page));
     });
 }
 
-QList<SharedWithMeCard*> CollaborationSection::sharedWithMeCards() const {
-    QList<SharedWithMeCard*> out;
-    for (int i = 0; i < sharedList_->count(); ++i)
-        if (auto* card = qobject_cast<SharedWithMeCard*>(sharedList_->itemAt(i)->widget())) out.push_back(card);
+void CollaborationSection::keyPressEvent(QKeyEvent* event) {
+    // F5 anywhere in the section, as a pull would on a touch screen.
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CollaborationSection::refresh() {
+    container_.invalidate(teamsIOwnProvider);
+    container_.invalidate(myTeamMembershipsProvider);
+    container_.invalidate(mySharedBooksProvider);
+    container_.invalidate(sharedWithMeProvider);
+    container_.invalidate(teamTasksProvider);
+}
+
+template <typename T>
+QList<T*> CollaborationSection::cardsIn(QVBoxLayout* layout) const {
+    QList<T*> out;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* card = dynamic_cast<T*>(layout->itemAt(i)->widget())) out.push_back(card);
     return out;
 }
+
+QList<SharedWithMeCard*> CollaborationSection::sharedWithMeCards() const { return cardsIn<SharedWithMeCard>(sharedList_); }
+QList<SharedByMeCard*> CollaborationSection::sharedByMeCards() const { return cardsIn<SharedByMeCard>(mySharingList_); }
+QList<TeamCard*> CollaborationSection::teamCards() const { return cardsIn<TeamCard>(teamsList_); }
+QList<TeamInviteCard*> CollaborationSection::inviteCards() const { return cardsIn<TeamInviteCard>(teamsList_); }
 
 }  // namespace tessarine_studio

@@ -1,2 +1,3 @@
-# Collaboration: the section's "Shared with Me" list, from which a collaborator opens a shared book.
-tessarine_studio_feature(collaboration DEPENDS manuscript)
+# Collaboration: teams (cards, dialogs, sheets, shared projects), the teams' tasks, the books the
+# author shares and those shared with the author.
+tessarine_studio_feature(collaboration DEPENDS manuscript tasks structure)

@@ -2,6 +2,7 @@
 
 #include "features/comics/comic_canvas.h"
 #include "features/comics/comic_illustrations.h"
+#include "features/comics/comic_book_outputs.h"
 #include "features/comics/comic_reading_order_panel.h"
 #include "features/comics/comic_story_assist.h"
 #include "features/comics/comic_studio_panels.h"
@@ -254,6 +255,8 @@ QWidget* ComicStudioView::buildTitleBar() {
     connect(storyAssist, &QToolButton::clicked, this,
             [this] { launch(QStringLiteral("ComicStudioView"), openComicStoryAssist(this, &container_)); });
     row->addWidget(storyAssist);
+    row->addSpacing(10);
+    addOutputs(row);
     row->addStretch(1);
     auto* undo = toolButton(QStringLiteral("comic-undo"), QStringLiteral("undo"), QStringLiteral("Undo"));
     connect(undo, &QToolButton::clicked, this, [this] { state_->undo(); });
@@ -395,5 +398,31 @@ TabContent makeComicBookTabContent(ProviderContainer& container, UuidValue docum
     auto* studio = new ComicBookStudio(container, std::move(documentId));
     return layoutEditorTabContent(container, studio, studio);
 }
+
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+
+void ComicStudioView::addOutputs(QHBoxLayout* row) {
+    outputs_ = std::make_unique<ComicBookOutputs>(container_, *state_, this, [this] {
+        return illustrations_ ? illustrations_->assets() : std::vector<tessarine_client::IllustrationAsset>();
+    });
+    for (bool exportMenu : {false, true}) {
+        auto* menu = outputs_->makeMenu(exportMenu, this);
+        menu->setObjectName(exportMenu ? QStringLiteral("comic-export-menu") : QStringLiteral("comic-preview-menu"));
+        row->addWidget(menu);
+    }
+    auto* cover = toolButton(QStringLiteral("comic-print-cover"), QStringLiteral("book"), QStringLiteral("Print cover"));
+    connect(cover, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("ComicStudioView"), outputs_->editPrintCover(std::nullopt)); });
+    auto* publication = toolButton(QStringLiteral("comic-publication"), QStringLiteral("badge"),
+                                   QStringLiteral("Publication settings"));
+    connect(publication, &QToolButton::clicked, this,
+            [this] { launch(QStringLiteral("ComicStudioView"), outputs_->editPublicationSettings()); });
+    row->addWidget(cover);
+    row->addWidget(publication);
+}
+
+ComicStudioView::~ComicStudioView() = default;
 
 }  // namespace tessarine_studio

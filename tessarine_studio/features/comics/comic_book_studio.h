@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -24,6 +25,7 @@ class QToolButton;
 
 namespace tessarine_studio {
 
+class ComicBookOutputs;
 class ComicCanvas;
 class ComicElementInspector;
 class ComicIllustrations;
@@ -39,11 +41,13 @@ class ComicStudioView : public QWidget {
     Q_OBJECT
 public:
     ComicStudioView(ProviderContainer& container, ComicStudioState* state, QWidget* parent = nullptr);
+    ~ComicStudioView() override;
 
     ComicStudioState& state() { return *state_; }
     ComicCanvas* canvas() const { return canvas_; }
     EditorRightToolbar* toolRail() const { return rail_; }
     ComicIllustrations* illustrations() const { return illustrations_; }
+    ComicBookOutputs* outputs() const { return outputs_.get(); }
     QPushButton* saveButton() const { return save_; }
     QLabel* banner() const { return bannerText_; }
     QToolButton* tool(const QString& name) const;
@@ -54,6 +58,7 @@ private:
     void render();
     QWidget* buildTitleBar();
     void updateGoals();
+    void addOutputs(QHBoxLayout* row);
 
     ProviderContainer& container_;
     ComicStudioState* state_;
@@ -75,6 +80,7 @@ private:
     QPushButton* save_ = nullptr;
     ProviderSubscription progress_;
     ProviderSubscription assets_;
+    std::unique_ptr<ComicBookOutputs> outputs_;
 };
 
 // The tab content: loading, the load's failure, or the loaded studio.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessarine_studio {
 
@@ -165,11 +166,35 @@ const ComicCanvasPanel* ComicCanvas::selectedPanel() const {
 
 // ---- painting ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The smallest of the halvings at least `shown` large, halving the last one further while its
+// half still is; the first is the picture itself in a format the painter draws directly.
+QImage halvedFor(std::vector<QImage>& halvings, const QImage& image, const QSizeF& shown) {
+    if (halvings.empty())
+        halvings.push_back(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                         : QImage::Format_RGB32));
+    const auto covers = [&](const QImage& i, double times) {
+        return i.width() >= shown.width() * times && i.height() >= shown.height() * times;
+    };
+    while (covers(halvings.back(), 2) && halvings.back().width() >= 2 && halvings.back().height() >= 2) {
+        const QImage& last = halvings.back();
+        halvings.push_back(last.scaled(last.width() / 2, last.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    for (auto it = halvings.rbegin(); it != halvings.rend(); ++it)
+        if (covers(*it, 1)) return *it;
+    return halvings.front();
+}
+
+}  // namespace
+
 void ComicCanvas::prepareScene(const QRectF&) {
     // Artwork is loaded on the UI thread; painting reads what is ready.
     artwork_.clear();
+    QHash<qint64, std::vector<QImage>> kept;
+    const double pixels = scale() * devicePixelRatioF();
     for (const auto& page : layout_.pages) {
-        auto take = [this](const ComicCanvasElement& e) {
+        auto take = [&](const ComicCanvasElement& e) {
             if (!e.data || !e.data->assetId) return;
             const QString id = QString::fromStdString(*e.data->assetId);
             const auto address = addresses_.constFind(id);
@@ -177,13 +202,31 @@ void ComicCanvas::prepareScene(const QRectF&) {
                 artwork_.insert(id, ComicArtwork{QImage(), true});
                 return;
             }
-            QImage image = pictures_->image(*address);
-            artwork_.insert(id, ComicArtwork{image, pictures_->state(*address) == PictureLoader::State::broken});
+            const QImage image = pictures_->image(*address);
+            const bool broken = pictures_->state(*address) == PictureLoader::State::broken;
+            if (image.isNull()) {
+                artwork_.insert(id, ComicArtwork{image, broken});
+                return;
+            }
+            // Drawn whole to the box over the crop: that size in device pixels, the largest
+            // wherever the picture is used.
+            const NormalizedCrop crop = e.data->crop.value_or(NormalizedCrop{}).clamp();
+            QSizeF shown(e.size.width() / crop.width * pixels, e.size.height() / crop.height * pixels);
+            if (const auto before = artwork_.constFind(id); before != artwork_.constEnd() && !before->image.isNull())
+                shown = shown.expandedTo(before->shownPixels);
+            const qint64 key = image.cacheKey();
+            auto& halvings = kept[key];
+            if (halvings.empty()) halvings = halvings_.take(key);
+            ComicArtwork artwork{halvedFor(halvings, image, shown), broken};
+            artwork.shownPixels = shown;
+            artwork_.insert(id, artwork);
         };
         for (const auto& e : page.elements) take(e);
         for (const auto& panel : page.panels)
             for (const auto& e : panel.elements) take(e);
     }
+    // Only the pictures on the pages shown keep their halvings.
+    halvings_ = std::move(kept);
 }
 
 void ComicCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
@@ -314,6 +357,7 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         last_ = scene;
         viewLast_ = event->position();
         gesture_ = Gesture::none;
+        moved_ = false;
         if (state_.drawingMode()) {
             const auto hit = layout_.hitTest(scene);
             if (!hit.page) return;
@@ -333,7 +377,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const double handle = pixels(kElementHandlePx);
             if (e->data && QRectF(QPointF(e->size.width() - handle, e->size.height() - handle), QSizeF(handle, handle))
                                .contains(in)) {
-                state_.checkpoint();
                 gesture_ = Gesture::resizeElement;
                 frame_ = e->data->frame;
                 return;
@@ -343,7 +386,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const QPointF in = mapIntoBox(p->toScene, scene);
             const double handle = pixels(kPanelHandlePx);
             if (QRectF(QPointF(p->size.width() - handle, p->size.height() - handle), QSizeF(handle, handle)).contains(in)) {
-                state_.checkpoint();
                 gesture_ = Gesture::resizePanel;
                 frame_ = p->frame;
                 return;
@@ -355,7 +397,6 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
             const auto data = hit.element->data;
             state_.selectElement(id);
             if (!data) return;  // unreadable: select to delete, never move
-            state_.checkpoint();
             gesture_ = Gesture::moveElement;
             frame_ = data->frame;
             return;
@@ -363,11 +404,12 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         if (hit.panel) {
             const bool mayMove = !state_.selectedElementId();
             const auto frame = hit.panel->frame;
-            if (!state_.selectedPageId() || *state_.selectedPageId() != hit.page->record->id)
-                state_.selectPage(hit.page->record->id);
-            state_.selectPanel(hit.panel->record->id);
+            // Selecting another page lays the canvas out anew: the hit's items are gone after it.
+            const UuidValue pageId = hit.page->record->id;
+            const UuidValue panelId = hit.panel->record->id;
+            if (!state_.selectedPageId() || *state_.selectedPageId() != pageId) state_.selectPage(pageId);
+            state_.selectPanel(panelId);
             if (mayMove) {
-                state_.checkpoint();
                 gesture_ = Gesture::movePanel;
                 frame_ = frame;
             }
@@ -379,6 +421,12 @@ void ComicCanvas::mousePressEvent(QMouseEvent* event) {
         }
         if (!state_.selectedPanelId() && !state_.selectedElementId()) gesture_ = Gesture::pan;
     });
+}
+
+void ComicCanvas::startMoving() {
+    // A click selects without an undo step; the step is taken when the pointer first moves.
+    if (std::exchange(moved_, true)) return;
+    state_.checkpoint();
 }
 
 void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -401,6 +449,7 @@ void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
         case Gesture::resizeElement: {
             const ComicCanvasElement* e = selectedElement();
             if (!e || !e->data) return;
+            startMoving();
             frame_ = gesture_ == Gesture::moveElement ? movedFrame(frame_, e->parentToScene, e->parentSize, from, scene)
                                                        : resizedFrame(frame_, e->parentToScene, e->parentSize, from, scene);
             ComicElementData moved = *e->data;
@@ -416,6 +465,7 @@ void ComicCanvas::mouseMoveEvent(QMouseEvent* event) {
                 for (const auto& panel : candidate.panels)
                     if (&panel == p) page = &candidate;
             if (!p || !page) return;
+            startMoving();
             if (gesture_ == Gesture::movePanel) {
                 frame_ = movedFrame(frame_, QTransform::fromTranslate(page->rect.left(), page->rect.top()),
                                     page->rect.size(), from, scene);
@@ -447,7 +497,7 @@ void ComicCanvas::mouseReleaseEvent(QMouseEvent* event) {
         case Gesture::resizeElement:
         case Gesture::movePanel:
         case Gesture::resizePanel:
-            state_.changed();
+            if (std::exchange(moved_, false)) state_.changed();
             return;
         case Gesture::draw: {
             const ComicCanvasPage* page = gesturePage_ ? layout_.page(*gesturePage_) : nullptr;

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <vector>
 
 namespace tessarine_studio {
 
@@ -63,6 +64,8 @@ private:
     void fitScale();
     // Places the row of pages in the view at `zoom` (or at the zoom that shows it whole).
     void placeSpread(double zoom);
+    // The gesture's undo step, taken once at its first move.
+    void startMoving();
     const ComicCanvasElement* selectedElement() const;
     const ComicCanvasPanel* selectedPanel() const;
     // View pixels as scene points at the current scale.
@@ -81,8 +84,12 @@ private:
     PictureLoader* pictures_;
     QHash<QString, QString> addresses_;
     QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting
+    // Each shown picture halved again and again (by its cache key): a frame draws the smallest
+    // copy still as large as the picture is shown, not the whole decoded picture.
+    QHash<qint64, std::vector<QImage>> halvings_;
 
     Gesture gesture_ = Gesture::none;
+    bool moved_ = false;  // the gesture has changed something (and taken its undo step)
     QPointF last_;          // the gesture's previous point, in the scene
     QPointF viewLast_;      // and in the view, for panning
     NormalizedRect frame_;  // the moving frame between moves

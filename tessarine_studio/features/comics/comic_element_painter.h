@@ -39,6 +39,7 @@ QString comicPlainDelta(std::string_view text);
 struct ComicArtwork {
     QImage image;
     bool broken = false;
+    QSizeF shownPixels;  // how large the canvas shows it (device pixels), where it has chosen a copy
 };
 
 // Draws the element in `box` (points); rotation turns the drawing about the box's centre.

@@ -25,7 +25,7 @@ const QString kUploadFailed = QStringLiteral("Illustration upload failed: ");
 
 ComicIllustrations::ComicIllustrations(ProviderContainer& container, ComicStudioState& state, QWidget* context)
     : QObject(context), container_(container), state_(&state), context_(context) {
-    pictures_ = new PictureLoader(this, QSize(360, 360));
+    pictures_ = new PictureLoader(this, illustrationTileBound(context ? context->devicePixelRatioF() : 1.0));
     auto run = [](QCoro::Task<void>&& task) { launch(QStringLiteral("ComicStudioView"), std::move(task)); };
     IllustrationAssetBrowser::Actions actions;
     actions.upload = [this, run] { run(upload()); };

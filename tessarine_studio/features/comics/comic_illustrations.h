@@ -25,6 +25,8 @@ public:
 
     IllustrationAssetBrowser* browser() const { return browser_; }
     void setAssets(std::vector<tessarine_client::IllustrationAsset> assets);
+    // The project's illustrations as the assets provider lists them (empty while loading).
+    const std::vector<tessarine_client::IllustrationAsset>& assets() const { return assets_; }
     bool uploading() const { return uploading_; }
     // The library's error: the status when it is an upload's failure.
     void render();

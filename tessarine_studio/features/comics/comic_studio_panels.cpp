@@ -123,7 +123,9 @@ ComicPageRail::ComicPageRail(ComicStudioState& state, QWidget* parent) : QWidget
     QFont font = title->font();
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    // The studio's fonts may be sized in pixels, which leaves no point size to scale.
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
+    else if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 0.85))));
     title->setFont(font);
     column->addWidget(title);
     scroll_ = new QScrollArea;

@@ -237,6 +237,11 @@ void ComicStudioState::changed() {
     scheduleAutosave();
 }
 
+void ComicStudioState::replaceDocument(tessarine_client::ComicBookDocument document) {
+    document_ = std::move(document);
+    changed();
+}
+
 void ComicStudioState::scheduleAutosave() {
     ++editRevision_;
     autosave_->schedule(snapshot());

@@ -134,6 +134,9 @@ public:
     // New spreads after the book's own, renumbered to follow them, in one undo step; the last one
     // and its first page selected. Nothing for an empty list.
     void appendSpreads(tessarine_client::RecordList<tessarine_client::ComicBookSpread> spreads);
+    // The book's own fields (publication identity, print cover) replaced: unsaved, saved by the
+    // autosave; the undo history holds spreads only.
+    void replaceDocument(tessarine_client::ComicBookDocument document);
     // A failure of a tool run on the book, in the status banner.
     void reportFailure(const QString& message) { setStatus(message); }
 

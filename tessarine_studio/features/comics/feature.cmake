@@ -1,7 +1,7 @@
 # Comics: the comic layout model and its editing operations, the panel templates, the export
 # adapter, the studio (working copy, canvas, rails, inspectors, lettering), the new comic book
 # dialog and the kind's registration.
-tessarine_studio_feature(comics DEPENDS fixed_layout story_assist workspace writing_rail illustrations)
+tessarine_studio_feature(comics DEPENDS fixed_layout story_assist workspace writing_rail illustrations export covers)
 target_link_libraries(tessarine_feature_comics PUBLIC tessarine_export)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own programs: its tests build without reshuffling the studio's shared ones.

@@ -17,6 +17,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comic_studio_panels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_illustrations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_studio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comic_book_outputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_story_assist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_comic_book_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_comics.cpp

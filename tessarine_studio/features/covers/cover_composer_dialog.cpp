@@ -1,4 +1,5 @@
 #include "features/covers/cover_composer_dialog.h"
+#include "ui/components/menu_text.h"
 
 #include "cover/cover_errors.h"
 #include "core/state/guarded.h"
@@ -367,7 +368,7 @@ QWidget* CoverComposerDialog::addToolbar() {
     auto* menu = new QMenu(addArtwork_);
     for (const auto& asset : input_.assets) {
         const auto copy = asset;
-        menu->addAction(QString::fromStdString(asset.originalFileName), this, [this, copy] {
+        menu->addAction(menuText(QString::fromStdString(asset.originalFileName)), this, [this, copy] {
             try {
                 controller_->addImage(surface_, copy);
             } catch (const cover::CoverArgumentError& e) {

@@ -4,6 +4,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/current_author.h"
 #include "core/providers/project_providers.h"
+#include "core/state/container_lifetime.h"
 #include "core/state/provider_container.h"
 #include "features/covers/cover_surface_rasterizer.h"
 #include "features/export/export_io.h"
@@ -12,6 +13,7 @@
 #include "protocol/client.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tessarine_studio {
 
@@ -21,14 +23,22 @@ using tessarine_client::Draft;
 using tessarine_client::FrontMatterPage;
 using tessarine_client::IllustrationAsset;
 
+DefaultProseCoverBackend::DefaultProseCoverBackend(ProviderContainer& container)
+    : container_(container), alive_(containerLifetime(container)) {}
+
+ProviderContainer& DefaultProseCoverBackend::container() const {
+    if (alive_.expired()) throw std::runtime_error("The studio has closed.");
+    return container_;
+}
+
 QCoro::Task<std::vector<Chapter>> DefaultProseCoverBackend::loadChapters(Draft draft) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const auto listed = co_await client->projects.getChaptersAndScenesForDraft(draft.id);
     co_return std::vector<Chapter>(listed.begin(), listed.end());
 }
 
 QCoro::Task<std::vector<FrontMatterPage>> DefaultProseCoverBackend::loadFrontMatter(Book book) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const auto listed = co_await client->frontMatter.getPagesForBook(book.id);
     std::vector<FrontMatterPage> pages(listed.begin(), listed.end());
     std::stable_sort(pages.begin(), pages.end(),
@@ -37,13 +47,13 @@ QCoro::Task<std::vector<FrontMatterPage>> DefaultProseCoverBackend::loadFrontMat
 }
 
 QCoro::Task<std::vector<IllustrationAsset>> DefaultProseCoverBackend::loadAssets(Book book) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const auto listed = co_await client->pictureBook.getAssetsForProject(book.projectId);
     co_return std::vector<IllustrationAsset>(listed.begin(), listed.end());
 }
 
 QCoro::Task<tessarine_export::SceneContents> DefaultProseCoverBackend::loadSceneContent(std::vector<Chapter> chapters) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     std::vector<tessarine_client::UuidValue> ids;
     for (const Chapter& c : chapters)
         if (c.scenes)
@@ -63,7 +73,7 @@ QCoro::Task<tessarine_export::SceneContents> DefaultProseCoverBackend::loadScene
 }
 
 QCoro::Task<Book> DefaultProseCoverBackend::reloadBook(Book book) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const auto listed = co_await client->projects.getBooksForProject(book.projectId);
     for (const Book& b : listed)
         if (b.id == book.id) co_return b;
@@ -71,12 +81,12 @@ QCoro::Task<Book> DefaultProseCoverBackend::reloadBook(Book book) {
 }
 
 tessarine_export::BookFormatSettings DefaultProseCoverBackend::resolveFormat(const Book& book) {
-    const auto& formats = container_.read(bookFormatsProvider);
+    const auto& formats = container().read(bookFormatsProvider);
     return tessarine_export::resolveThemeSpec(tessarine_export::defaultThemeKey(book, formats), formats);
 }
 
 QCoro::Task<std::optional<QByteArray>> DefaultProseCoverBackend::download(std::string path) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const std::string server = client ? client->serverAddress() : std::string();
     const std::optional<std::string> stored = path;
     std::optional<QString> address = export_screens::storedImageAddress(stored, server);
@@ -91,7 +101,7 @@ QCoro::Task<std::optional<QByteArray>> DefaultProseCoverBackend::download(std::s
 
 QCoro::Task<IllustrationAsset> DefaultProseCoverBackend::uploadLegacyCover(Book book, QByteArray bytes,
                                                                          std::string fileName) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     co_return co_await client->fileUpload.uploadPictureBookIllustration(bytes, fileName, book.projectId);
 }
 
@@ -135,13 +145,14 @@ QCoro::Task<Book> DefaultProseCoverBackend::saveCover(Book book, std::optional<s
                                                      std::optional<QByteArray> frontPng,
                                                      std::optional<QByteArray> backPng, double trimWidthPt,
                                                      double trimHeightPt) {
-    const auto client = container_.read(clientProvider);
+    const auto client = container().read(clientProvider);
     const std::optional<tessarine_client::DateTime> expected = book.updatedAt;
     co_return co_await client->coverComposition.saveProseCover(book.id, printCoverJson, expected, trimWidthPt,
                                                                 trimHeightPt, frontPng, backPng);
 }
 
 QCoro::Task<void> DefaultProseCoverBackend::onSaved(Book book) {
+    if (alive_.expired()) co_return;
     container_.invalidate(initialLoadProvider);
     container_.invalidate(projectListProvider);
     container_.invalidate(projectFullListProvider);

@@ -5,14 +5,17 @@
 
 #include "features/covers/prose_cover_service.h"
 
+#include <memory>
+
 namespace tessarine_studio {
 
 class ProviderContainer;
 
 class DefaultProseCoverBackend final : public ProseCoverBackend {
 public:
-    // The container must outlive the backend.
-    explicit DefaultProseCoverBackend(ProviderContainer& container) : container_(container) {}
+    // A flow may outlive the studio that started it (a save answered after the window closed):
+    // every call reads the container only while it lives and fails once it is gone.
+    explicit DefaultProseCoverBackend(ProviderContainer& container);
 
     QCoro::Task<std::vector<tessarine_client::Chapter>> loadChapters(tessarine_client::Draft draft) override;
     QCoro::Task<std::vector<tessarine_client::FrontMatterPage>> loadFrontMatter(tessarine_client::Book book) override;
@@ -36,7 +39,10 @@ public:
     std::optional<std::string> authorName() override;
 
 private:
+    ProviderContainer& container() const;
+
     ProviderContainer& container_;
+    std::weak_ptr<const void> alive_;
 };
 
 }  // namespace tessarine_studio

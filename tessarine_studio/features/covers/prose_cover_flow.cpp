@@ -6,7 +6,7 @@
 #include "features/covers/default_prose_cover_backend.h"
 #include "features/export/export_io.h"
 #include "features/export/export_rules.h"
-#include "features/export/fixed_layout_print_cover_preview_dialog.h"
+#include "features/export/fixed_layout_previews.h"
 #include "protocol/client.h"
 #include "protocol/endpoint_call_exception.h"
 #include "ui/components/dialogs/tessarine_dialog.h"

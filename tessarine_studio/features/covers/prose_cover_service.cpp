@@ -160,6 +160,15 @@ void ProseCoverService::throwIfStale(int generation) const {
 
 QCoro::Task<ProseCoverSession> ProseCoverService::prepare(Book book) {
     const int generation = ++generation_;
+    // The screen's copy may be older than the server's (a live update still on its way): the
+    // designer opens on the book as it is now, its trim and stored design included, and its save
+    // is measured against that.
+    {
+        Book current = co_await backend_->reloadBook(book);
+        throwIfStale(generation);
+        if (!current.drafts) current.drafts = book.drafts;
+        book = std::move(current);
+    }
     std::optional<CoverComposition> stored = cover::ProseCoverService::decodeComposition(book.printCoverJson);
     const std::optional<std::string> preferred =
         stored && stored->prosePagination ? stored->prosePagination->draftId : std::nullopt;

@@ -1,11 +1,11 @@
 #pragma once
 
-// Designs, previews, saves and removes a prose book's print cover. A preparation gathers what the
-// cover wraps (the draft, its chapters and scene texts, the enabled matter pages, the format and
-// the project's pictures), counts the interior's pages (or reuses the count stored with the
-// design while nothing that shapes the interior changed) and makes a session; apply renders the
-// front and back at 300 dpi and saves them with the design in one call. All outside work goes
-// through the backend.
+// Designs, previews, saves and removes a prose book's print cover. A preparation reads the book
+// again, gathers what the cover wraps (the draft, its chapters and scene texts, the enabled
+// matter pages, the format and the project's pictures), counts the interior's pages (or reuses
+// the count stored with the design while nothing that shapes the interior changed) and makes a
+// session; apply renders the front and back at 300 dpi and saves them with the design in one
+// call. All outside work goes through the backend.
 
 #include "cover/prose_print_export.h"
 #include "features/covers/cover_pagination_status.h"
@@ -34,7 +34,7 @@ public:
     virtual QCoro::Task<std::vector<tessarine_client::IllustrationAsset>> loadAssets(tessarine_client::Book book) = 0;
     virtual QCoro::Task<tessarine_export::SceneContents> loadSceneContent(
         std::vector<tessarine_client::Chapter> chapters) = 0;
-    // The book as the server has it now.
+    // The book as the server has it now (its record: drafts may be absent).
     virtual QCoro::Task<tessarine_client::Book> reloadBook(tessarine_client::Book book) = 0;
     virtual tessarine_export::BookFormatSettings resolveFormat(const tessarine_client::Book& book) = 0;
     // None on any failure.

@@ -16,5 +16,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/cover_template_gallery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cover_composer_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prose_cover_flow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_print_cover_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_covers.cpp
 )

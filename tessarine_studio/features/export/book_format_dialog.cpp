@@ -1,4 +1,5 @@
 #include "features/export/book_format_dialog.h"
+#include "ui/components/menu_text.h"
 
 #include "features/export/format_builder_screen.h"
 #include "features/export/shared_formats_gallery.h"
@@ -123,7 +124,7 @@ void BookFormatDialog::renderList() {
     }
     emptyNote_ = nullptr;
     const auto addChoice = [&](const QString& label, const std::optional<UuidValue>& id, QWidget* parent) {
-        auto* radio = new QRadioButton(label, parent);
+        auto* radio = new QRadioButton(menuText(label), parent);
         radio->setObjectName(QStringLiteral("themeChoice"));
         radio->setProperty("formatId", formatIdText(id));
         radio->setChecked(formatIdText(id) == formatIdText(selected_));

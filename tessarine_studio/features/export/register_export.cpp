@@ -1,5 +1,7 @@
 #include "features/export/register_export.h"
 
+#include "features/export/export_events.h"
+
 #include "features/export/book_format_dialog.h"
 #include "features/export/book_preview_screen.h"
 #include "features/export/import_export_section.h"
@@ -18,6 +20,10 @@
 #include "protocol/definitions/project_record.h"
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -64,6 +70,10 @@ QCoro::Task<void> bookFormat(TreeRequest r) {
 }  // namespace
 
 void registerExport(Registries& registries) {
+    // Exports of a book count towards quests; the project archive does not.
+    registries.addQuestGoal(typeid(DocxExportedEvent), tessarine_client::QuestGoalType::exportsCompleted);
+    registries.addQuestGoal(typeid(PdfExportedEvent), tessarine_client::QuestGoalType::exportsCompleted);
+    registries.addQuestGoal(typeid(EpubExportedEvent), tessarine_client::QuestGoalType::exportsCompleted);
     registries.addSection(TessarineSection::importExport, QStringLiteral("export"),
                           [](ProviderContainer& c, QWidget* parent) -> QWidget* {
                               return new export_screens::ImportExportSection(c, parent);

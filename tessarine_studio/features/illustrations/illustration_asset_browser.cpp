@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessarine_studio {
 
@@ -97,7 +98,7 @@ private:
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, 20, parent->palette().color(QPalette::WindowText)));
+    button->setIcon(materialIcon(icon, 20, kLightInk));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -105,6 +106,12 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* pa
 }
 
 }  // namespace
+
+QSize illustrationTileBound(qreal devicePixelRatio) {
+    // A 4:3 picture fitted in a square of this side still covers the 140 x 136 picture area.
+    const int side = int(std::ceil(192 * std::max<qreal>(devicePixelRatio, 1.0)));
+    return {side, side};
+}
 
 QRect IllustrationAssetBrowser::tileButtonRect(const QRect& tile, TileButton which) {
     const int size = 22;
@@ -126,6 +133,7 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     auto addHeader = [&](const std::function<void()>& run, const QString& icon, const QString& tooltip) {
         if (!run) return;
         auto* button = iconButton(icon, tooltip, this);
+        button->setProperty("iconName", icon);
         connect(button, &QToolButton::clicked, this, [run] { run(); });
         header->addWidget(button);
         headerButtons_.push_back(button);
@@ -134,6 +142,7 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     addHeader(actions_.illustrateThisPage, QStringLiteral("insert_drive_file"), QStringLiteral("Illustrate this page"));
     addHeader(actions_.generateAllPages, QStringLiteral("view_agenda"), QStringLiteral("Generate all pages"));
     upload_ = iconButton(QStringLiteral("upload"), QStringLiteral("Upload illustration"), this);
+    upload_->setProperty("iconName", QStringLiteral("upload"));
     upload_->setAutoRaise(false);
     connect(upload_, &QToolButton::clicked, this, [this] {
         if (actions_.upload) actions_.upload();
@@ -220,8 +229,14 @@ void IllustrationAssetBrowser::rebuild() {
 void IllustrationAssetBrowser::setUploading(bool uploading) {
     upload_->setEnabled(!uploading);
     // A running upload shows as an hourglass in place of the upload icon.
-    upload_->setIcon(materialIcon(uploading ? QStringLiteral("hourglass_top") : QStringLiteral("upload"), 18,
-                                  palette().color(QPalette::WindowText)));
+    upload_->setProperty("iconName", uploading ? QStringLiteral("hourglass_top") : QStringLiteral("upload"));
+    recolourHeader();
+}
+
+void IllustrationAssetBrowser::recolourHeader() {
+    // The library sits on the studios' dark rail whatever the theme, like its tiles.
+    for (auto* button : headerButtons_)
+        button->setIcon(materialIcon(button->property("iconName").toString(), button == upload_ ? 18 : 20, kLightInk));
 }
 
 void IllustrationAssetBrowser::setErrorText(const std::optional<QString>& text) {

@@ -23,6 +23,10 @@ class QToolButton;
 
 namespace tessarine_studio {
 
+// What a tile's picture is kept decoded to: enough to cover the tile's picture at the screen's
+// pixel ratio, so a library of hundreds of large pictures stays small in memory.
+QSize illustrationTileBound(qreal devicePixelRatio);
+
 // A picture by its asset; sets *failed when it cannot be had (null image while loading).
 using IllustrationImageLookup = std::function<QImage(const tessarine_client::IllustrationAsset&, bool* failed)>;
 
@@ -64,6 +68,7 @@ protected:
 
 private:
     void rebuild();
+    void recolourHeader();
     void activate(const QModelIndex& index, const QPoint& at);
 
     Actions actions_;

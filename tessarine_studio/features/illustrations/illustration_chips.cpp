@@ -1,4 +1,5 @@
 #include "features/illustrations/illustration_chips.h"
+#include "ui/components/menu_text.h"
 
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
@@ -24,7 +25,7 @@ QWidget* chipRow(const std::vector<SelectorChipData>& chips) {
         button->setAccessibleName(chip.label);
         button->setToolTip(chip.label);
         // A long label is cut with an ellipsis.
-        button->setText(QFontMetrics(button->font()).elidedText(chip.label, Qt::ElideRight, 200));
+        button->setText(menuText(QFontMetrics(button->font()).elidedText(chip.label, Qt::ElideRight, 200)));
         if (chip.thumbnailWanted) {
             const QPixmap picture =
                 chip.thumbnail.isNull()

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace tessarine_studio {
@@ -51,7 +52,13 @@ QCoro::Task<std::optional<AssetDeleteResolution>> showAssetInUseDialog(QWidget* 
         replace->setEnabled(choice.replaceEnabled);
         actions << TessarineDialog::actionGap() << replace;
     }
-    auto* dialog = new TessarineDialog(QStringLiteral("Illustration is in use"), text, actions, 480);
+    // Wide enough for the comic's long choices side by side, never narrower than the text's card.
+    int buttons = 0;
+    for (QWidget* action : actions) {
+        action->ensurePolished();
+        buttons += action->sizeHint().width();
+    }
+    auto* dialog = new TessarineDialog(QStringLiteral("Illustration is in use"), text, actions, std::max(480, buttons + 80));
     auto result = std::make_shared<std::optional<AssetDeleteResolution>>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(std::nullopt); });
     QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, result] {

@@ -40,7 +40,8 @@ QPushButton* addTile(const QString& label, std::function<void()> onTap) {
 
 QToolButton* cardButton(const QString& icon, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, 18, TessarineColors::ink));
+    // The cards sit on the dark rail.
+    button->setIcon(materialIcon(icon, 18, kLightInk));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);

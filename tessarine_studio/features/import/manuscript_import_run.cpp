@@ -12,7 +12,8 @@ namespace tessarine_studio {
 using namespace tessarine_client;
 
 ImportSection ImportSection::fromDocx(const DocxSection& section) {
-    return ImportSection{section.title, section.kind, section.deltaJson, section.wordCount(), section.charCount()};
+    const delta_text::Counts counts = section.counts();
+    return ImportSection{section.title, section.kind, section.deltaJson, counts.words, counts.chars};
 }
 
 ImportSection ImportSection::fromMarkdown(const ParsedSection& section) {

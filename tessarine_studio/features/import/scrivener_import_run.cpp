@@ -142,8 +142,9 @@ QCoro::Task<ImportRunOutcome> ScrivenerRun::run(ScrivenerProject project) {
                     continue;
                 }
                 ++created_.scenes;
-                auto saving = s_.saveSceneContent(createdScene->id, scene.deltaJson.toStdString(), scene.wordCount(), 0,
-                                                  scene.charCount());
+                const delta_text::Counts counts = scene.counts();
+                auto saving = s_.saveSceneContent(createdScene->id, scene.deltaJson.toStdString(), counts.words, 0,
+                                                  counts.chars);
                 co_await saving;
                 ++result.successes;
             } catch (...) {

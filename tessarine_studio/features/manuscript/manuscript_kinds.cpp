@@ -14,7 +14,6 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/project_record.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 #include <QPointer>
 
@@ -70,30 +69,19 @@ std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tess
     return std::nullopt;
 }
 
-TabContent message(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return TabContent{label, nullptr};
-}
-
 TabContent buildDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<tessarine_client::UuidValue> id;
-    try {
-        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no scene or chapter."));
-    }
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no scene or chapter."));
     DocumentEditorConfig config;
     config.tabId = request.tabId;
     if (request.kind == QStringLiteral("chapter")) {
         config.chapter = chapterOf(container, *id, false);
-        if (!config.chapter) return message(QStringLiteral("This chapter is not in the current project."));
+        if (!config.chapter) return tabMessage(QStringLiteral("This chapter is not in the current project."));
     } else {
         // The page shows the scenes of its chapter it is given; a scene tab is its chapter narrowed
         // to the one scene.
         config.chapter = chapterOf(container, *id, true);
-        if (!config.chapter) return message(QStringLiteral("This scene is not in the current project."));
+        if (!config.chapter) return tabMessage(QStringLiteral("This scene is not in the current project."));
         config.sceneId = *id;
     }
     // The toolbar's controls read their texts from an ancestor while they are built, and a tab's

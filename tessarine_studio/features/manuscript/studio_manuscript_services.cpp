@@ -1,4 +1,5 @@
 #include "features/manuscript/studio_manuscript_services.h"
+#include "features/structure/manuscript_operations.h"
 #include "features/manuscript/world_node_mention_wiring.h"
 
 #include "core/preferences/editor_display_options.h"
@@ -13,6 +14,7 @@
 #include "core/providers/project_providers.h"
 #include "core/providers/save_report_provider.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/state/container_lifetime.h"
 
 #include "protocol/definitions/author_profile.h"
 
@@ -23,12 +25,8 @@ namespace tessarine_studio {
 namespace {
 
 bool hasQueuedSave(ProviderContainer& container, const SceneId& id) {
-    const std::string text = id.toString();
-    for (const auto& entry : container.read(writeQueueProvider).pending) {
-        if (entry->type != OpType::saveSceneContent) continue;
-        const auto it = entry->payload.find("sceneId");
-        if (it != entry->payload.end() && it->is_string() && it->get<std::string>() == text) return true;
-    }
+    for (const auto& entry : container.read(writeQueueProvider).pending)
+        if (SceneSave::sceneOf(*entry) == id) return true;
     return false;
 }
 
@@ -62,6 +60,8 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
     s.saveSceneContent = [c, counts](SceneId id, QString json, int words, int diff,
                                      int chars) -> QCoro::Task<std::optional<QDateTime>> {
         ProviderContainer* container = c;
+        // The editor may stop waiting and the studio close before the server answers.
+        const auto alive = containerLifetime(*container);
         const auto queued = counts;
         const std::string content = json.toStdString();
         // While the queue holds a save of the scene, later saves join it there: the replay sends
@@ -70,6 +70,7 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
             ProjectActions::queueSceneContent(*container, id, content, words, diff, chars);
             ++(*queued)[id];
             co_await ProjectActions::queuedWritesOnDisk(*container);
+            if (alive.expired()) co_return std::nullopt;
             reportSaved(*container, QDateTime::currentDateTime());
             co_return std::nullopt;
         }
@@ -77,9 +78,10 @@ ManuscriptServices studioManuscriptServices(ProviderContainer& container) {
         auto gaveUp = [queued, id, mark] { return (*queued)[id] != mark; };
         auto task = ProjectActions::saveSceneContent(*container, id, content, words, diff, chars, gaveUp);
         const auto saved = co_await std::move(task);
+        if (alive.expired()) co_return std::nullopt;
         // A save that went to the queue counts as saved only once its entry is on disk.
         if (hasQueuedSave(*container, id)) co_await ProjectActions::queuedWritesOnDisk(*container);
-        if (gaveUp()) co_return std::nullopt;
+        if (alive.expired() || gaveUp()) co_return std::nullopt;
         const std::optional<QDateTime> at = saved ? std::optional<QDateTime>(saved->toQDateTime()) : std::nullopt;
         reportSaved(*container, at.value_or(QDateTime::currentDateTime()));
         co_return at;

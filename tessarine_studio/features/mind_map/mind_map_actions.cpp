@@ -1,4 +1,5 @@
 #include "features/mind_map/mind_map_actions.h"
+#include "features/mind_map/mind_map_operations.h"
 
 #include "core/events/app_events.h"
 #include "features/mind_map/mind_map_events.h"
@@ -57,7 +58,7 @@ QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, Min
         patchList(scope, projectId, ListChange::add(json));
         Json withoutId = json;
         withoutId.erase("id");
-        return OfflineWrite<MindMap>{local, recordWriteEntry(scope, "create_mind_map", OpType::createMindMap,
+        return OfflineWrite<MindMap>{local, recordWriteEntry(scope, "create_mind_map", MindMapOp::createMindMap,
                                                              Json{{"tempId", tempId},
                                                                   {"projectId", projectId.toString()},
                                                                   {"mindMapJson", tessarine_client::dumpJson(withoutId)}})};
@@ -77,7 +78,7 @@ QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, Min
     auto offline = [&] {
         const Json json = map.toJson();
         patchList(scope, projectId, ListChange::update(json));
-        return OfflineWrite<MindMap>{map, recordWriteEntry(scope, "update_mind_map", OpType::updateMindMap,
+        return OfflineWrite<MindMap>{map, recordWriteEntry(scope, "update_mind_map", MindMapOp::updateMindMap,
                                                            Json{{"id", map.id.toString()},
                                                                 {"projectId", projectId.toString()},
                                                                 {"mindMapJson", tessarine_client::dumpJson(json)}})};
@@ -95,7 +96,7 @@ QCoro::Task<void> MindMapActions::deleteMindMap(ProviderContainer& scope, MindMa
     };
     auto offline = [&] {
         patchList(scope, projectId, ListChange::remove({map.id.toString()}));
-        return recordWriteEntry(scope, "delete_mind_map", OpType::deleteMindMap,
+        return recordWriteEntry(scope, "delete_mind_map", MindMapOp::deleteMindMap,
                                 Json{{"id", map.id.toString()}, {"projectId", projectId.toString()}});
     };
     co_await writes.write<void>(call, offline);

@@ -1,5 +1,7 @@
 #include "features/mind_map/register_mind_map.h"
 
+#include "features/mind_map/mind_map_events.h"
+
 #include "features/mind_map/mind_map_kind.h"
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
@@ -16,6 +18,10 @@
 #include <QLabel>
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -87,6 +93,8 @@ KindTree mindMapTree() {
 }  // namespace
 
 void registerMindMap(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(MindMapCreatedEvent), tessarine_client::QuestGoalType::mindMapsCreated);
     KindSpec kind = mindMapKind();
     kind.tree = mindMapTree();
     registries.addKind(std::move(kind), QStringLiteral("mind_map"));

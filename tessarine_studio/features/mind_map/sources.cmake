@@ -1,5 +1,6 @@
 # Mind maps. The model, layout, Mermaid, canvas model and painter files use no widgets.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/mind_map_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_mermaid.cpp
@@ -27,3 +28,5 @@ list(APPEND APP_TEST_SOURCES
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/mind_map_editor_test.cpp
 )
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/mind_map_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,7 +1,7 @@
 # Picture books: the element model and its editing operations, the studio's working copy with
 # its selection and undo, the write facade, and the studio screen with its canvas, inspector,
 # spread rail and dialogs.
-tessarine_studio_feature(picture_books DEPENDS fixed_layout story_assist workspace writing_rail illustrations)
+tessarine_studio_feature(picture_books DEPENDS fixed_layout story_assist workspace writing_rail illustrations export covers)
 if(TESSARINE_BUILD_TESTS)
   # The model is pure code: its own small program, built from its sources without the studio.
   tessarine_add_test(NAME tessarine_picture_books_tests LABEL unit

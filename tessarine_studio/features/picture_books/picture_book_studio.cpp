@@ -9,6 +9,7 @@
 #include "features/illustrations/visual_references_panel.h"
 #include "features/picture_books/picture_book_illustrations.h"
 #include "features/picture_books/picture_book_inspector.h"
+#include "features/picture_books/picture_book_outputs.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
@@ -84,6 +85,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
     connect(pictures_, &PictureLoader::changed, this, [this] {
         if (canvas_) canvas_->update();
         if (rail_) rail_->list()->viewport()->update();
+    });
+    // The library keeps its tiles' pictures small: hundreds of them fit where a few pages' do.
+    thumbnails_ = new PictureLoader(this, illustrationTileBound(devicePixelRatioF()));
+    connect(thumbnails_, &PictureLoader::changed, this, [this] {
         if (library_) library_->imagesChanged();
     });
     auto* layout = new QVBoxLayout(this);
@@ -233,6 +238,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         if (illustrations_) launch(QStringLiteral("PictureBookStudio"), illustrations_->storyAssist());
     });
     barRow->addWidget(divider(Qt::Vertical));
+    buildOutputs(barRow, bar);
+    barRow->addWidget(divider(Qt::Vertical));
     add(QStringLiteral("note_add"), QStringLiteral("Add page to this spread"),
         [this, now] { afterChange(model_->addPage(now())); });
     add(QStringLiteral("delete_outline"), QStringLiteral("Delete selected page"),
@@ -336,19 +343,16 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         .container = container_,
         .widget = this,
         .model = [this] { return model_.get(); },
-        .assets =
-            [this] {
-                std::vector<tessarine_client::IllustrationAsset> list;
-                if (library_) list = library_->shownAssets();
-                return list;
-            },
+        .assets = [this] { return libraryAssets(); },
         .afterChange = [this](bool changed) { afterChange(changed); },
         .saveNow = [this] { return save(); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },
         .stateChanged = [this] { showLibrary(); },
         .lookup = lookup,
         .pictures = pictures_});
-    library_ = new IllustrationAssetBrowser(illustrations_->browserActions(), lookup);
+    library_ = new IllustrationAssetBrowser(
+        illustrations_->browserActions(),
+        [this](const tessarine_client::IllustrationAsset& asset, bool* failed) { return pictureOf(asset, failed, thumbnails_); });
     {
         std::vector<tessarine_client::IllustrationAsset> list;
         for (const auto& asset : assets_) list.push_back(asset);
@@ -389,7 +393,7 @@ void PictureBookStudio::showLibrary() {
     library_->setErrorText(illustrations_->status());
 }
 
-QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed) {
+QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader) {
     // Panels painted while the studio is torn down find no container to ask.
     if (!*alive_) return {};
     // Stored paths are the server's own ("files/<id>"): read against its address.
@@ -397,8 +401,9 @@ QImage PictureBookStudio::pictureOf(const tessarine_client::IllustrationAsset& a
     QUrl url(QString::fromStdString(asset.storagePath));
     if (url.isRelative() && client) url = QUrl(QString::fromStdString(client->serverAddress()) + QLatin1Char('/')).resolved(url);
     const QString address = url.toString();
-    QImage image = pictures_->image(address);
-    if (failed) *failed = pictures_->state(address) == PictureLoader::State::broken;
+    if (!loader) loader = pictures_;
+    QImage image = loader->image(address);
+    if (failed) *failed = loader->state(address) == PictureLoader::State::broken;
     return image;
 }
 
@@ -475,8 +480,9 @@ void PictureBookStudio::refresh() {
     if (!model_) return;
     const auto& m = *model_;
     title_->setText(QString::fromStdString(m.document().title));
-    status_->setText(QString::fromStdString(m.statusLine()));
-    status_->setStyleSheet(m.statusMessage() ? QStringLiteral("color:#B3261E;") : QStringLiteral("color:#666B88;"));
+    const bool outputFailed = outputs_ && outputs_->status() && !m.statusMessage();
+    status_->setText(outputFailed ? *outputs_->status() : QString::fromStdString(m.statusLine()));
+    status_->setStyleSheet(m.statusMessage() || outputFailed ? QStringLiteral("color:#B3261E;") : QStringLiteral("color:#666B88;"));
     action(QStringLiteral("Undo"))->setEnabled(m.canUndo());
     action(QStringLiteral("Redo"))->setEnabled(m.canRedo());
     action(QStringLiteral("Add text"))->setEnabled(m.selectedPage() != nullptr);
@@ -644,6 +650,43 @@ void PictureBookStudio::resetCanvasZoom() {
 TabContent makePictureBookTabContent(ProviderContainer& container, const UuidValue& documentId) {
     auto* studio = new PictureBookStudio(container, documentId);
     return layoutEditorTabContent(container, studio, studio);
+}
+
+}  // namespace tessarine_studio
+
+namespace tessarine_studio {
+
+std::vector<tessarine_client::IllustrationAsset> PictureBookStudio::libraryAssets() const {
+    std::vector<tessarine_client::IllustrationAsset> list;
+    if (library_) list = library_->shownAssets();
+    return list;
+}
+
+void PictureBookStudio::buildOutputs(QHBoxLayout* row, QWidget* bar) {
+    outputs_ = std::make_unique<PictureBookOutputs>(PictureBookOutputs::Host{
+        .container = container_,
+        .widget = this,
+        .model = [this] { return model_.get(); },
+        .assets = [this] { return libraryAssets(); },
+        .saveNow = [this] { return save(); },
+        .afterChange = [this](bool changed) { afterChange(changed); },
+        .showMessage = [this](const QString& text) { showShellMessage(this, text); },
+        .stateChanged = [this] { refresh(); }});
+    for (bool exportMenu : {false, true}) {
+        auto* menu = outputs_->makeMenu(exportMenu, bar);
+        row->addWidget(menu);
+        actions_.push_back(menu);
+    }
+    const auto add = [&](const QString& icon, const QString& tooltip, std::function<QCoro::Task<void>()> run) {
+        auto* button = toolButton(icon, tooltip, bar);
+        connect(button, &QToolButton::clicked, this, [run = std::move(run)] { launch(QStringLiteral("PictureBookStudio"), run()); });
+        row->addWidget(button);
+        actions_.push_back(button);
+    };
+    add(QStringLiteral("book"), QStringLiteral("Print cover"), [this] { return outputs_->editPrintCover(std::nullopt); });
+    add(QStringLiteral("badge"), QStringLiteral("Publication settings"), [this] { return outputs_->editPublicationSettings(); });
+    add(QStringLiteral("accessibility_new"), QStringLiteral("Accessibility audit"),
+        [this] { return outputs_->showAccessibilityAudit(); });
 }
 
 }  // namespace tessarine_studio

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -24,6 +25,7 @@ namespace tessarine_studio {
 
 class IllustrationAssetBrowser;
 class PictureBookIllustrations;
+class PictureBookOutputs;
 class VisualReferencesPanel;
 class CreativeGoalsPanel;
 class EditorRightToolbar;
@@ -47,6 +49,7 @@ public:
     PictureBookStudioModel* model() const { return model_.get(); }
     PictureBookCanvas* canvas() const { return canvas_; }
     PictureBookInspector* inspector() const { return inspector_; }
+    PictureBookOutputs* outputs() const { return outputs_.get(); }
     SpreadThumbnailRail* rail() const { return rail_; }
     EditorRightToolbar* rightRail() const { return rightRail_; }
     // Null while the book's progress loads.
@@ -86,7 +89,8 @@ private:
     QCoro::Task<void> editSettings();
     void publishPage(const std::optional<tessarine_client::UuidValue>& pageId);
     QCoro::Task<void> offerRecovered();
-    QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed);
+    // The picture of an asset, through the library's loader when given, else the pages' one.
+    QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader = nullptr);
 
     ProviderContainer& container_;
     tessarine_client::UuidValue documentId_;
@@ -116,10 +120,14 @@ private:
     bool dialogOpen_ = false;
     std::shared_ptr<const LayoutRecoveryStore> recovery_;
     PictureLoader* pictures_ = nullptr;
+    PictureLoader* thumbnails_ = nullptr;
     std::unique_ptr<PictureBookIllustrations> illustrations_;
     IllustrationAssetBrowser* library_ = nullptr;
     VisualReferencesPanel* references_ = nullptr;
     void showLibrary();
+    void buildOutputs(QHBoxLayout* row, QWidget* bar);
+    std::vector<tessarine_client::IllustrationAsset> libraryAssets() const;
+    std::unique_ptr<PictureBookOutputs> outputs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

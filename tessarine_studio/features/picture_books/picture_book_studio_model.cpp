@@ -414,6 +414,9 @@ void PictureBookStudioModel::keepMine(const Document& latest) {
 
 bool PictureBookStudioModel::adoptLoaded(const Document& document, const PictureBookSpreads& spreads) {
     if (dirty_ || saving_) return false;
+    // A read that set out before the last save can arrive after it: the older copy would take
+    // back what was just saved.
+    if (document.updatedAt && document_.updatedAt && *document.updatedAt < *document_.updatedAt) return false;
     if (samePictureBookLayout(spreads, spreads_) && documentWithoutTimes(document) == documentWithoutTimes(document_)) {
         document_.updatedAt = document.updatedAt;  // the echo of an own save: the history stays
         return false;

@@ -13,6 +13,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/spread_thumbnail_rail.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_illustrations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_book_outputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_studio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_picture_books.cpp
 )

@@ -1,4 +1,5 @@
 #include "features/plot/plot_actions.h"
+#include "features/plot/plot_operations.h"
 
 #include "core/events/app_events.h"
 #include "features/plot/plot_events.h"
@@ -218,7 +219,7 @@ QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest r
         plot_cache::patchPlotList(store, projectId.toString(), ListChange::add(plot.toJson()));
         store.put(CK::plot(tempId), jsonText(plot));
         return OfflineWrite<Plot>{
-            plot, plot_queue::entry(OpType::createPlot, "_create_plot",
+            plot, plot_queue::entry(PlotOp::createPlot, "_create_plot",
                                     payload({{"tempId", tempId},
                                              {"projectId", projectId.toString()},
                                              {"requestJson", jsonText(request)}}))};
@@ -252,7 +253,7 @@ QCoro::Task<Plot> PlotActions::updatePlot(ProviderContainer& c, UuidValue projec
         if (!ownCopy) store.put(key, jsonText(plot));
         lines()[plot.id.toString()].lastSaved = plot;
         return OfflineWrite<Plot>{
-            plot, plot_queue::entry(OpType::updatePlot, "_update_plot",
+            plot, plot_queue::entry(PlotOp::updatePlot, "_update_plot",
                                     payload({{"id", plot.id.toString()},
                                              {"projectId", projectId.toString()},
                                              {"plotJson", jsonText(plot)}}))};
@@ -297,7 +298,7 @@ QCoro::Task<void> PlotActions::deletePlot(ProviderContainer& c, UuidValue projec
         CacheStore& store = cacheOf(c);
         plot_cache::patchPlotList(store, projectId.toString(), ListChange::remove(plotId.toString()));
         store.remove(CK::plot(plotId));
-        return plot_queue::entry(OpType::deletePlot, "_delete_plot",
+        return plot_queue::entry(PlotOp::deletePlot, "_delete_plot",
                                  payload({{"id", plotId.toString()}, {"projectId", projectId.toString()}}));
     };
     co_await writes.write<void>(call, offline);
@@ -334,7 +335,7 @@ QCoro::Task<PlotChapter> PlotActions::createChapter(ProviderContainer& c, UuidVa
         chapter.createdAt = DateTime::now();
         mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::add(chapter.toJson()), book));
         return OfflineWrite<PlotChapter>{
-            chapter, plot_queue::entry(OpType::createPlotChapter, "_create_plot_chapter",
+            chapter, plot_queue::entry(PlotOp::createPlotChapter, "_create_plot_chapter",
                                        payload({{"tempId", tempId},
                                                 {"plotId", plotId.toString()},
                                                 {"projectId", projectId.toString()},
@@ -357,7 +358,7 @@ QCoro::Task<PlotChapter> PlotActions::updateChapter(ProviderContainer& c, UuidVa
     auto offline = [&] {
         mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::update(chapter.toJson())));
         return OfflineWrite<PlotChapter>{
-            chapter, plot_queue::entry(OpType::updatePlotChapter, "_update_plot_chapter",
+            chapter, plot_queue::entry(PlotOp::updatePlotChapter, "_update_plot_chapter",
                                        payload({{"id", chapter.id.toString()},
                                                 {"plotId", plotId.toString()},
                                                 {"projectId", projectId.toString()},
@@ -380,7 +381,7 @@ QCoro::Task<void> PlotActions::deleteChapter(ProviderContainer& c, UuidValue pro
     };
     auto offline = [&] {
         mutate(c, projectId, plotId, plot_cache::chapterChange(ListChange::remove(chapterId.toString())));
-        return plot_queue::entry(OpType::deletePlotChapter, "_delete_plot_chapter",
+        return plot_queue::entry(PlotOp::deletePlotChapter, "_delete_plot_chapter",
                                  payload({{"id", chapterId.toString()},
                                           {"plotId", plotId.toString()},
                                           {"projectId", projectId.toString()}}));
@@ -415,7 +416,7 @@ QCoro::Task<PlotScene> PlotActions::createScene(ProviderContainer& c, UuidValue 
         mutate(c, projectId, plotId,
                plot_cache::sceneChange(request.plotChapterId.toString(), ListChange::add(scene.toJson())));
         return OfflineWrite<PlotScene>{
-            scene, plot_queue::entry(OpType::createPlotScene, "_create_plot_scene",
+            scene, plot_queue::entry(PlotOp::createPlotScene, "_create_plot_scene",
                                      payload({{"tempId", tempId},
                                               {"plotChapterId", request.plotChapterId.toString()},
                                               {"plotId", plotId.toString()},
@@ -440,7 +441,7 @@ QCoro::Task<PlotScene> PlotActions::updateScene(ProviderContainer& c, UuidValue 
         mutate(c, projectId, plotId,
                plot_cache::sceneChange(scene.plotChapterId.toString(), ListChange::update(scene.toJson())));
         return OfflineWrite<PlotScene>{
-            scene, plot_queue::entry(OpType::updatePlotScene, "_update_plot_scene",
+            scene, plot_queue::entry(PlotOp::updatePlotScene, "_update_plot_scene",
                                      payload({{"id", scene.id.toString()},
                                               {"plotId", plotId.toString()},
                                               {"projectId", projectId.toString()},
@@ -466,7 +467,7 @@ QCoro::Task<void> PlotActions::deleteScene(ProviderContainer& c, UuidValue proje
                 mutate(c, projectId, plotId,
                        plot_cache::sceneChange(*chapterId, ListChange::remove(sceneId.toString())));
         return plot_queue::entry(
-            OpType::deletePlotScene, "_delete_plot_scene",
+            PlotOp::deletePlotScene, "_delete_plot_scene",
             payload({{"id", sceneId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
     };
     co_await writes.write<void>(call, offline);
@@ -495,7 +496,7 @@ QCoro::Task<PlotBook> PlotBookActions::createBook(ProviderContainer& c, UuidValu
         book.createdAt = DateTime::now();
         mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::add(book.toJson())));
         return OfflineWrite<PlotBook>{
-            book, plot_queue::entry(OpType::createPlotBook, "_create_plot_book",
+            book, plot_queue::entry(PlotOp::createPlotBook, "_create_plot_book",
                                     payload({{"tempId", tempId},
                                              {"plotId", plotId.toString()},
                                              {"projectId", projectId.toString()},
@@ -512,7 +513,7 @@ QCoro::Task<PlotBook> PlotBookActions::updateBook(ProviderContainer& c, UuidValu
     auto call = [&]() -> QCoro::Task<PlotBook> { co_return co_await c.read(clientProvider)->plot.updatePlotBook(book); };
     auto offline = [&] {
         mutate(c, projectId, plotId, plot_cache::bookListChange(ListChange::update(book.toJson())));
-        return OfflineWrite<PlotBook>{book, plot_queue::entry(OpType::updatePlotBook, "_update_plot_book",
+        return OfflineWrite<PlotBook>{book, plot_queue::entry(PlotOp::updatePlotBook, "_update_plot_book",
                                                               payload({{"id", book.id.toString()},
                                                                        {"plotId", plotId.toString()},
                                                                        {"projectId", projectId.toString()},
@@ -530,7 +531,7 @@ QCoro::Task<void> PlotBookActions::deleteBook(ProviderContainer& c, UuidValue pr
     auto offline = [&] {
         mutate(c, projectId, plotId, plot_cache::removeBook(bookId.toString()));
         return plot_queue::entry(
-            OpType::deletePlotBook, "_delete_plot_book",
+            PlotOp::deletePlotBook, "_delete_plot_book",
             payload({{"id", bookId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
     };
     co_await writes.write<void>(call, offline);
@@ -559,7 +560,7 @@ QCoro::Task<PlotPart> PlotPartActions::createPart(ProviderContainer& c, UuidValu
         part.createdAt = DateTime::now();
         mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::add(part.toJson())));
         return OfflineWrite<PlotPart>{
-            part, plot_queue::entry(OpType::createPlotPart, "_create_plot_part",
+            part, plot_queue::entry(PlotOp::createPlotPart, "_create_plot_part",
                                     payload({{"tempId", tempId},
                                              {"plotId", plotId.toString()},
                                              {"projectId", projectId.toString()},
@@ -577,7 +578,7 @@ QCoro::Task<PlotPart> PlotPartActions::updatePart(ProviderContainer& c, UuidValu
     auto call = [&]() -> QCoro::Task<PlotPart> { co_return co_await c.read(clientProvider)->plot.updatePlotPart(part); };
     auto offline = [&] {
         mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::update(part.toJson())));
-        return OfflineWrite<PlotPart>{part, plot_queue::entry(OpType::updatePlotPart, "_update_plot_part",
+        return OfflineWrite<PlotPart>{part, plot_queue::entry(PlotOp::updatePlotPart, "_update_plot_part",
                                                               payload({{"id", part.id.toString()},
                                                                        {"plotId", plotId.toString()},
                                                                        {"projectId", projectId.toString()},
@@ -596,7 +597,7 @@ QCoro::Task<void> PlotPartActions::deletePart(ProviderContainer& c, UuidValue pr
         mutate(c, projectId, plotId, plot_cache::clearPartFromChapters(partId.toString()));
         mutate(c, projectId, plotId, plot_cache::partListChange(ListChange::remove(partId.toString())));
         return plot_queue::entry(
-            OpType::deletePlotPart, "_delete_plot_part",
+            PlotOp::deletePlotPart, "_delete_plot_part",
             payload({{"id", partId.toString()}, {"plotId", plotId.toString()}, {"projectId", projectId.toString()}}));
     };
     co_await writes.write<void>(call, offline);
@@ -615,7 +616,7 @@ QCoro::Task<void> PlotPartActions::assignChapterToPart(ProviderContainer& c, Uui
         std::optional<std::string> part;
         if (partId) part = partId->toString();
         mutate(c, projectId, plotId, plot_cache::setChapterPart(chapterId.toString(), part));
-        return plot_queue::entry(OpType::assignPlotChapterToPart, "_assign_plot_part",
+        return plot_queue::entry(PlotOp::assignPlotChapterToPart, "_assign_plot_part",
                                  payload({{"chapterId", chapterId.toString()},
                                           {"partId", part ? Json(*part) : Json(nullptr)},
                                           {"plotId", plotId.toString()},

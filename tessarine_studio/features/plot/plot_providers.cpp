@@ -1,4 +1,5 @@
 #include "features/plot/plot_providers.h"
+#include "features/plot/plot_operations.h"
 
 #include "features/plot/plot_cache.h"
 
@@ -63,23 +64,23 @@ std::optional<Plot> cachedPlot(CacheStore& store, const UuidValue& plotId) {
 }  // namespace
 
 bool holdsPlotWritesOfProject(const WriteQueueState& queue, const UuidValue& projectId) {
-    static const std::set<std::string> kTypes{OpType::createPlot,
-                                              OpType::updatePlot,
-                                              OpType::archivePlot,
-                                              OpType::deletePlot,
-                                              OpType::createPlotBook,
-                                              OpType::updatePlotBook,
-                                              OpType::deletePlotBook,
-                                              OpType::createPlotChapter,
-                                              OpType::updatePlotChapter,
-                                              OpType::deletePlotChapter,
-                                              OpType::createPlotScene,
-                                              OpType::updatePlotScene,
-                                              OpType::deletePlotScene,
-                                              OpType::createPlotPart,
-                                              OpType::updatePlotPart,
-                                              OpType::deletePlotPart,
-                                              OpType::assignPlotChapterToPart};
+    static const std::set<std::string> kTypes{PlotOp::createPlot,
+                                              PlotOp::updatePlot,
+                                              PlotOp::archivePlot,
+                                              PlotOp::deletePlot,
+                                              PlotOp::createPlotBook,
+                                              PlotOp::updatePlotBook,
+                                              PlotOp::deletePlotBook,
+                                              PlotOp::createPlotChapter,
+                                              PlotOp::updatePlotChapter,
+                                              PlotOp::deletePlotChapter,
+                                              PlotOp::createPlotScene,
+                                              PlotOp::updatePlotScene,
+                                              PlotOp::deletePlotScene,
+                                              PlotOp::createPlotPart,
+                                              PlotOp::updatePlotPart,
+                                              PlotOp::deletePlotPart,
+                                              PlotOp::assignPlotChapterToPart};
     return std::any_of(queue.pending.begin(), queue.pending.end(), [&](const SharedEntry& e) {
         if (!e || !kTypes.contains(e->type) || !e->payload.is_object()) return false;
         const auto project = e->payload.find("projectId");

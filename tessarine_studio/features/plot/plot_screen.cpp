@@ -822,14 +822,8 @@ QCoro::Task<void> PlotTabHandle::flush() {
 }  // namespace
 
 TabContent makePlotTabContent(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<UuidValue> id;
-    try {
-        id = UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        auto* label = new QLabel(QStringLiteral("This tab names no plot."));
-        label->setAlignment(Qt::AlignCenter);
-        return TabContent{label, nullptr};
-    }
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no plot."));
     auto* content = new PlotTabContent(container, *id, request.tabId);
     return TabContent{content, std::make_shared<PlotTabHandle>(QPointer<QWidget>(content))};
 }

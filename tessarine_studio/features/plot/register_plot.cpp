@@ -1,4 +1,7 @@
 #include "features/plot/register_plot.h"
+#include "features/plot/plot_operations.h"
+
+#include "features/plot/plot_events.h"
 
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
@@ -12,6 +15,10 @@
 #include "features/plot/plot_screen.h"
 
 #include "protocol/uuid_value.h"
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -89,7 +96,10 @@ KindTree plotTree() {
 }  // namespace
 
 void registerPlot(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(PlotCreatedEvent), tessarine_client::QuestGoalType::plotsCreated);
     KindSpec kind = plotKind();
+    kind.operations = plotOperationTypes();
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));
     registries.addCommand(WorkspaceTreeLists::plots, QStringLiteral("plot"),
@@ -97,7 +107,6 @@ void registerPlot(Registries& registries) {
                               [](const ConsumerRef& ref, tc::UuidValue projectId) {
                                   return ref.watch(plotsProvider(projectId));
                               }));
-    registries.addOperationTypes(QStringLiteral("plot"), plotOperationTypes());
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }
 

@@ -1,5 +1,6 @@
 # The plot planner: providers, write facades, structure commands, dialogs and the editor's views.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/plot_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_providers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_actions.cpp
@@ -53,3 +54,5 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_view_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/plot_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,4 +1,5 @@
 #include "features/screenplay/register_screenplay.h"
+#include "features/screenplay/screenplay_operations.h"
 
 #include "features/screenplay/screenplay_kinds.h"
 #include "features/screenplay/screenplay_actions.h"
@@ -199,8 +200,9 @@ KindTree screenplayTree() {
 
 void registerScreenplay(Registries& registries) {
     registries.addKind(screenplayProjectKind(), QStringLiteral("screenplay"));
-    registries.addKind(screenplayDocumentKind(), QStringLiteral("screenplay"));
-    registries.addOperationTypes(QStringLiteral("screenplay"), screenplayOperationTypes());
+    KindSpec documents = screenplayDocumentKind();
+    documents.operations = screenplayOperationTypes();
+    registries.addKind(std::move(documents), QStringLiteral("screenplay"));
     registries.addTree(screenplayTree(), QStringLiteral("screenplay"));
     registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
                           std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(

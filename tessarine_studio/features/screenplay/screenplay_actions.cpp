@@ -1,6 +1,7 @@
 #include "features/screenplay/screenplay_actions.h"
 
 #include "features/screenplay/screenplay_blocks.h"
+#include "features/screenplay/screenplay_operations.h"
 #include "features/screenplay/screenplay_provider.h"
 
 #include "core/local/cache_keys.h"
@@ -46,16 +47,10 @@ const Provider<ScreenplayActionServices> screenplayActionServicesProvider{
 
 OperationEntry screenplaySaveEntry(const UuidValue& documentId, const Blocks& blocks, const DateTime& now,
                                    const std::optional<std::string>& expectedRevisionToken) {
-    Json list = Json::array();
-    for (const ScreenplayBlock& b : blocks) list.push_back(b.toJson());
     OperationEntry entry;
     entry.id = std::to_string(now.microsecondsSinceEpoch()) + "_save_screenplay";
-    entry.type = OpType::saveScreenplayBlocks;
-    entry.payload = Json::object();
-    entry.payload["documentId"] = documentId.toString();
-    entry.payload["blocksJson"] = tessarine_client::dumpJson(list);
-    entry.payload["now"] = now.toUtc().toIso8601Utc();
-    if (expectedRevisionToken) entry.payload["expectedRevisionToken"] = *expectedRevisionToken;
+    entry.type = ScreenplayOp::saveScreenplayBlocks;
+    entry.payload = ScreenplaySave{documentId, blocks, now, expectedRevisionToken}.toPayload();
     entry.createdAt = now.microsecondsSinceEpoch() / 1000;
     return entry;
 }

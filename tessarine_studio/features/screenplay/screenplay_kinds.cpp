@@ -5,38 +5,19 @@
 
 #include "protocol/uuid_value.h"
 
-#include <QLabel>
-
 namespace tessarine_studio {
 
 namespace {
 
-using tessarine_client::UuidValue;
-
-std::optional<UuidValue> screenplayTabTarget(const QString& text) {
-    try {
-        return UuidValue::parse(text.toStdString());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-TabContent screenplayTabMessage(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return TabContent{label, nullptr};
-}
-
 TabContent buildScreenplayProjectTab(ProviderContainer& container, const TabContentRequest& request) {
-    const auto id = screenplayTabTarget(request.targetId);
-    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay project."));
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no screenplay project."));
     return TabContent{new ScreenplayProjectStart(container, *id), nullptr};
 }
 
 TabContent buildScreenplayDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
-    const auto id = screenplayTabTarget(request.targetId);
-    if (!id) return screenplayTabMessage(QStringLiteral("This tab names no screenplay."));
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no screenplay."));
     return makeScreenplayDocumentTabContent(container, *id);
 }
 

@@ -1,4 +1,5 @@
 #include "features/screenplay/screenplay_provider.h"
+#include "features/screenplay/screenplay_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -24,15 +25,8 @@ using tessarine_client::ScreenplayEpisode;
 using tessarine_client::ScreenplaySeason;
 
 bool holdsScreenplaySave(const SharedEntries& entries, const tessarine_client::UuidValue& documentId) {
-    const std::string wanted = documentId.toString();
-    for (const SharedEntry& e : entries) {
-        if (!e || e->type != OpType::saveScreenplayBlocks) continue;
-        const auto it = e->payload.find("documentId");
-        if (it == e->payload.end() || !it->is_string()) continue;
-        std::string id = it->get<std::string>();
-        for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (id == wanted) return true;
-    }
+    for (const SharedEntry& e : entries)
+        if (e && ScreenplaySave::documentOf(*e) == documentId) return true;
     return false;
 }
 

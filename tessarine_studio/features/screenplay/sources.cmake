@@ -1,5 +1,6 @@
 # The script editor. The block conversions, providers and facade use no widgets.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/screenplay_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_actions.cpp
@@ -31,3 +32,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_export_progress_test.cpp
 )
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/screenplay_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

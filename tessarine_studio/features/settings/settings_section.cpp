@@ -12,11 +12,14 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/registry/registries.h"
+#include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/help/documentation_dialog.h"
@@ -156,6 +159,16 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
     cacheRow->addWidget(clearCache_);
     cacheRow->addStretch(1);
 
+    // How each kind of notification reaches the author, when the notifications feature is there:
+    // its tab opens in a dialog of its own and stores every choice at once.
+    QPushButton* notifications = nullptr;
+    if (registries(container_).has(commands::notificationSettingsTab)) {
+        notifications = new QPushButton(QStringLiteral("Notification settings"));
+        notifications->setObjectName(QStringLiteral("openNotificationSettings"));
+        notifications->setProperty("variant", QStringLiteral("outlined"));
+        connect(notifications, &QPushButton::clicked, this, [this] { openNotificationSettings(); });
+    }
+
     std::vector<QWidget*> primary{
         new SectionCard(QStringLiteral("Theme"),
                         QStringLiteral("Choose the overall color scheme for the application chrome, create your own, "
@@ -201,6 +214,18 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
                                        "connection."),
                         cacheBody),
     };
+    if (notifications) {
+        auto* body = new QWidget;
+        auto* row = new QHBoxLayout(body);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(notifications);
+        row->addStretch(1);
+        primary.push_back(new SectionCard(
+            QStringLiteral("Notifications"),
+            QStringLiteral("Choose where each kind of notification reaches you: in the app, by email, both, or not "
+                           "at all."),
+            body));
+    }
     // The backups card belongs to the backups feature; the keys card shows while AI is on.
     keysCard_ = new SectionCard(
         QStringLiteral("AI API Keys"),
@@ -243,6 +268,15 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
     });
     updateSideMargins();
     QTimer::singleShot(0, this, [this] { loadCacheSize(); });
+}
+
+void SettingsSection::openNotificationSettings() {
+    const auto* make = registries(container_).command(commands::notificationSettingsTab);
+    if (!make) return;
+    auto* dialog = new TessarineDialog(QStringLiteral("Notifications"), (*make)(container_, nullptr), std::nullopt, 520);
+    launch(QStringLiteral("SettingsSection"), [](QWidget* context, TessarineDialog* d) -> QCoro::Task<void> {
+        (void)co_await showTessarineDialog(context, d);
+    }(this, dialog));
 }
 
 int SettingsSection::sideMargin() const { return page_->layout()->contentsMargins().left(); }

@@ -47,6 +47,7 @@ private:
     void setAiEnabled(bool enabled);
     void setAutoSaveDelay(int seconds);
     void clearCache();
+    void openNotificationSettings();
 
     ProviderContainer& container_;
     QWidget* page_;

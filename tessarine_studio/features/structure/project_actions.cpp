@@ -1,4 +1,5 @@
 #include "features/structure/project_actions.h"
+#include "features/structure/manuscript_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -8,12 +9,14 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/record_writes.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/state/provider.h"
 
 #include "core/events/app_events.h"
 #include "core/providers/author_actions.h"
 #include "core/state/guarded.h"
+#include "core/state/container_lifetime.h"
 #include "features/structure/cached_tree.h"
 
 #include "protocol/client.h"
@@ -72,6 +75,18 @@ void print(const char* message, const std::exception_ptr& error) {
 
 std::shared_ptr<Client> clientOf(ProviderContainer& scope) { return scope.read(clientProvider); }
 
+// A write of the manuscript's tree: online the call, offline the cached tree patched and the
+// write queued; the tree is read again either way, after a failed call too (it may have changed
+// part of it). A failure is printed as "Error <action>: …" when there is an action. The record
+// named last is marked as this client's own before the call, so its notice is not news.
+RecordWrites treeWrites(ProviderContainer& scope, const char* action = "",
+                        std::optional<UuidValue> ownRecord = std::nullopt) {
+    RecordWritePolicy policy{.printFailureAs = action};
+    if (ownRecord)
+        policy.beforeCall = [&scope, id = *ownRecord] { scope.read(liveReloadProvider.notifier()).markSelfSaved(id); };
+    return RecordWrites(scope, [&scope] { scope.invalidate(initialLoadProvider); }, std::move(policy));
+}
+
 void invalidateProjectLists(ProviderContainer& scope) {
     scope.invalidate(projectListProvider);
     scope.invalidate(projectFullListProvider);
@@ -90,14 +105,9 @@ std::optional<std::string> sceneBaseline(ProviderContainer& scope, const UuidVal
 void queueSceneSave(ProviderContainer& scope, const UuidValue& sceneId, const std::string& content,
                     std::int64_t wordCount, std::int64_t wordCountDiff, std::int64_t characterCount) {
     scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
-    Json payload = {{"sceneId", sceneId.toString()},
-                    {"content", content},
-                    {"wordCount", wordCount},
-                    {"wordCountDiff", wordCountDiff},
-                    {"characterCount", characterCount}};
-    if (const auto baseline = sceneBaseline(scope, sceneId)) payload["baseline"] = *baseline;
+    const SceneSave save{sceneId, content, wordCount, wordCountDiff, characterCount, sceneBaseline(scope, sceneId)};
     scope.read(writeQueueProvider.notifier())
-        .enqueue(entryNamedAfter(scope, sceneId, OpType::saveSceneContent, std::move(payload)));
+        .enqueue(entryNamedAfter(scope, sceneId, ManuscriptOp::saveSceneContent, save.toPayload()));
 }
 
 }  // namespace
@@ -199,7 +209,7 @@ QCoro::Task<Book> ProjectActions::createBook(ProviderContainer& scope, NewBookRe
                             {"genre", genre},
                             {"drafts", Json::array()}});
     });
-    enqueue(scope, entryWithSuffix(scope, "_create_book", OpType::createBook,
+    enqueue(scope, entryWithSuffix(scope, "_create_book", ManuscriptOp::createBook,
                                    Json{{"tempId", tempId},
                                         {"projectId", projectId.toString()},
                                         {"title", request.title},
@@ -228,23 +238,16 @@ QCoro::Task<void> ProjectActions::updateBook(ProviderContainer& scope, Book book
 }
 
 QCoro::Task<void> ProjectActions::renameBook(ProviderContainer& scope, UuidValue bookId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, bookId.toString(), "title", title);
-        enqueue(scope,
-                entryNamedAfter(scope, bookId, OpType::renameBook, Json{{"id", bookId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameBook(bookId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<BookEditedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming book: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, bookId.toString(), "title", title);
+        return entryNamedAfter(scope, bookId, ManuscriptOp::renameBook, Json{{"id", bookId.toString()}, {"name", title}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming book");
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteBook(ProviderContainer& scope, UuidValue bookId, std::string title,
@@ -254,7 +257,7 @@ QCoro::Task<void> ProjectActions::deleteBook(ProviderContainer& scope, UuidValue
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, bookId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, bookId, OpType::deleteBook, Json{{"id", bookId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, bookId, ManuscriptOp::deleteBook, Json{{"id", bookId.toString()}}));
         AppEvent::fire(scope, deletedEvent());
         scope.invalidate(initialLoadProvider);
         invalidateProjectLists(scope);
@@ -325,7 +328,7 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
         Json payload{{"tempId", tempId}, {"bookId", request.bookId.toString()}, {"name", request.name}};
         // The copy of the source draft's text is made by the replay.
         if (request.sourceDraftId) payload["sourceDraftId"] = request.sourceDraftId->toString();
-        enqueue(scope, entryWithSuffix(scope, "_create_draft", OpType::createDraft, std::move(payload)));
+        enqueue(scope, entryWithSuffix(scope, "_create_draft", ManuscriptOp::createDraft, std::move(payload)));
         scope.invalidate(initialLoadProvider);
         Draft provisional;
         provisional.id = UuidValue::parse(tempId);
@@ -347,23 +350,16 @@ QCoro::Task<Draft> ProjectActions::createDraft(ProviderContainer& scope, NewDraf
 }
 
 QCoro::Task<void> ProjectActions::renameDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, draftId.toString(), "name", name);
-        enqueue(scope,
-                entryNamedAfter(scope, draftId, OpType::renameDraft, Json{{"id", draftId.toString()}, {"name", name}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameDraft(draftId, name);
         if (renamed) AppEvent::fire(scope, std::make_shared<DraftRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming draft: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, draftId.toString(), "name", name);
+        return entryNamedAfter(scope, draftId, ManuscriptOp::renameDraft, Json{{"id", draftId.toString()}, {"name", name}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming draft");
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteDraft(ProviderContainer& scope, UuidValue draftId, std::string name) {
@@ -374,7 +370,7 @@ QCoro::Task<void> ProjectActions::deleteDraft(ProviderContainer& scope, UuidValu
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, draftId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, draftId, OpType::deleteDraft, Json{{"id", draftId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, draftId, ManuscriptOp::deleteDraft, Json{{"id", draftId.toString()}}));
         AppEvent::fire(scope, std::make_shared<DraftDeletedEvent>(QString::fromStdString(name)));
         invalidate();
         co_return;
@@ -428,7 +424,7 @@ Json textOrNull(const std::optional<std::string>& text) { return text ? Json(*te
 }  // namespace
 
 QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue draftId, std::string title) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         const std::string tempId = newTemporaryId();
         const std::string createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
         patchCachedTree(scope, [&](Json& tree) {
@@ -440,35 +436,33 @@ QCoro::Task<void> ProjectActions::createPart(ProviderContainer& scope, UuidValue
                                 {"sortOrder", 999999},
                                 {"createdAt", createdAt}});
         });
-        enqueue(scope, entryWithSuffix(scope, "_create_part", OpType::createPart,
-                                       Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, discard(clientOf(scope)->bookPart.createPart(draftId, title)));
+        return entryWithSuffix(scope, "_create_part", ManuscriptOp::createPart,
+                               Json{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>(
+        [&] { return discard(clientOf(scope)->bookPart.createPart(draftId, title)); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::renamePart(ProviderContainer& scope, UuidValue partId, std::string title,
                                              std::optional<std::string> subtitle) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         patchFieldInCachedTree(scope, partId.toString(), "title", title);
-        enqueue(scope,
-                entryNamedAfter(scope, partId, OpType::renamePart,
-                                Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, discard(clientOf(scope)->bookPart.renamePart(partId, title, subtitle)));
+        return entryNamedAfter(scope, partId, ManuscriptOp::renamePart,
+                               Json{{"id", partId.toString()}, {"title", title}, {"subtitle", textOrNull(subtitle)}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>(
+        [&] { return discard(clientOf(scope)->bookPart.renamePart(partId, title, subtitle)); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::deletePart(ProviderContainer& scope, UuidValue partId) {
-    if (!isOnline(scope)) {
+    auto offline = [&] {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, partId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, partId, OpType::deletePart, Json{{"id", partId.toString()}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    co_await reloadingAfter(scope, clientOf(scope)->bookPart.deletePart(partId));
+        return entryNamedAfter(scope, partId, ManuscriptOp::deletePart, Json{{"id", partId.toString()}});
+    };
+    RecordWrites writes = treeWrites(scope);
+    co_await writes.write<void>([&] { return clientOf(scope)->bookPart.deletePart(partId); }, offline);
 }
 
 QCoro::Task<void> ProjectActions::reorderParts(ProviderContainer& scope, std::vector<UuidValue> orderedIds) {
@@ -480,7 +474,7 @@ QCoro::Task<void> ProjectActions::reorderParts(ProviderContainer& scope, std::ve
             list.push_back(ids.back());
         }
         patchCachedTree(scope, [&](Json& tree) { reorderPartsInTree(tree, ids); });
-        enqueue(scope, entryWithSuffix(scope, "_reorder_parts", OpType::reorderParts, Json{{"orderedIds", list}}));
+        enqueue(scope, entryWithSuffix(scope, "_reorder_parts", ManuscriptOp::reorderParts, Json{{"orderedIds", list}}));
         scope.invalidate(initialLoadProvider);
         co_return;
     }
@@ -492,7 +486,7 @@ QCoro::Task<void> ProjectActions::moveChapterToPart(ProviderContainer& scope, Uu
     if (!isOnline(scope)) {
         const Json part = partId ? Json(partId->toString()) : Json();
         patchFieldInCachedTree(scope, chapterId.toString(), "partId", part);
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::assignChapterToPart,
+        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::assignChapterToPart,
                                        Json{{"chapterId", chapterId.toString()}, {"partId", part}}));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -515,7 +509,7 @@ void queueChapter(ProviderContainer& scope, const UuidValue& draftId, const std:
     patchCachedTree(scope, [&](Json& tree) { insertIntoTree(tree, draftId.toString(), "chapters", chapter); });
     Json payload{{"tempId", tempId}, {"draftId", draftId.toString()}, {"title", title}};
     if (partId) payload["partId"] = partId->toString();
-    enqueue(scope, entryWithSuffix(scope, "_create_chapter", OpType::createChapter, std::move(payload)));
+    enqueue(scope, entryWithSuffix(scope, "_create_chapter", ManuscriptOp::createChapter, std::move(payload)));
     scope.invalidate(initialLoadProvider);
 }
 
@@ -557,24 +551,17 @@ QCoro::Task<void> ProjectActions::createChapterInPart(ProviderContainer& scope, 
 }
 
 QCoro::Task<void> ProjectActions::renameChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::renameChapter,
-                                       Json{{"id", chapterId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    scope.read(liveReloadProvider.notifier()).markSelfSaved(chapterId);
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameChapter(chapterId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<ChapterRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming chapter: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, chapterId.toString(), "title", title);
+        return entryNamedAfter(scope, chapterId, ManuscriptOp::renameChapter,
+                               Json{{"id", chapterId.toString()}, {"name", title}});
+    };
+    RecordWrites writes = treeWrites(scope, "renaming chapter", chapterId);
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidValue chapterId, std::string title) {
@@ -584,7 +571,7 @@ QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidVa
     };
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, chapterId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, chapterId, OpType::deleteChapter, Json{{"id", chapterId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, chapterId, ManuscriptOp::deleteChapter, Json{{"id", chapterId.toString()}}));
         AppEvent::fire(scope, std::make_shared<ChapterDeletedEvent>(QString::fromStdString(title)));
         invalidate();
         co_return;
@@ -604,61 +591,46 @@ QCoro::Task<void> ProjectActions::deleteChapter(ProviderContainer& scope, UuidVa
 // ---- scenes ----
 
 QCoro::Task<std::optional<Scene>> ProjectActions::createScene(ProviderContainer& scope, NewSceneRequest request) {
-    if (!isOnline(scope)) {
+    auto call = [&]() -> QCoro::Task<std::optional<Scene>> {
+        auto scene = co_await clientOf(scope)->projects.createScene(request);
+        if (scene) AppEvent::fire(scope, std::make_shared<SceneCreatedEvent>(*scene));
+        co_return scene;
+    };
+    auto offline = [&] {
         const std::string tempId = newTemporaryId();
         patchCachedTree(scope, [&](Json& tree) {
             insertIntoTree(tree, request.chapterId.toString(), "scenes", Json{{"id", tempId}, {"title", request.name}});
         });
-        enqueue(scope,
-                entryWithSuffix(
-                    scope, "_create_scene", OpType::createScene,
-                    Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}}));
-        scope.invalidate(initialLoadProvider);
         Scene provisional;
         provisional.id = UuidValue::parse(tempId);
         provisional.title = request.name;
-        co_return provisional;
-    }
-    std::exception_ptr error;
-    std::optional<Scene> scene;
-    try {
-        scene = co_await clientOf(scope)->projects.createScene(request);
-        if (scene) AppEvent::fire(scope, std::make_shared<SceneCreatedEvent>(*scene));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error creating scene: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
-    co_return scene;
+        return OfflineWrite<std::optional<Scene>>{
+            provisional,
+            entryWithSuffix(scope, "_create_scene", ManuscriptOp::createScene,
+                            Json{{"tempId", tempId}, {"chapterId", request.chapterId.toString()}, {"name", request.name}})};
+    };
+    RecordWrites writes = treeWrites(scope, "creating scene");
+    co_return co_await writes.write<std::optional<Scene>>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::renameScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
-    if (!isOnline(scope)) {
-        patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
-        enqueue(scope, entryNamedAfter(scope, sceneId, OpType::renameScene,
-                                       Json{{"id", sceneId.toString()}, {"name", title}}));
-        scope.invalidate(initialLoadProvider);
-        co_return;
-    }
-    std::exception_ptr error;
-    // The server's notice of this rename is the author's own change, not one made elsewhere.
-    scope.read(liveReloadProvider.notifier()).markSelfSaved(sceneId);
-    try {
+    auto call = [&]() -> QCoro::Task<void> {
         const auto renamed = co_await clientOf(scope)->projects.renameScene(sceneId, title);
         if (renamed) AppEvent::fire(scope, std::make_shared<SceneRenamedEvent>(*renamed));
-    } catch (...) {
-        error = std::current_exception();
-        print("Error renaming scene: ", error);
-    }
-    scope.invalidate(initialLoadProvider);
-    if (error) std::rethrow_exception(error);
+    };
+    auto offline = [&] {
+        patchFieldInCachedTree(scope, sceneId.toString(), "title", title);
+        return entryNamedAfter(scope, sceneId, ManuscriptOp::renameScene, Json{{"id", sceneId.toString()}, {"name", title}});
+    };
+    // The server's notice of this rename is the author's own change, not one made elsewhere.
+    RecordWrites writes = treeWrites(scope, "renaming scene", sceneId);
+    co_await writes.write<void>(call, offline);
 }
 
 QCoro::Task<void> ProjectActions::deleteScene(ProviderContainer& scope, UuidValue sceneId, std::string title) {
     if (!isOnline(scope)) {
         patchCachedTree(scope, [&](Json& tree) { removeFromTree(tree, sceneId.toString()); });
-        enqueue(scope, entryNamedAfter(scope, sceneId, OpType::deleteScene, Json{{"id", sceneId.toString()}}));
+        enqueue(scope, entryNamedAfter(scope, sceneId, ManuscriptOp::deleteScene, Json{{"id", sceneId.toString()}}));
         AppEvent::fire(scope, std::make_shared<SceneDeletedEvent>(QString::fromStdString(title)));
         scope.invalidate(initialLoadProvider);
         co_return;
@@ -690,7 +662,7 @@ QCoro::Task<void> ProjectActions::moveScene(ProviderContainer& scope, UuidValue 
         for (int k = 0; k < places; ++k) {
             OperationEntry entry;
             entry.id = std::to_string(micros + k) + "_" + sceneId.toString();
-            entry.type = OpType::reorderScene;
+            entry.type = ManuscriptOp::reorderScene;
             entry.payload = Json{{"sceneId", sceneId.toString()}, {"moveUp", up}};
             entry.createdAt = micros / 1000;
             enqueue(scope, std::move(entry));
@@ -730,10 +702,13 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
 
     if (isOnline(scope)) {
         std::exception_ptr error;
+        // The answer may come after the studio has closed (the editor stops waiting for it).
+        const auto alive = containerLifetime(scope);
         try {
             const auto client = scope.read(clientProvider);
             const auto saved =
                 co_await client->projects.saveSceneContent(sceneId, content, wordCount, wordCountDiff, characterCount);
+            if (alive.expired()) co_return saved;
             if (!gaveUp || !gaveUp()) scope.read(cacheStoreProvider)->put(CK::sceneContent(sceneId), content);
             if (saved) scope.read(sceneStampsProvider.notifier()).remember(sceneId, saved->toIso8601Utc());
             if (wordCountDiff != 0) scope.invalidate(authorWordGoalHistoryProvider);
@@ -743,7 +718,7 @@ QCoro::Task<std::optional<DateTime>> ProjectActions::saveSceneContent(ProviderCo
         }
         // Refused or timed out: the save may or may not have landed, so the text goes to disk
         // and the queue now; the replay treats an equal server copy as this save.
-        if (!gotNoAnswer(error)) std::rethrow_exception(error);
+        if (alive.expired() || !gotNoAnswer(error)) std::rethrow_exception(error);
         if (gaveUp && gaveUp()) std::rethrow_exception(error);
         queueSceneSave(scope, sceneId, content, wordCount, wordCountDiff, characterCount);
         co_return DateTime::now().toLocal();

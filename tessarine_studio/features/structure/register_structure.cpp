@@ -1,4 +1,5 @@
 #include "features/structure/register_structure.h"
+#include "features/structure/manuscript_operations.h"
 
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"

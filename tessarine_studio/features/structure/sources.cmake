@@ -1,5 +1,6 @@
 # Manuscript structure.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/manuscript_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cached_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse_rich_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/project_actions.cpp
@@ -36,3 +37,5 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/tests/project_actions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/structure_dialogs_test.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/manuscript_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -7,6 +7,8 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/json.h"
 
+#include <QLocale>
+
 #include <set>
 
 namespace tessarine_studio {
@@ -58,6 +60,10 @@ QColor priorityColor(const std::string& priority) {
 QString capitalised(const QString& text) {
     if (text.isEmpty()) return text;
     return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+QString shortLocalDate(const tessarine_client::DateTime& when) {
+    return QLocale().toString(when.toQDateTime().toLocalTime().date(), QStringLiteral("MMM d"));
 }
 
 bool isOverdue(const Task& task, const tessarine_client::DateTime& now) {

@@ -40,6 +40,8 @@ QString plainTextOfDescription(const std::string& description);
 QColor priorityColor(const std::string& priority);
 // First character upper case, the rest lower case.
 QString capitalised(const QString& text);
+// The day in local time as "MMM d" (Mar 5), as the cards and team lists show dates.
+QString shortLocalDate(const tessarine_client::DateTime& when);
 // Due before `now` and not completed.
 bool isOverdue(const tessarine_client::Task& task, const tessarine_client::DateTime& now);
 

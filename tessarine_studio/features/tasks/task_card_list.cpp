@@ -228,9 +228,8 @@ std::vector<TaskChip> taskChips(const Task& task, const DateTime& now) {
     const QColor priority = priorityColor(task.priority);
     chips.push_back({capitalised(QString::fromStdString(task.priority)), priority, nullptr});
     if (task.dueDate) {
-        const QDate day = task.dueDate->toQDateTime().toLocalTime().date();
-        chips.push_back({QLocale().toString(day, QStringLiteral("MMM d")),
-                         isOverdue(task, now) ? kTaskIndigo : kTaskMuted, "calendar_today"});
+        chips.push_back({shortLocalDate(*task.dueDate), isOverdue(task, now) ? kTaskIndigo : kTaskMuted,
+                         "calendar_today"});
     }
     if (task.team) chips.push_back({QString::fromStdString(task.team->name), TessarineColors::softInk, "group"});
     if (task.assignedToProfile && task.assignedToProfile->penName)

@@ -1,11 +1,15 @@
 #include "features/tasks/task_providers.h"
+#include "features/tasks/task_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
+#include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/record_writes.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 #include "features/tasks/task_events.h"
@@ -34,24 +38,6 @@ namespace providers_detail {
 
 std::int64_t nowMicroseconds() { return tessarine_client::DateTime::now().microsecondsSinceEpoch(); }
 
-Json taskListJson(const TaskList& tasks) {
-    Json list = Json::array();
-    for (const auto& t : tasks) list.push_back(t.toJson());
-    return list;
-}
-
-// The cached list; raises when the cached text cannot be decoded.
-std::optional<TaskList> cachedTasks(CacheStore& store, const UuidValue& authorId) {
-    const auto text = store.get(CK::tasks(authorId));
-    if (!text) return std::nullopt;
-    const Json list = tessarine_client::parseJson(*text);
-    if (!list.is_array()) throw std::runtime_error("cached tasks are not a list");
-    TaskList out;
-    out.reserve(list.size());
-    for (const auto& element : list) out.push_back(Task::fromJson(element));
-    return out;
-}
-
 QString describe(const std::exception_ptr& error) { return errorText(error); }
 
 }  // namespace providers_detail
@@ -75,23 +61,22 @@ QCoro::Task<void> TasksNotifier::load(Ref ref, UuidValue authorId) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!ref.mounted()) co_return;
     auto store = ref.read(cacheStoreProvider);
+    auto client = ref.read(clientProvider);
+    std::function<QCoro::Task<TaskList>()> fetch = [client, authorId]() -> QCoro::Task<TaskList> {
+        const auto tasks = co_await client->task.getTasks(std::nullopt, authorId);
+        co_return TaskList(tasks.begin(), tasks.end());
+    };
+    // One quiet try; without a copy the board is empty, and a damaged copy is the board's error.
     AsyncValue<TaskList> next;
     try {
-        auto client = ref.read(clientProvider);
-        auto tasks = co_await client->task.getTasks(std::nullopt, authorId);
-        TaskList list(tasks.begin(), tasks.end());
-        if (!ref.mounted()) co_return;  // a later build took over
-        store->put(CK::tasks(authorId), tessarine_client::dumpJson(taskListJson(list)));
-        next = AsyncValue<TaskList>::data(std::move(list));
+        next = AsyncValue<TaskList>::data(co_await fetchListWithCache<Task>(
+            *store, CK::tasks(authorId), std::move(fetch), "tasks", [](const Json& j) { return Task::fromJson(j); },
+            [](const Task& t) { return t.toJson(); }, ref.read(fetchRetryDelayProvider),
+            {.attempts = 1, .logServingCache = false}));
     } catch (...) {
-        if (!ref.mounted()) co_return;
-        try {
-            next = AsyncValue<TaskList>::data(cachedTasks(*store, authorId).value_or(TaskList{}));
-        } catch (...) {
-            next = AsyncValue<TaskList>::error(std::current_exception());
-        }
+        next = AsyncValue<TaskList>::error(std::current_exception());
     }
-    if (!ref.mounted()) co_return;
+    if (!ref.mounted()) co_return;  // a later build took over
     setState(std::move(next));
 }
 
@@ -181,67 +166,41 @@ const FutureProviderFamily<TaskList, UuidValue> teamTasksProvider{
     },
     {kUserDataTag}};
 
-OperationEntry createTaskEntry(const Task& localTask, std::int64_t microseconds) {
-    Json taskJson = localTask.toJson();
-    taskJson.erase("id");
-    OperationEntry entry;
-    entry.id = std::to_string(microseconds) + "_create_task";
-    entry.type = OpType::createTask;
-    entry.payload = Json::object();
-    entry.payload["tempId"] = localTask.id.toString();
-    entry.payload["profileId"] = localTask.authorProfileId.toString();
-    entry.payload["taskJson"] = tessarine_client::dumpJson(taskJson);
-    entry.createdAt = microseconds / 1000;
-    return entry;
-}
-
-OperationEntry updateTaskEntry(const Task& task, std::int64_t microseconds) {
-    OperationEntry entry;
-    entry.id = std::to_string(microseconds) + "_update_task";
-    entry.type = OpType::updateTask;
-    entry.payload = Json::object();
-    entry.payload["id"] = task.id.toString();
-    entry.payload["profileId"] = task.authorProfileId.toString();
-    entry.payload["taskJson"] = tessarine_client::dumpJson(task.toJson());
-    entry.createdAt = microseconds / 1000;
-    return entry;
-}
-
 QCoro::Task<Task> TaskActions::createTask(Task task) {
     ProviderContainer& container = container_;
-    if (isOnline(container)) {
-        try {
-            auto client = container.read(clientProvider);
-            Task created = co_await client->task.createTask(task, task.authorProfileId);
-            AppEvent::fire(container, std::make_shared<TaskCreatedEvent>(created));
+    const std::optional<UuidValue> teamId = task.teamId;
+    RecordWrites writes(
+        container,
+        [&container, teamId] {
             container.invalidate(tasksProvider);
-            if (created.teamId) container.invalidate(teamTasksProvider(*created.teamId));
-            co_return created;
-        } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Error creating task: ") + QString::fromUtf8(e.what());
-            throw;
+            if (teamId) container.invalidate(teamTasksProvider(*teamId));
+        },
+        {.printFailureAs = "creating task", .reloadAfterFailure = false});
+    auto call = [&]() -> QCoro::Task<Task> {
+        Task created = co_await container.read(clientProvider)->task.createTask(task, task.authorProfileId);
+        AppEvent::fire(container, std::make_shared<TaskCreatedEvent>(created));
+        co_return created;
+    };
+    auto offline = [&] {
+        Json map = task.toJson();
+        map["id"] = UuidValue::random().toString();
+        const Task local = Task::fromJson(map);
+        auto store = container.read(cacheStoreProvider);
+        const auto key = CK::tasks(local.authorProfileId);
+        Json list = Json::array();
+        if (const auto text = store->get(key)) {
+            try {
+                Json cached = tessarine_client::parseJson(*text);
+                if (cached.is_array()) list = std::move(cached);
+            } catch (...) {
+                // An unreadable list gives way to one holding the new task.
+            }
         }
-    }
-    Json map = task.toJson();
-    map["id"] = UuidValue::random().toString();
-    const Task local = Task::fromJson(map);
-    auto store = container.read(cacheStoreProvider);
-    const auto key = CK::tasks(local.authorProfileId);
-    Json list = Json::array();
-    if (const auto text = store->get(key)) {
-        try {
-            Json cached = tessarine_client::parseJson(*text);
-            if (cached.is_array()) list = std::move(cached);
-        } catch (...) {
-            // An unreadable list gives way to one holding the new task.
-        }
-    }
-    list.push_back(local.toJson());
-    store->put(key, tessarine_client::dumpJson(list));
-    container.read(writeQueueProvider.notifier()).enqueue(createTaskEntry(local, nowMicroseconds()));
-    container.invalidate(tasksProvider);
-    if (local.teamId) container.invalidate(teamTasksProvider(*local.teamId));
-    co_return local;
+        list.push_back(local.toJson());
+        store->put(key, tessarine_client::dumpJson(list));
+        return OfflineWrite<Task>{local, createTaskEntry(local, nowMicroseconds())};
+    };
+    co_return co_await writes.write<Task>(call, offline);
 }
 
 QCoro::Task<std::optional<Task>> TaskActions::updateTask(Task task) {

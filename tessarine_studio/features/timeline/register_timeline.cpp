@@ -1,4 +1,7 @@
 #include "features/timeline/register_timeline.h"
+#include "features/timeline/timeline_operations.h"
+
+#include "features/timeline/timeline_events.h"
 
 #include "features/timeline/timeline_kind.h"
 #include "features/timeline/timeline_editor.h"
@@ -18,6 +21,10 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QLabel>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -97,7 +104,10 @@ KindTree timelineTree() {
 }  // namespace
 
 void registerTimeline(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(TimelineCreatedEvent), tessarine_client::QuestGoalType::timelinesCreated);
     KindSpec kind = timelineKind();
+    kind.operations = timelineOperationTypes();
     kind.tree = timelineTree();
     registries.addKind(std::move(kind), QStringLiteral("timeline"));
     registries.addCommand(WorkspaceTreeLists::timelines, QStringLiteral("timeline"),
@@ -105,7 +115,6 @@ void registerTimeline(Registries& registries) {
                               [](const ConsumerRef& ref, tc::UuidValue projectId) {
                                   return ref.watch(timelinesProvider(projectId));
                               }));
-    registries.addOperationTypes(QStringLiteral("timeline"), timelineOperationTypes());
     registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }
 

@@ -1,5 +1,6 @@
 # The timeline planner. The coordinate, colour, layout and compatibility files use no widgets.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/timeline_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_coordinate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_colors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_layout.cpp
@@ -26,3 +27,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_view_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_painter_test.cpp
 )
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/timeline_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

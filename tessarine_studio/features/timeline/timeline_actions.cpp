@@ -1,4 +1,5 @@
 #include "features/timeline/timeline_actions.h"
+#include "features/timeline/timeline_operations.h"
 
 #include "features/timeline/timeline_compatibility.h"
 #include "features/timeline/timeline_provider.h"
@@ -44,7 +45,7 @@ RecordWrites timelineWrites(ProviderContainer& scope, const UuidValue& projectId
 OperationEntry eventWrite(ProviderContainer& scope, std::string_view type, const TimelineEvent& event,
                           const TimelineIds& sceneIds, const TimelineIds& worldNodeIds) {
     const std::int64_t now = scope.read(recordWriteServicesProvider).nowMicroseconds();
-    return OperationEntry::timelineEvent(std::to_string(now) + "_" + std::string(type), type, event, sceneIds,
+    return timelineEventEntry(std::to_string(now) + "_" + std::string(type), type, event, sceneIds,
                                          worldNodeIds, now / 1000);
 }
 
@@ -208,7 +209,7 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         json["id"] = tempId;
         const Timeline local = normalizeTimelineForStudio(Timeline::fromJson(json));
         patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) { list.push_back(local); });
-        return OfflineWrite<Timeline>{local, recordWriteEntry(scope, "create_timeline", OpType::createTimeline,
+        return OfflineWrite<Timeline>{local, recordWriteEntry(scope, "create_timeline", TimelineOp::createTimeline,
                                                               Json{{"tempId", tempId},
                                                                    {"projectId", projectId.toString()},
                                                                    {"timelineJson", tessarine_client::dumpJson(json)}})};
@@ -232,7 +233,7 @@ QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, Uuid
                     break;
                 }
         });
-        return recordWriteEntry(scope, "update_timeline", OpType::updateTimeline,
+        return recordWriteEntry(scope, "update_timeline", TimelineOp::updateTimeline,
                                 Json{{"id", t.id.toString()},
                                      {"projectId", projectId.toString()},
                                      {"timelineJson", tessarine_client::dumpJson(t.toJson())}});
@@ -258,7 +259,7 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
         patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
             std::erase_if(list, [&](const Timeline& t) { return t.id == timelineId; });
         });
-        return recordWriteEntry(scope, "delete_timeline", OpType::deleteTimeline,
+        return recordWriteEntry(scope, "delete_timeline", TimelineOp::deleteTimeline,
                                 Json{{"id", timelineId.toString()}, {"projectId", projectId.toString()}});
     };
     co_await writes.write<void>(call, offline);
@@ -284,7 +285,7 @@ QCoro::Task<TimelineEvent> TimelineActions::addEvent(ProviderContainer& scope, U
             t.events = std::move(events);
         });
         return OfflineWrite<TimelineEvent>{
-            local, eventWrite(scope, OpType::createTimelineEvent, local, sceneIds, worldNodeIds)};
+            local, eventWrite(scope, TimelineOp::createTimelineEvent, local, sceneIds, worldNodeIds)};
     };
     co_return co_await writes.write<TimelineEvent>(call, offline);
 }
@@ -302,7 +303,7 @@ QCoro::Task<TimelineEvent> TimelineActions::updateEvent(ProviderContainer& scope
         patchTimelineChildren(scope, projectId, event.timelineId,
                               [&](Timeline& t) { t = replaceTimelineEvent(t, local); });
         return OfflineWrite<TimelineEvent>{
-            local, eventWrite(scope, OpType::updateTimelineEvent, local, sceneIds, worldNodeIds)};
+            local, eventWrite(scope, TimelineOp::updateTimelineEvent, local, sceneIds, worldNodeIds)};
     };
     co_return co_await writes.write<TimelineEvent>(call, offline);
 }
@@ -320,7 +321,7 @@ QCoro::Task<void> TimelineActions::deleteEvent(ProviderContainer& scope, UuidVal
         });
         // The server announces the deletion as the timeline's change: with the timeline's id beside
         // the event's, the replay knows the echo for its own.
-        return recordWriteEntry(scope, OpType::deleteTimelineEvent, OpType::deleteTimelineEvent,
+        return recordWriteEntry(scope, TimelineOp::deleteTimelineEvent, TimelineOp::deleteTimelineEvent,
                                 Json{{"id", eventId.toString()}, {"timelineId", timelineId.toString()}});
     };
     co_await writes.write<void>(call, offline);
@@ -345,7 +346,7 @@ QCoro::Task<TimelineLane> TimelineActions::addLane(ProviderContainer& scope, Uui
             t.lanes = std::move(lanes);
         });
         return OfflineWrite<TimelineLane>{
-            local, recordWriteEntry(scope, OpType::createTimelineLane, OpType::createTimelineLane,
+            local, recordWriteEntry(scope, TimelineOp::createTimelineLane, TimelineOp::createTimelineLane,
                                     Json{{"laneJson", tessarine_client::dumpJson(local.toJson())}})};
     };
     co_return co_await writes.write<TimelineLane>(call, offline);
@@ -365,7 +366,7 @@ QCoro::Task<void> TimelineActions::updateLane(ProviderContainer& scope, UuidValu
                 }
             t.lanes = std::move(lanes);
         });
-        return recordWriteEntry(scope, OpType::updateTimelineLane, OpType::updateTimelineLane,
+        return recordWriteEntry(scope, TimelineOp::updateTimelineLane, TimelineOp::updateTimelineLane,
                                 Json{{"laneJson", tessarine_client::dumpJson(lane.toJson())}});
     };
     co_await writes.write<void>(call, offline);
@@ -382,7 +383,7 @@ QCoro::Task<void> TimelineActions::deleteLane(ProviderContainer& scope, UuidValu
             eraseById(lanes, laneId);
             t.lanes = std::move(lanes);
         });
-        return recordWriteEntry(scope, OpType::deleteTimelineLane, OpType::deleteTimelineLane,
+        return recordWriteEntry(scope, TimelineOp::deleteTimelineLane, TimelineOp::deleteTimelineLane,
                                 Json{{"id", laneId.toString()}, {"timelineId", timelineId.toString()}});
     };
     co_await writes.write<void>(call, offline);

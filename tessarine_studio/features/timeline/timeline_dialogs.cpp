@@ -1,4 +1,5 @@
 #include "features/timeline/timeline_dialogs.h"
+#include "ui/components/menu_text.h"
 
 #include "features/timeline/timeline_colors.h"
 #include "features/timeline/timeline_provider.h"
@@ -365,7 +366,7 @@ void TimelineLinkPicker::rebuildRows() {
     int shown = 0;
     for (const auto& [id, title] : items_) {
         if (!q.isEmpty() && !title.toLower().contains(q)) continue;
-        auto* box = new QCheckBox(title, rows_);
+        auto* box = new QCheckBox(menuText(title), rows_);
         box->setChecked(std::find(selected_.begin(), selected_.end(), id) != selected_.end());
         const UuidValue itemId = id;
         QObject::connect(box, &QCheckBox::toggled, this, [this, itemId](bool on) { toggle(itemId, on); });

@@ -1,4 +1,5 @@
 #include "features/timeline/timeline_editor.h"
+#include "ui/components/menu_text.h"
 
 #include "core/providers/write_queue_provider.h"
 
@@ -266,7 +267,7 @@ QWidget* TimelineEditor::buildLanesSection() {
             QStringLiteral("#laneChip { background: white; border: 1px solid rgba(0,0,0,20); border-radius: 14px; }"));
         auto* h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 6, 4);
-        auto* name = new QPushButton(QStringLiteral("\u25CF ") + QString::fromStdString(lane.name), chip);
+        auto* name = new QPushButton(QStringLiteral("\u25CF ") + menuText(QString::fromStdString(lane.name)), chip);
         name->setFlat(true);
         name->setStyleSheet(
             QStringLiteral("QPushButton { border: none; color: %1; }").arg(TessarineColors::inkBlack.name()));
@@ -396,7 +397,7 @@ QWidget* TimelineEditor::buildEventsSection() {
             for (const auto& link : *e.sceneLinks) {
                 if (!link.scene) continue;
                 auto* open = new QPushButton(
-                    QStringLiteral("\U0001F3AC Open scene: ") + QString::fromStdString(link.scene->title), card);
+                    QStringLiteral("\U0001F3AC Open scene: ") + menuText(QString::fromStdString(link.scene->title)), card);
                 open->setObjectName(QStringLiteral("openSceneLink"));
                 open->setFlat(true);
                 open->setCursor(Qt::PointingHandCursor);

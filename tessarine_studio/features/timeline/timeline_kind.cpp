@@ -5,7 +5,6 @@
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
 
-#include <QLabel>
 
 namespace tessarine_studio {
 
@@ -14,20 +13,10 @@ namespace {
 // A timeline tab: the editor of the timeline in the current project; it saves each change at
 // once, so it holds nothing for the workspace to flush.
 TabContent buildTimelineTab(ProviderContainer& container, const TabContentRequest& request) {
-    auto message = [](const QString& text) {
-        auto* label = new QLabel(text);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        return TabContent{label, nullptr};
-    };
     const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project) return message(QStringLiteral("Open a project to see its timelines."));
-    std::optional<tessarine_client::UuidValue> id;
-    try {
-        id = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("This tab names no timeline."));
-    }
+    if (!project || !*project) return tabMessage(QStringLiteral("Open a project to see its timelines."));
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no timeline."));
     return TabContent{makeTimelineTabContent(container, (*project)->id, *id, request.tabId, {}), nullptr};
 }
 

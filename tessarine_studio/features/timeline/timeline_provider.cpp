@@ -1,4 +1,5 @@
 #include "features/timeline/timeline_provider.h"
+#include "features/timeline/timeline_operations.h"
 
 #include "features/timeline/timeline_compatibility.h"
 
@@ -28,9 +29,9 @@ using tessarine_client::UuidValue;
 
 bool holdsTimelineWrites(const WriteQueueState& queue) {
     static const std::set<std::string> kTypes{
-        OpType::createTimeline,      OpType::updateTimeline,      OpType::deleteTimeline,
-        OpType::createTimelineEvent, OpType::updateTimelineEvent, OpType::deleteTimelineEvent,
-        OpType::createTimelineLane,  OpType::updateTimelineLane,  OpType::deleteTimelineLane};
+        TimelineOp::createTimeline,      TimelineOp::updateTimeline,      TimelineOp::deleteTimeline,
+        TimelineOp::createTimelineEvent, TimelineOp::updateTimelineEvent, TimelineOp::deleteTimelineEvent,
+        TimelineOp::createTimelineLane,  TimelineOp::updateTimelineLane,  TimelineOp::deleteTimelineLane};
     return std::any_of(queue.pending.begin(), queue.pending.end(),
                        [](const SharedEntry& e) { return e && kTypes.contains(e->type); });
 }

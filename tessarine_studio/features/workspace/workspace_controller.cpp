@@ -24,8 +24,24 @@ WorkspaceController::WorkspaceController(WorkspaceLayoutStore store, QObject* pa
 
 WorkspaceController::~WorkspaceController() {
     alive_.reset();
-    for (auto& [id, content] : contents_)
-        if (content.widget) delete content.widget.data();
+    dropContents();
+}
+
+void WorkspaceController::dropContents() {
+    std::vector<QPointer<QWidget>> widgets;
+    for (const auto& [id, content] : contents_) {
+        for (auto* registered : {&editors_, &dirtyAware_})
+            if (const auto it = registered->find(id); it != registered->end() && it->second == content.editor)
+                registered->erase(it);
+        widgets.push_back(content.widget);
+    }
+    contents_.clear();
+    for (const auto& [key, content] : retired_) widgets.push_back(content.widget);
+    widgets.insert(widgets.end(), discarded_.begin(), discarded_.end());
+    discarded_.clear();
+    // Gathered first: a widget going may call back here.
+    for (const QPointer<QWidget>& widget : widgets)
+        if (widget) delete widget.data();
 }
 
 std::optional<WorkspaceTab> WorkspaceController::activeTab() const {
@@ -184,7 +200,7 @@ void WorkspaceController::retire(const QString& tabId, bool flush) {
             unregisterEditor(tabId, contentEditor.get());
             unregisterDirtyAware(tabId, contentEditor.get());
         }
-        if (retired->widget) retired->widget->deleteLater();
+        discard(retired->widget);
         return;
     }
     for (const auto& editor : {contentEditor, editors_[tabId], dirtyAware_[tabId]})
@@ -193,7 +209,7 @@ void WorkspaceController::retire(const QString& tabId, bool flush) {
     if (editors_.erase(tabId)) Q_EMIT editorRegistrationChanged(tabId);
     dirtyAware_.erase(tabId);
     if (retired->editors.empty()) {
-        if (retired->widget) retired->widget->deleteLater();
+        discard(retired->widget);
         return;
     }
     // Keep the editors (and the widget they live in) until every save they start has ended; a
@@ -209,10 +225,19 @@ void WorkspaceController::retire(const QString& tabId, bool flush) {
                 reportError(QStringLiteral("WorkspaceController"), std::current_exception());
             }
         }
-        if (r->widget) r->widget->deleteLater();
-        if (!alive.expired()) self->retired_.erase(key);
+        // A controller gone has taken the widget with it.
+        if (alive.expired()) co_return;
+        self->discard(r->widget);
+        self->retired_.erase(key);
     };
     launch(QStringLiteral("WorkspaceController"), finish(retired, alive_, this, key));
+}
+
+void WorkspaceController::discard(QWidget* widget) {
+    if (!widget) return;
+    std::erase_if(discarded_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    discarded_.push_back(widget);
+    widget->deleteLater();
 }
 
 void WorkspaceController::persist() {

@@ -105,6 +105,10 @@ public:
     TabEditorHandle* dirtyAwareFor(const QString& tabId) const;
     // Editors closed or forgotten whose flush has not ended yet (kept alive until it does).
     int pendingFlushes() const { return int(retired_.size()); }
+    // Deletes now every content widget, shown, parked or taken out of the area (those still
+    // waiting for their flush included); a tab asked for again builds its content anew. They read
+    // the container, so they go with the views that showed them, never after it.
+    void dropContents();
 
     // ---- contents -----------------------------------------------------------------------------
     // The tab's content widget, built on first request (so a restore builds a hidden tab's
@@ -158,6 +162,8 @@ private:
     void forget(const QString& tabId);
     // Takes the content out of the area; the widget goes once its editor's flush has ended.
     void retire(const QString& tabId, bool flush);
+    // Deletes a retired widget at the next turn of the event loop, or with the views if sooner.
+    void discard(QWidget* widget);
     void persist();
     void edited();
 
@@ -174,6 +180,7 @@ private:
     std::unordered_map<QString, Content> contents_;
     std::unordered_map<QString, int> reloadCounters_;
     std::map<int, Content> retired_;
+    std::vector<QPointer<QWidget>> discarded_;  // retired contents waiting for their deletion
     std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
     int nextRetired_ = 0;
     QString activeTabId_;

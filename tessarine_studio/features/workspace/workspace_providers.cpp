@@ -24,7 +24,7 @@ const Provider<std::shared_ptr<WorkspaceController>> workspaceControllerProvider
     "workspaceControllerProvider", [](Ref ref) {
         ProviderContainer* container = &ref.container();
         auto kinds = ref.read(registriesProvider);
-        if (!kinds) kinds = std::shared_ptr<const Registries>(&studioRegistries(), [](const Registries*) {});
+        if (!kinds) kinds = std::make_shared<const Registries>();
         auto controller = std::make_shared<WorkspaceController>(
             WorkspaceLayoutStore(ref.read(preferenceStoreProvider), std::move(kinds)));
         controller->setContentFactory([container](const WorkspaceTab& tab) {

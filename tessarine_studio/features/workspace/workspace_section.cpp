@@ -35,6 +35,8 @@ constexpr int kNarrowWidth = 600;
 // The narrowest page worth writing on: with the writing tools open beside it, the tree folds
 // into its bar (the author can still open it as a sheet) rather than squeeze the page below this.
 constexpr int kMinPageWidth = 560;
+// The writing tools' column, when a manuscript tab carries it beside its editor.
+constexpr const char* kRailName = "writingRail";
 
 QColor barIconInk() {
     QColor c(0x96, 0x98, 0xB4);
@@ -169,7 +171,12 @@ void WorkspaceSection::showSharedBook(const std::optional<tessarine_client::Book
     sharedView_ = view;
 }
 
-WorkspaceSection::~WorkspaceSection() { qApp->removeEventFilter(this); }
+WorkspaceSection::~WorkspaceSection() {
+    qApp->removeEventFilter(this);
+    // The tabs' contents, closed ones still saving included, are views of this section: they go
+    // with it, before the container, and nothing of the author stays behind a sign-out.
+    controller_->dropContents();
+}
 
 QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
     auto* tree = new WorkspaceTree(container_, *controller_, parent);
@@ -183,10 +190,15 @@ QWidget* WorkspaceSection::buildProjectTree(QWidget* parent) {
 bool WorkspaceSection::isNarrow() const { return width() > 0 && width() < kNarrowWidth; }
 
 bool WorkspaceSection::isCrowded() const {
-    if (width() <= 0 || !contextToolbar_ || contextToolbar_->isHidden()) return false;
+    if (width() <= 0 || !isManuscriptTab(controller_->activeTab())) return false;
     // The tree's own width when shown, else the width it would come back at.
     if (tree_->isVisible()) treeWidth_ = tree_->width();
-    const int page = width() - treeWidth_ - split_->handleWidth() - contextToolbar_->width();
+    int tools = contextToolbar_ && !contextToolbar_->isHidden() ? contextToolbar_->width() : 0;
+    // The writing tools may stand inside the tab, beside its editor: they take from the page too.
+    if (QWidget* content = controller_->contentFor(controller_->activeTabId()))
+        if (auto* rail = content->findChild<QWidget*>(QString::fromLatin1(kRailName)); rail && !rail->isHidden())
+            tools += rail->width();
+    const int page = width() - treeWidth_ - split_->handleWidth() - tools;
     return page < kMinPageWidth;
 }
 
@@ -277,8 +289,9 @@ void WorkspaceSection::apply(const WorkspaceKey& key) {
 bool WorkspaceSection::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // The writing tools grow and shrink as their panel opens and closes: the page's room changes.
-    if (watched == contextToolbar_ && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
-        if (binding_) binding_->markNeedsRender();
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+        if (binding_ && (watched == contextToolbar_ || watched->objectName() == QLatin1String(kRailName)))
+            binding_->markNeedsRender();
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
@@ -325,7 +338,11 @@ bool WorkspaceSection::focusedControlClaims(QWidget* focused, const QKeyEvent& k
 void WorkspaceSection::placeContextToolbar(QHBoxLayout* row) {
     contextToolbar_ = new ContextToolbar(container_, *controller_, this, this);
     row->addWidget(contextToolbar_);
-    auto follow = [this] { contextToolbar_->setVisible(contextToolbar_->wantedFor(controller_->activeTab())); };
+    auto follow = [this] {
+        contextToolbar_->setVisible(contextToolbar_->wantedFor(controller_->activeTab()));
+        // Only a manuscript tab's page can be crowded: the tree comes back beside any other.
+        if (binding_) binding_->markNeedsRender();
+    };
     connect(controller_.get(), &WorkspaceController::activeTabChanged, contextToolbar_, follow);
     connect(controller_.get(), &WorkspaceController::layoutChanged, contextToolbar_, follow);
     follow();

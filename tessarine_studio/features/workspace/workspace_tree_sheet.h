@@ -1,19 +1,19 @@
 #pragma once
 
-// The project tree on a narrow window: a sheet that rises from the bottom of the window over a
-// transparent surround. The author drags its top edge between 40 % and 95 % of the window's
-// height; it opens at 85 %. A press on the surround or Escape closes it. The tree widget is lent
-// to the sheet while it is open and handed back on close, so its rows, selection and expansion
-// stay as they were.
+// The project tree on a narrow window: a bottom sheet over a transparent surround that opens at
+// 85 % of the window's height and is dragged between 40 % and 95 %. The tree widget is lent to
+// the sheet while it is open and handed back on close, so its rows, selection and expansion stay
+// as they were.
+
+#include "ui/components/bottom_sheet.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
 namespace tessarine_studio {
 
-class TreeBottomSheet : public QWidget {
+class TreeBottomSheet : public BottomSheet {
 public:
     static constexpr double kMinFraction = 0.40;
     static constexpr double kMaxFraction = 0.95;
@@ -23,31 +23,14 @@ public:
     // Shows `tree` in a sheet over `window`; `onClosed` gets the tree back (already unparented
     // from the sheet) once the sheet closes.
     TreeBottomSheet(QWidget* window, QWidget* tree, std::function<void(QWidget* tree)> onClosed);
-    ~TreeBottomSheet() override;
-
-    double fraction() const { return fraction_; }
-    // The sheet's height as a share of the window's, kept within the limits.
-    void setFraction(double fraction);
-    QWidget* panel() const { return panel_; }
-    QWidget* handle() const { return handle_; }
-    void dismiss();
+    ~TreeBottomSheet() override { notifyClosed(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void closing() override;
 
 private:
-    void place();
-
-    QWidget* panel_;
-    QWidget* handle_;
     QPointer<QWidget> tree_;
-    std::function<void(QWidget*)> onClosed_;
-    double fraction_ = kOpenFraction;
-    int dragStartY_ = -1;
-    double dragStartFraction_ = kOpenFraction;
-    bool closed_ = false;
+    std::function<void(QWidget*)> giveBack_;
 };
 
 }  // namespace tessarine_studio

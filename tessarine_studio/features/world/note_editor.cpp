@@ -222,19 +222,9 @@ private:
 std::shared_ptr<TabEditorHandle> noteTabHandle(NoteEditor* editor) { return std::make_shared<NoteTabHandle>(editor); }
 
 TabContent buildNoteTab(ProviderContainer& container, const TabContentRequest& request) {
-    auto message = [](const QString& text) {
-        auto* label = new QLabel(text);
-        label->setAlignment(Qt::AlignCenter);
-        return TabContent{label, nullptr};
-    };
     const auto* project = container.read(initialLoadProvider).valueOrNull();
-    if (!project || !*project) return message(QStringLiteral("Note not found"));
-    std::optional<UuidValue> id;
-    try {
-        id = UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        return message(QStringLiteral("Note not found"));
-    }
+    const auto id = tabTargetId(request);
+    if (!project || !*project || !id) return tabMessage(QStringLiteral("Note not found"));
     auto* tab = new NoteTab(container, (*project)->id, *id, request.tabId);
     return TabContent{tab, std::make_shared<NoteTabContentHandle>(tab)};
 }

@@ -1,4 +1,5 @@
 #include "features/world/note_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -6,6 +7,7 @@
 #include "core/local/operation_queue.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/record_writes.h"
 #include "core/session/auth_invalidation.h"
 #include "features/world/cached_list.h"
 #include "features/world/world_queue.h"
@@ -30,6 +32,11 @@ void patchNotes(ProviderContainer& c, const UuidValue& projectId, const world_ca
     world_cache::patchRecordList<Note>(*c.read(cacheStoreProvider), CK::notes(projectId), kNotesLabel, change);
 }
 
+RecordWrites noteWrites(ProviderContainer& c, const UuidValue& projectId, const char* action, bool reloadAfterFailure) {
+    return RecordWrites(c, [&c, projectId] { refreshNotes(c, projectId); },
+                        {.printFailureAs = action, .reloadAfterFailure = reloadAfterFailure});
+}
+
 }  // namespace
 
 const FutureProviderFamily<std::vector<Note>, std::optional<UuidValue>> notesProvider{
@@ -51,77 +58,58 @@ const FutureProviderFamily<std::vector<Note>, std::optional<UuidValue>> notesPro
 
 QCoro::Task<Note> NoteActions::createNote(ProviderContainer& c, Note note) {
     const UuidValue projectId = note.projectId;
-    if (world_queue::online(c)) {
-        Note created;
-        try {
-            created = co_await c.read(clientProvider)->note.createNote(note);
-        } catch (...) {
-            world_queue::logFailure("Error creating note:", std::current_exception());
-            throw;
-        }
+    RecordWrites writes = noteWrites(c, projectId, "creating note", false);
+    auto call = [&]() -> QCoro::Task<Note> {
+        const Note created = co_await c.read(clientProvider)->note.createNote(note);
         // Its creation comes back on the stream while its new tab is open: not news from elsewhere.
         c.read(worldSelfSaveMarkProvider)(c, created.id);
-        refreshNotes(c, projectId);
         co_return created;
-    }
-    const std::string tempId = world_queue::temporaryId();
-    Json json = note.toJson();
-    json["id"] = tempId;
-    const Note local = Note::fromJson(json);
-    patchNotes(c, projectId, world_cache::ListChange::add(local.toJson()));
-    json.erase("id");
-    Json payload = Json::object();
-    payload["tempId"] = tempId;
-    payload["projectId"] = projectId.toString();
-    payload["noteJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::createNote, "_create_note", std::move(payload)));
-    refreshNotes(c, projectId);
-    co_return local;
+    };
+    auto offline = [&] {
+        const std::string tempId = world_queue::temporaryId();
+        Json json = note.toJson();
+        json["id"] = tempId;
+        const Note local = Note::fromJson(json);
+        patchNotes(c, projectId, world_cache::ListChange::add(local.toJson()));
+        json.erase("id");
+        Json payload = Json::object();
+        payload["tempId"] = tempId;
+        payload["projectId"] = projectId.toString();
+        payload["noteJson"] = tessarine_client::dumpJson(json);
+        return OfflineWrite<Note>{local, world_queue::entry(WorldOp::createNote, "_create_note", std::move(payload))};
+    };
+    co_return co_await writes.write<Note>(call, offline);
 }
 
 QCoro::Task<Note> NoteActions::updateNote(ProviderContainer& c, Note note) {
     c.read(worldSelfSaveMarkProvider)(c, note.id);
     const UuidValue projectId = note.projectId;
-    if (world_queue::online(c)) {
-        Note saved;
-        try {
-            saved = co_await c.read(clientProvider)->note.updateNote(note);
-        } catch (...) {
-            world_queue::logFailure("Error updating note:", std::current_exception());
-            throw;
-        }
-        refreshNotes(c, projectId);
-        co_return saved;
-    }
-    const Json json = note.toJson();
-    patchNotes(c, projectId, world_cache::ListChange::update(json));
-    Json payload = Json::object();
-    payload["id"] = note.id.toString();
-    payload["projectId"] = projectId.toString();
-    payload["noteJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(c, world_queue::entry(OpType::updateNote, "_update_note", std::move(payload)));
-    refreshNotes(c, projectId);
-    co_return note;
+    RecordWrites writes = noteWrites(c, projectId, "updating note", false);
+    auto call = [&]() -> QCoro::Task<Note> { co_return co_await c.read(clientProvider)->note.updateNote(note); };
+    auto offline = [&] {
+        const Json json = note.toJson();
+        patchNotes(c, projectId, world_cache::ListChange::update(json));
+        Json payload = Json::object();
+        payload["id"] = note.id.toString();
+        payload["projectId"] = projectId.toString();
+        payload["noteJson"] = tessarine_client::dumpJson(json);
+        return OfflineWrite<Note>{note, world_queue::entry(WorldOp::updateNote, "_update_note", std::move(payload))};
+    };
+    co_return co_await writes.write<Note>(call, offline);
 }
 
 QCoro::Task<void> NoteActions::deleteNote(ProviderContainer& c, Note note) {
     const UuidValue projectId = note.projectId;
-    if (world_queue::online(c)) {
-        try {
-            (void)co_await c.read(clientProvider)->note.deleteNote(note.id);
-        } catch (...) {
-            world_queue::logFailure("Error deleting note:", std::current_exception());
-            refreshNotes(c, projectId);
-            throw;
-        }
-        refreshNotes(c, projectId);
-        co_return;
-    }
-    patchNotes(c, projectId, world_cache::ListChange::remove({note.id.toString()}));
-    Json payload = Json::object();
-    payload["id"] = note.id.toString();
-    world_queue::enqueue(c, world_queue::entry(OpType::deleteNote, "_delete_note", std::move(payload)));
-    refreshNotes(c, projectId);
+    // A failed deletion still reloads: the list shows what the server kept.
+    RecordWrites writes = noteWrites(c, projectId, "deleting note", true);
+    auto call = [&]() -> QCoro::Task<void> { (void)co_await c.read(clientProvider)->note.deleteNote(note.id); };
+    auto offline = [&] {
+        patchNotes(c, projectId, world_cache::ListChange::remove({note.id.toString()}));
+        Json payload = Json::object();
+        payload["id"] = note.id.toString();
+        return world_queue::entry(WorldOp::deleteNote, "_delete_note", std::move(payload));
+    };
+    co_await writes.write<void>(call, offline);
 }
 
 KindLive noteLive() {

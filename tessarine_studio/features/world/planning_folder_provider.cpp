@@ -1,4 +1,5 @@
 #include "features/world/planning_folder_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -7,6 +8,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/planning_item_lists_tag.h"
+#include "core/providers/record_writes.h"
 #include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
 #include "features/world/cached_list.h"
@@ -27,6 +29,11 @@ constexpr std::string_view kFoldersLabel = "planning folders";
 
 void refreshFolders(ProviderContainer& c, const UuidValue& projectId) {
     c.invalidate(planningFoldersProvider(projectId));
+}
+
+// A failed call is printed and passed on, with no reload: the server kept nothing.
+RecordWrites folderWrites(ProviderContainer& c, std::function<void()> reload, const char* action) {
+    return RecordWrites(c, std::move(reload), {.printFailureAs = action, .reloadAfterFailure = false});
 }
 
 void patchFolders(ProviderContainer& c, const UuidValue& projectId, const world_cache::ListChange& change) {
@@ -58,81 +65,63 @@ const FutureProviderFamily<std::vector<PlanningFolder>, UuidValue> planningFolde
 
 QCoro::Task<PlanningFolder> PlanningFolderActions::createFolder(ProviderContainer& c, PlanningFolder folder) {
     const UuidValue projectId = folder.projectId;
-    if (world_queue::online(c)) {
-        PlanningFolder created;
-        try {
-            created = co_await c.read(clientProvider)->planningFolder.createFolder(folder);
-        } catch (...) {
-            world_queue::logFailure("Error creating planning folder:", std::current_exception());
-            throw;
-        }
-        refreshFolders(c, projectId);
-        co_return created;
-    }
-    const std::string tempId = world_queue::temporaryId();
-    Json json = folder.toJson();
-    json["id"] = tempId;
-    const PlanningFolder local = PlanningFolder::fromJson(json);
-    patchFolders(c, projectId, world_cache::ListChange::add(local.toJson()));
-    json.erase("id");
-    Json payload = Json::object();
-    payload["tempId"] = tempId;
-    payload["projectId"] = projectId.toString();
-    payload["folderJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(
-        c, world_queue::entry(OpType::createPlanningFolder, "_create_planning_folder", std::move(payload)));
-    refreshFolders(c, projectId);
-    co_return local;
+    RecordWrites writes = folderWrites(c, [&c, projectId] { refreshFolders(c, projectId); }, "creating planning folder");
+    auto call = [&]() -> QCoro::Task<PlanningFolder> {
+        co_return co_await c.read(clientProvider)->planningFolder.createFolder(folder);
+    };
+    auto offline = [&] {
+        const std::string tempId = world_queue::temporaryId();
+        Json json = folder.toJson();
+        json["id"] = tempId;
+        const PlanningFolder local = PlanningFolder::fromJson(json);
+        patchFolders(c, projectId, world_cache::ListChange::add(local.toJson()));
+        json.erase("id");
+        Json payload = Json::object();
+        payload["tempId"] = tempId;
+        payload["projectId"] = projectId.toString();
+        payload["folderJson"] = tessarine_client::dumpJson(json);
+        return OfflineWrite<PlanningFolder>{
+            local, world_queue::entry(WorldOp::createPlanningFolder, "_create_planning_folder", std::move(payload))};
+    };
+    co_return co_await writes.write<PlanningFolder>(call, offline);
 }
 
 QCoro::Task<PlanningFolder> PlanningFolderActions::updateFolder(ProviderContainer& c, PlanningFolder folder) {
     const UuidValue projectId = folder.projectId;
-    if (world_queue::online(c)) {
-        PlanningFolder saved;
-        try {
-            saved = co_await c.read(clientProvider)->planningFolder.updateFolder(folder);
-        } catch (...) {
-            world_queue::logFailure("Error updating planning folder:", std::current_exception());
-            throw;
-        }
-        refreshFolders(c, projectId);
-        co_return saved;
-    }
-    const Json json = folder.toJson();
-    patchFolders(c, projectId, world_cache::ListChange::update(json));
-    Json payload = Json::object();
-    payload["id"] = folder.id.toString();
-    payload["projectId"] = projectId.toString();
-    payload["folderJson"] = tessarine_client::dumpJson(json);
-    world_queue::enqueue(
-        c, world_queue::entry(OpType::updatePlanningFolder, "_update_planning_folder", std::move(payload)));
-    refreshFolders(c, projectId);
-    co_return folder;
+    RecordWrites writes = folderWrites(c, [&c, projectId] { refreshFolders(c, projectId); }, "updating planning folder");
+    auto call = [&]() -> QCoro::Task<PlanningFolder> {
+        co_return co_await c.read(clientProvider)->planningFolder.updateFolder(folder);
+    };
+    auto offline = [&] {
+        const Json json = folder.toJson();
+        patchFolders(c, projectId, world_cache::ListChange::update(json));
+        Json payload = Json::object();
+        payload["id"] = folder.id.toString();
+        payload["projectId"] = projectId.toString();
+        payload["folderJson"] = tessarine_client::dumpJson(json);
+        return OfflineWrite<PlanningFolder>{
+            folder, world_queue::entry(WorldOp::updatePlanningFolder, "_update_planning_folder", std::move(payload))};
+    };
+    co_return co_await writes.write<PlanningFolder>(call, offline);
 }
 
 QCoro::Task<bool> PlanningFolderActions::deleteFolder(ProviderContainer& c, PlanningFolder folder) {
     const UuidValue projectId = folder.projectId;
-    if (world_queue::online(c)) {
-        bool deleted = false;
-        try {
-            deleted = co_await c.read(clientProvider)->planningFolder.deleteFolder(folder.id);
-        } catch (...) {
-            world_queue::logFailure("Error deleting planning folder:", std::current_exception());
-            throw;
-        }
-        invalidateAll(c, projectId);
-        co_return deleted;
-    }
-    CacheStore& store = *c.read(cacheStoreProvider);
-    const auto ids = world_cache::removeSubtree<PlanningFolder>(store, CK::planningFolders(projectId), kFoldersLabel,
-                                                                folder.id.toString());
-    purgeItemsInFolders(store, projectId, ids);
-    Json payload = Json::object();
-    payload["id"] = folder.id.toString();
-    world_queue::enqueue(
-        c, world_queue::entry(OpType::deletePlanningFolder, "_delete_planning_folder", std::move(payload)));
-    invalidateAll(c, projectId);
-    co_return true;
+    RecordWrites writes = folderWrites(c, [&c, projectId] { invalidateAll(c, projectId); }, "deleting planning folder");
+    auto call = [&]() -> QCoro::Task<bool> {
+        co_return co_await c.read(clientProvider)->planningFolder.deleteFolder(folder.id);
+    };
+    auto offline = [&] {
+        CacheStore& store = *c.read(cacheStoreProvider);
+        const auto ids = world_cache::removeSubtree<PlanningFolder>(store, CK::planningFolders(projectId),
+                                                                    kFoldersLabel, folder.id.toString());
+        purgeItemsInFolders(store, projectId, ids);
+        Json payload = Json::object();
+        payload["id"] = folder.id.toString();
+        return OfflineWrite<bool>{
+            true, world_queue::entry(WorldOp::deletePlanningFolder, "_delete_planning_folder", std::move(payload))};
+    };
+    co_return co_await writes.write<bool>(call, offline);
 }
 
 void PlanningFolderActions::purgeItemsInFolders(CacheStore& store, const UuidValue& projectId,

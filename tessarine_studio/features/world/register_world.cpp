@@ -1,4 +1,7 @@
 #include "features/world/register_world.h"
+#include "features/world/world_operations.h"
+
+#include "features/world/world_events.h"
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
@@ -24,6 +27,10 @@
 #include "protocol/uuid_value.h"
 
 #include <stdexcept>
+
+#include "protocol/record_enums.h"
+
+#include <typeinfo>
 
 namespace tessarine_studio {
 
@@ -58,6 +65,8 @@ void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
 
 // The project tree's lists of world building, notes and planning folders.
 void registerWorldTreeLists(Registries& registries) {
+    // What counts towards quests.
+    registries.addQuestGoal(typeid(WorldNodeCreatedEvent), tessarine_client::QuestGoalType::worldNodesCreated);
     addList(registries, WorkspaceTreeLists::worldNodes,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
     addList(registries, WorkspaceTreeLists::notes, [](const ConsumerRef& ref, UuidValue projectId) {
@@ -305,11 +314,15 @@ KindTree worldTree() {
 }  // namespace
 
 void registerWorld(Registries& registries) {
-    registries.addOperationTypes(QStringLiteral("world"), worldOperationTypes());
+    registries.addOperationTypes(QStringLiteral("world"), planningFolderOperationTypes());
     registerWorldTreeLists(registries);
     registries.addTree(worldTree(), QStringLiteral("world"));
-    registries.addKind(worldNodeKind(), QStringLiteral("world"));
-    registries.addKind(noteKind(), QStringLiteral("world"));
+    KindSpec nodes = worldNodeKind();
+    nodes.operations = worldNodeOperationTypes();
+    registries.addKind(std::move(nodes), QStringLiteral("world"));
+    KindSpec notes = noteKind();
+    notes.operations = noteOperationTypes();
+    registries.addKind(std::move(notes), QStringLiteral("world"));
     registries.addCommand(commands::openWorldNode, QStringLiteral("world"),
                           std::function<void(ProviderContainer&, const QString&)>(
                               [](ProviderContainer& container, const QString& worldNodeId) {

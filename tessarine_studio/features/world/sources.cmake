@@ -1,5 +1,6 @@
 # World building, notes and planning folders: data, editors and dialogs.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/world_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cached_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_builder_provider.cpp
@@ -27,3 +28,5 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/world_node_editor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/world_dialogs_test.cpp
 )
+# Reads payloads through file-wide using-directives.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/world_operations.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,4 +1,5 @@
 #include "features/world/world_builder_provider.h"
+#include "features/world/world_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store_provider.h"
@@ -7,6 +8,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/providers/record_writes.h"
 #include "core/session/auth_invalidation.h"
 #include "features/world/cached_list.h"
 #include "features/world/world_events.h"
@@ -66,6 +68,12 @@ const TypeLook& lookOf(WorldNodeType type) {
 constexpr std::string_view kNodesLabel = "world nodes";
 
 CacheStore& cacheOf(ProviderContainer& c) { return *c.read(cacheStoreProvider); }
+
+// A failed call is printed and passed on, with no reload: the server kept nothing.
+RecordWrites nodeWrites(ProviderContainer& c, const UuidValue& projectId, const char* action) {
+    return RecordWrites(c, [&c, projectId] { WorldBuilderActions::invalidateWorldNodeCache(c, projectId); },
+                        {.printFailureAs = action, .reloadAfterFailure = false});
+}
 
 Json nodePayload(std::initializer_list<std::pair<const char*, Json>> fields) {
     Json p = Json::object();
@@ -181,85 +189,70 @@ void WorldBuilderActions::invalidateWorldNodeCache(ProviderContainer& c, const U
 
 QCoro::Task<WorldNode> WorldBuilderActions::createNode(ProviderContainer& c, WorldNode node) {
     const UuidValue projectId = node.projectId;
-    if (world_queue::online(c)) {
-        WorldNode created;
-        try {
-            created = co_await c.read(clientProvider)->world.createNode(node);
-        } catch (...) {
-            world_queue::logFailure("Error creating world node:", std::current_exception());
-            throw;
-        }
+    RecordWrites writes = nodeWrites(c, projectId, "creating world node");
+    auto call = [&]() -> QCoro::Task<WorldNode> {
+        WorldNode created = co_await c.read(clientProvider)->world.createNode(node);
         // Its creation comes back on the stream while its new tab is open: not news from elsewhere.
         c.read(worldSelfSaveMarkProvider)(c, created.id);
-        invalidateWorldNodeCache(c, projectId);
-        AppEvent::fire(c, std::make_shared<WorldNodeCreatedEvent>(created));
-        co_return std::move(created);
-    }
-    const std::string tempId = world_queue::temporaryId();
-    Json json = node.toJson();
-    json["id"] = tempId;
-    WorldNode local = WorldNode::fromJson(json);
-    world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
-                                            world_cache::ListChange::add(local.toJson()));
-    json.erase("id");
-    world_queue::enqueue(c, world_queue::entry(OpType::createWorldNode, "_create_world_node",
-                                               nodePayload({{"tempId", tempId},
-                                                            {"projectId", projectId.toString()},
-                                                            {"nodeJson", tessarine_client::dumpJson(json)}})));
-    invalidateWorldNodeCache(c, projectId);
-    AppEvent::fire(c, std::make_shared<WorldNodeCreatedEvent>(local));
-    co_return std::move(local);
+        co_return created;
+    };
+    auto offline = [&] {
+        const std::string tempId = world_queue::temporaryId();
+        Json json = node.toJson();
+        json["id"] = tempId;
+        WorldNode local = WorldNode::fromJson(json);
+        world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
+                                                world_cache::ListChange::add(local.toJson()));
+        json.erase("id");
+        return OfflineWrite<WorldNode>{
+            std::move(local), world_queue::entry(WorldOp::createWorldNode, "_create_world_node",
+                                                 nodePayload({{"tempId", tempId},
+                                                              {"projectId", projectId.toString()},
+                                                              {"nodeJson", tessarine_client::dumpJson(json)}}))};
+    };
+    WorldNode created = co_await writes.write<WorldNode>(call, offline);
+    AppEvent::fire(c, std::make_shared<WorldNodeCreatedEvent>(created));
+    co_return created;
 }
 
 QCoro::Task<WorldNode> WorldBuilderActions::updateNode(ProviderContainer& c, WorldNode node) {
     c.read(worldSelfSaveMarkProvider)(c, node.id);
     const UuidValue projectId = node.projectId;
-    if (world_queue::online(c)) {
-        WorldNode saved;
-        try {
-            saved = co_await c.read(clientProvider)->world.updateNode(node);
-        } catch (...) {
-            world_queue::logFailure("Error updating world node:", std::current_exception());
-            throw;
-        }
+    RecordWrites writes = nodeWrites(c, projectId, "updating world node");
+    auto call = [&]() -> QCoro::Task<WorldNode> {
+        WorldNode saved = co_await c.read(clientProvider)->world.updateNode(node);
         AppEvent::fire(c, std::make_shared<WorldNodeUpdatedEvent>(saved));
-        invalidateWorldNodeCache(c, projectId);
-        co_return std::move(saved);
-    }
-    const Json json = node.toJson();
-    world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
-                                            world_cache::ListChange::update(json));
-    world_queue::enqueue(c, world_queue::entry(OpType::updateWorldNode, "_update_world_node",
-                                               nodePayload({{"id", node.id.toString()},
-                                                            {"projectId", projectId.toString()},
-                                                            {"nodeJson", tessarine_client::dumpJson(json)}})));
-    invalidateWorldNodeCache(c, projectId);
-    co_return std::move(node);
+        co_return saved;
+    };
+    auto offline = [&] {
+        const Json json = node.toJson();
+        world_cache::patchRecordList<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
+                                                world_cache::ListChange::update(json));
+        return OfflineWrite<WorldNode>{node, world_queue::entry(WorldOp::updateWorldNode, "_update_world_node",
+                                                                nodePayload({{"id", node.id.toString()},
+                                                                             {"projectId", projectId.toString()},
+                                                                             {"nodeJson", tessarine_client::dumpJson(json)}}))};
+    };
+    co_return co_await writes.write<WorldNode>(call, offline);
 }
 
 QCoro::Task<bool> WorldBuilderActions::deleteNode(ProviderContainer& c, WorldNode node) {
     const UuidValue projectId = node.projectId;
-    if (world_queue::online(c)) {
-        bool deleted = false;
-        try {
-            deleted = co_await c.read(clientProvider)->world.deleteNode(node.id);
-        } catch (...) {
-            world_queue::logFailure("Error deleting world node:", std::current_exception());
-            throw;
-        }
-        if (deleted) {
-            AppEvent::fire(c, std::make_shared<WorldNodeDeletedEvent>(QString::fromStdString(node.name)));
-            invalidateWorldNodeCache(c, projectId);
-        }
+    RecordWrites writes = nodeWrites(c, projectId, "deleting world node");
+    auto call = [&]() -> QCoro::Task<bool> {
+        const bool deleted = co_await c.read(clientProvider)->world.deleteNode(node.id);
+        if (deleted) AppEvent::fire(c, std::make_shared<WorldNodeDeletedEvent>(QString::fromStdString(node.name)));
         co_return deleted;
-    }
-    // The server deletes the nodes below it too; the cache follows so they do not linger.
-    world_cache::removeSubtree<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel, node.id.toString());
-    world_queue::enqueue(
-        c, world_queue::entry(OpType::deleteWorldNode, "_delete_world_node",
-                              nodePayload({{"id", node.id.toString()}, {"projectId", projectId.toString()}})));
-    invalidateWorldNodeCache(c, projectId);
-    co_return true;
+    };
+    auto offline = [&] {
+        // The server deletes the nodes below it too; the cache follows so they do not linger.
+        world_cache::removeSubtree<WorldNode>(cacheOf(c), CK::worldNodes(projectId), kNodesLabel,
+                                              node.id.toString());
+        return OfflineWrite<bool>{
+            true, world_queue::entry(WorldOp::deleteWorldNode, "_delete_world_node",
+                                     nodePayload({{"id", node.id.toString()}, {"projectId", projectId.toString()}}))};
+    };
+    co_return co_await writes.write<bool>(call, offline);
 }
 
 QCoro::Task<std::vector<WorldNodeTemplate>> WorldBuilderActions::getTemplates(ProviderContainer& c,

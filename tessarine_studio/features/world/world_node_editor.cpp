@@ -1,4 +1,5 @@
 #include "features/world/world_node_editor.h"
+#include "ui/components/menu_text.h"
 
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
@@ -302,7 +303,7 @@ void WorldNodeEditor::showFields() {
         const QString label = QString::fromStdString(field.label);
         QWidget* input = nullptr;
         if (field.fieldType == "checkbox") {
-            auto* box = new QCheckBox(label);
+            auto* box = new QCheckBox(menuText(label));
             box->setChecked(value == QStringLiteral("true"));
             connect(box, &QCheckBox::toggled, this,
                     [this, key](bool on) { state_->setFieldValue(key, on ? "true" : "false"); });
@@ -392,14 +393,8 @@ private:
 }  // namespace
 
 TabContent buildWorldNodeTab(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<UuidValue> id;
-    try {
-        id = UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        auto* label = new QLabel(QStringLiteral("This tab names no world node."));
-        label->setAlignment(Qt::AlignCenter);
-        return TabContent{label, nullptr};
-    }
+    const auto id = tabTargetId(request);
+    if (!id) return tabMessage(QStringLiteral("This tab names no world node."));
     auto* editor = new WorldNodeEditor(container, *id, request.tabId);
     return TabContent{editor, std::make_shared<WorldNodeTabHandle>(editor)};
 }

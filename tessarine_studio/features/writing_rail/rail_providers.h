@@ -1,27 +1,24 @@
 #pragma once
 
-// The author's quest board, which no other feature provides yet; the tag and comment lists come
-// from the review providers. None keeps an offline copy. Live updates of tags, comments and
-// quests drop them.
+// The rail's lists: the tags and comments come from the review providers and the quest board from
+// the core's quest providers. None keeps an offline copy. Live updates of tags and comments drop
+// them.
 
 #include "core/providers/project_providers.h"
+#include "core/providers/quest_providers.h"
 #include "core/registry/kind_live.h"
 #include "features/manuscript/review/review_actions.h"
 #include "core/state/provider.h"
 
-#include "protocol/definitions/quest_records.h"
 #include "protocol/definitions/scene_comments_revisions_and_tags.h"
 
 #include <vector>
 
 namespace tessarine_studio {
 
-extern const FutureProvider<tessarine_client::QuestBoard> questBoardProvider;
-
-// Live updates of a scene's tags and tag links (both drop the scene's and the project's tags),
-// its comments, and the quest board.
+// Live updates of a scene's tags and tag links (both drop the scene's and the project's tags) and
+// its comments.
 KindLive sceneTagLive();
 KindLive sceneCommentLive();
-KindLive questLive();
 
 }  // namespace tessarine_studio

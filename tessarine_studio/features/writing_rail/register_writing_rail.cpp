@@ -17,7 +17,6 @@ void registerWritingRail(Registries& registries) {
     registries.addLive(QStringLiteral("sceneTag"), owner, sceneTagLive());
     registries.addLive(QStringLiteral("sceneTagLink"), owner, sceneTagLive());
     registries.addLive(QStringLiteral("sceneComment"), owner, sceneCommentLive());
-    registries.addLive(QStringLiteral("quest"), owner, questLive());
     registries.addCommand(
         commands::besideManuscriptEditor, QStringLiteral("writing_rail"),
         std::function<QWidget*(ProviderContainer&, const TabContentRequest&, QWidget*)>(placeRailBesideEditor));

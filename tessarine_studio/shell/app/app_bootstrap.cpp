@@ -1,5 +1,7 @@
 #include "shell/app/app_bootstrap.h"
 
+#include "core/providers/quest_providers.h"
+
 #include "core/events/activity_logger.h"
 
 #include "core/local/cache_store_provider.h"
@@ -60,6 +62,7 @@ AppBootstrap::~AppBootstrap() {
     if (containerSlot() == container_.get()) containerSlot() = nullptr;
     // A line still on its way must not reach the container after it is gone.
     if (container_) logger().forget(*container_);
+    if (container_) questTracker().forget(*container_);
 }
 
 QWidget* AppBootstrap::currentView() const { return view_; }
@@ -112,6 +115,7 @@ QCoro::Task<void> AppBootstrap::attempt(int generation) {
     containerSlot() = container_.get();
     // One logger per run: a retry moves it to the new container.
     logger().listen(*container_);
+    questTracker().listen(*container_);
     state_ = State::done;
     root_ = new AppRoot(*container_, result.client, result.session, setup_.content, nullptr, setup_.signInOptions);
     showView(root_);

@@ -1,5 +1,9 @@
 #include "shell/app/app_root.h"
 
+#include "shell/app/activity_detector.h"
+
+#include "core/registry/studio_commands.h"
+
 #include "core/state/widget_binding.h"
 #include "core/preferences/display_preferences.h"
 #include "ui/theme/tessarine_colors.h"
@@ -76,6 +80,10 @@ AppRoot::AppRoot(ProviderContainer& container, std::shared_ptr<tessarine_client:
                                content ? std::move(content) : ContentFactory(makePlaceholderMainScreen),
                                std::move(signInOptions));
     layout->addWidget(signIn_);
+    // Input anywhere, the sign-in screen's included, keeps the author present.
+    new ActivityDetector(container, this);
+    // The celebration of completed quests, above the content for the whole run.
+    if (const auto* overlay = registries(container).command(commands::celebrationOverlay)) (*overlay)(container, this);
 }
 
 AppRoot::~AppRoot() = default;

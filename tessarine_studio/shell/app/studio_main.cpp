@@ -2,6 +2,8 @@
 
 #include "ui/components/app_assets.h"
 #include "core/local/cache_store.h"
+#include "core/registry/registries.h"
+#include "core/providers/public_site.h"
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/bundled_server.h"
 #include "shell/main_screen/main_screen.h"
@@ -38,6 +40,9 @@ QWidget* makeStudioView(const StudioLaunch& launch, ContentFactory content) {
     AppBootstrap::Setup setup;
     setup.bootstrapper = std::make_unique<Bootstrapper>(launch.config.apiUrl);
     setup.cacheStore = launch.cacheStore;
+    if (launch.registries) setup.overrides.push_back(registriesProvider.overrideWithValue(launch.registries));
+    setup.overrides.push_back(
+        publicSiteBaseProvider.overrideWithValue(publicSiteBase(launch.config.webUrl, launch.config.apiUrl)));
     if (!content) {
         content = [](QWidget* parent) -> QWidget* { return new MainScreen(*appProviderContainer(), parent); };
     }

@@ -16,10 +16,13 @@ namespace tessarine_studio {
 
 class BundledServer;
 class CacheStore;
+class Registries;
 
 struct StudioLaunch {
     AppConfig config;
     std::shared_ptr<CacheStore> cacheStore;
+    // What the features registered at start-up; the container of the run reads these.
+    std::shared_ptr<const Registries> registries;
     // The server started for this run, when there was no configuration; it stops with the launch.
     std::shared_ptr<BundledServer> server;
 };

@@ -3,6 +3,7 @@
 #include "ui/components/inner_shadow.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/navigation_provider.h"
+#include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "core/preferences/display_preferences.h"
@@ -245,6 +246,9 @@ TessarineNavigationRail::TessarineNavigationRail(ProviderContainer& container, T
     entries_->setSpacing(scaled(4));
     column->addWidget(entriesHost);
     column->addStretch(1);
+    chats_ = new QVBoxLayout;
+    chats_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(chats_);
     version_ = new QLabel(bar_);
     version_->setAlignment(Qt::AlignCenter);
     version_->setStyleSheet(QStringLiteral("color: rgba(200,202,230,120); font-size: %1px;").arg(scaled(11)));
@@ -351,6 +355,12 @@ void TessarineNavigationRail::render(ConsumerRef& ref) {
     }
     version_->setText(versionLabel(flags.version, collapsed_));
     version_->setVisible(flags.version.has_value());
+    if (chatsCollapsed_ != collapsed_) {
+        chatsCollapsed_ = collapsed_;
+        clearLayout(chats_);
+        if (const auto* make = registries(container_).command(commands::teamChatButtons))
+            chats_->addWidget((*make)(container_, collapsed_, bar_));
+    }
 }
 
 RailItem* TessarineNavigationRail::entryFor(TessarineSection section) const {
@@ -426,6 +436,8 @@ TessarineNavigationDrawer::TessarineNavigationDrawer(ProviderContainer& containe
     entries_->setSpacing(scaled(4));
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+    if (const auto* make = registries(container_).command(commands::teamChatButtons))
+        column->addWidget((*make)(container_, false, panel_));
     version_ = new QLabel(panel_);
     version_->setAlignment(Qt::AlignCenter);
     version_->setStyleSheet(QStringLiteral("color: rgba(200,202,230,120);"));

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -112,6 +113,9 @@ private:
     QWidget* bar_ = nullptr;
     QVBoxLayout* entries_ = nullptr;
     QLabel* version_ = nullptr;
+    // The team chat buttons above the foot, made again when the rail collapses or expands.
+    QVBoxLayout* chats_ = nullptr;
+    std::optional<bool> chatsCollapsed_;
     QAbstractButton* toggle_ = nullptr;
     QVariantAnimation* widthAnimation_ = nullptr;
     std::vector<std::pair<TessarineSection, RailItem*>> items_;

@@ -135,9 +135,8 @@ void OfflineBanner::onQueue(const std::optional<WriteQueueView>& previous, const
     }
     if (next.conflictSceneId && (!previous || !previous->conflictSceneId)) {
         QPointer<OfflineBanner> self(this);
-        const QString sceneId = *next.conflictSceneId;
-        QTimer::singleShot(0, this, [self, sceneId] {
-            if (self) launch(QStringLiteral("OfflineBanner"), self->showConflictDialog(sceneId));
+        QTimer::singleShot(0, this, [self] {
+            if (self) launch(QStringLiteral("OfflineBanner"), self->showConflictDialog());
         });
     }
 }
@@ -172,13 +171,9 @@ void OfflineBanner::render(ConsumerRef& ref) {
     retry_->setVisible(content_.kind == OfflineBannerKind::failed);
 }
 
-QCoro::Task<void> OfflineBanner::showConflictDialog(QString sceneId) {
+QCoro::Task<void> OfflineBanner::showConflictDialog() {
     QPointer<OfflineBanner> self(this);
-    std::optional<tessarine_client::Project> project;
-    if (const auto* loaded = container_.read(initialLoadProvider).valueOrNull()) project = *loaded;
-    const bool script = writeQueueView(container_.read(writeQueueProvider)).conflictIsScript;
-    const QString name = conflictSceneName(project, sceneId, script);
-    if (!self) co_return;
+    const QString name = conflictingRecordName(container_);
 
     auto* message = new QLabel(conflictMessage(name));
     message->setWordWrap(true);

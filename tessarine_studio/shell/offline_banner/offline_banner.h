@@ -35,7 +35,7 @@ private:
     void render(ConsumerRef& ref);
     void onConnectivity(bool wasOnline, bool online);
     void onQueue(const std::optional<WriteQueueView>& previous, const WriteQueueView& next);
-    QCoro::Task<void> showConflictDialog(QString sceneId);
+    QCoro::Task<void> showConflictDialog();
 
     ProviderContainer& container_;
     WidgetBinding* binding_ = nullptr;

@@ -5,10 +5,6 @@
 #include <QHostAddress>
 #include <QUrl>
 
-#include "protocol/definitions/books_and_book_matter.h"
-#include "protocol/definitions/drafts_chapters_and_scenes.h"
-#include "protocol/definitions/project_record.h"
-
 namespace tessarine_studio {
 
 namespace {
@@ -23,12 +19,7 @@ WriteQueueView writeQueueView(const WriteQueueState& s) {
     v.pending = static_cast<int>(s.count());
     v.replaying = s.syncing;
     v.failed = s.lastError.has_value();
-    if (s.pendingConflict) {
-        v.conflictSceneId = QString::fromStdString(s.pendingConflict->sceneId.toString());
-        for (const auto& entry : s.pending)
-            if (entry && entry->id == s.pendingConflict->entryId)
-                v.conflictIsScript = entry->type == OpType::saveScreenplayBlocks;
-    }
+    if (s.pendingConflict) v.conflictSceneId = QString::fromStdString(s.pendingConflict->sceneId.toString());
     return v;
 }
 
@@ -68,27 +59,6 @@ bool isServerOnThisMachine(const QString& serverAddress) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId,
-                          bool isScript) {
-    if (isScript) return QStringLiteral("A script");
-    const QString fallback = QStringLiteral("A scene");
-    if (!project || !project->books) return fallback;
-    const std::string id = sceneId.toStdString();
-    for (const auto& book : *project->books) {
-        if (!book.drafts) continue;
-        for (const auto& draft : *book.drafts) {
-            if (!draft.chapters) continue;
-            for (const auto& chapter : *draft.chapters) {
-                if (!chapter.scenes) continue;
-                for (const auto& scene : *chapter.scenes)
-                    if (scene.id.toString() == id)
-                        return scene.title.empty() ? fallback : QString::fromStdString(scene.title);
-            }
-        }
-    }
-    return fallback;
 }
 
 QString conflictMessage(const QString& sceneName) {

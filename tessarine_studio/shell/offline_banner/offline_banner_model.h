@@ -7,10 +7,6 @@
 
 #include <optional>
 
-namespace tessarine_client {
-struct Project;
-}
-
 namespace tessarine_studio {
 
 struct WriteQueueState;
@@ -20,8 +16,7 @@ struct WriteQueueView {
     int pending = 0;  // entries waiting
     bool replaying = false;
     bool failed = false;                     // the last replay stopped with an error
-    std::optional<QString> conflictSceneId;  // a scene changed elsewhere while offline
-    bool conflictIsScript = false;           // that save is of a script, not a scene
+    std::optional<QString> conflictSceneId;  // a record (a scene, a script) changed elsewhere while offline
 };
 WriteQueueView writeQueueView(const WriteQueueState& state);
 
@@ -42,11 +37,7 @@ OfflineBannerContent offlineBannerContent(bool online, const WriteQueueView& que
 // silence is never the network's fault.
 bool isServerOnThisMachine(const QString& serverAddress);
 
-// The conflicting scene's title in the project, or "A scene"; "A script" for a script, which the
-// project does not list.
-QString conflictSceneName(const std::optional<tessarine_client::Project>& project, const QString& sceneId,
-                          bool isScript = false);
-// The conflict dialog's message for that scene name.
+// The conflict dialog's message for the record's name (conflictingRecordName).
 QString conflictMessage(const QString& sceneName);
 
 }  // namespace tessarine_studio

@@ -8,6 +8,7 @@
 #include "shell/sign_in/sign_in_style.h"
 #include "shell/startup/startup_widgets.h"
 #include "core/providers/open_editors.h"
+#include "core/providers/presence_provider.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 
@@ -260,6 +261,8 @@ void SignInScreen::onAuthChanged() {
         const bool wasSignedIn = signedIn_;
         setState(false, false);
         if (wasSignedIn) {
+            // The next author must not see this one's contacts, nor be announced as them.
+            runGuarded(kOwner, [this] { container_.read(presenceProvider.notifier()).endSession(); });
             QTimer::singleShot(0, this, [this] { showSnack(kSessionExpired); });
         }
     }

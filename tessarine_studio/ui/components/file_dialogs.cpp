@@ -59,10 +59,11 @@ QString fileDialogNameFilter(const QStringList& extensions) {
 }
 
 QString dialogStartPath(const QString& suggestedName) {
-    if (!suggestedName.isEmpty() && QFileInfo(suggestedName).fileName() != suggestedName) return suggestedName;
+    if (QFileInfo(suggestedName).isAbsolute()) return suggestedName;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    return suggestedName.isEmpty() ? folder : QDir(folder).filePath(suggestedName);
+    // A title with a slash ("Act 1/2") is still a name, not a folder under the working one.
+    return suggestedName.isEmpty() ? folder : QDir(folder).filePath(QString(suggestedName).replace(u'/', u'-'));
 }
 
 QString withAllowedExtension(const QString& name, const QStringList& extensions) {

@@ -45,8 +45,8 @@ private:
 QString fileDialogNameFilter(const QStringList& extensions);
 
 // Where a dialog starts: the author's documents folder (home when there is none), with a bare
-// suggested name placed in it; a name with its own folder is kept. Never the folder the studio
-// was started from.
+// suggested name placed in it; an absolute path is kept. Never the folder the studio was started
+// from.
 QString dialogStartPath(const QString& suggestedName = QString());
 
 // The suggested name with the extension added when it has none of the allowed ones.

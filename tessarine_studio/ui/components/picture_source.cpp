@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tessarine_studio {
@@ -105,8 +106,10 @@ std::optional<PickedImage> pickImageFile(QWidget* parent) {
     return readPictureFile(path);
 }
 
-PictureLoader::PictureLoader(QObject* parent, QSize bound)
-    : QObject(parent), network_(new QNetworkAccessManager(this)), bound_(bound) {}
+PictureLoader::PictureLoader(QObject* parent, QSize bound) : PictureLoader(parent, bound, Limits{}) {}
+
+PictureLoader::PictureLoader(QObject* parent, QSize bound, Limits limits)
+    : QObject(parent), network_(new QNetworkAccessManager(this)), bound_(bound), limits_(limits) {}
 
 PictureLoader::~PictureLoader() = default;
 
@@ -124,18 +127,20 @@ QImage PictureLoader::image(const QString& address) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
+    if (limits_.timeoutMs > 0) request.setTransferTimeout(limits_.timeoutMs);
     QNetworkReply* reply = network_->get(request);
+    const qint64 maxBytes = std::min(limits_.maxBytes, kPictureMaxBytes);
     connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl& target) {
         // Same scheme only: never from http(s) to anything else, nor https down to http.
         if (target.scheme() == url.scheme() && pictureAddressAllowed(target)) Q_EMIT reply->redirectAllowed();
         else reply->abort();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kPictureMaxBytes) reply->abort();
+        if (length.isValid() && length.toLongLong() > maxBytes) reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kPictureMaxBytes) reply->abort();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
+        if (received > maxBytes) reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
         reply->deleteLater();

@@ -55,8 +55,14 @@ class PictureLoader : public QObject {
     Q_OBJECT
 public:
     enum class State { loading, ready, broken };
+    // How much a picture may take: bytes, and time for its whole transfer (0: no limit).
+    struct Limits {
+        qint64 maxBytes = kPictureMaxBytes;
+        int timeoutMs = 0;
+    };
     // With a valid `bound`, pictures are kept decoded to fit in it.
     explicit PictureLoader(QObject* parent = nullptr, QSize bound = {});
+    PictureLoader(QObject* parent, QSize bound, Limits limits);
     ~PictureLoader() override;
 
     // Starts loading when the address is new. Null while loading or when broken.
@@ -75,6 +81,7 @@ private:
 
     QNetworkAccessManager* network_;
     QSize bound_;
+    Limits limits_;
     QHash<QString, QImage> images_;
     QHash<QString, State> states_;
 };

@@ -103,4 +103,11 @@ bool triggerShellMessageAction(QWidget* context) {
     return true;
 }
 
+std::function<void(const QString&)> shellMessageOnError(QWidget* context) {
+    QPointer<QWidget> window(context ? context->window() : nullptr);
+    return [window](const QString& text) {
+        if (window) showShellMessage(window, text);
+    };
+}
+
 }  // namespace tessarine_studio

@@ -28,6 +28,9 @@ struct ShellMessageOptions {
 // Shows the text over the bottom of the context's window for 4 seconds.
 void showShellMessage(QWidget* context, const QString& text);
 void showShellMessage(QWidget* context, const QString& text, ShellMessageOptions options);
+// A failure handler for `launch` that shows the error's text over the context's window, as long
+// as that window is still there (the context itself may be rebuilt meanwhile).
+std::function<void(const QString&)> shellMessageOnError(QWidget* context);
 // Hides the message shown over the context's window, if any.
 void hideShellMessage(QWidget* context);
 // The text of the message shown over the context's window now, empty when none (tests).

@@ -9,9 +9,12 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/shadow_painting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inner_shadow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_cover_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bottom_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pan_zoom_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/real_slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/avatar_circle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stat_pill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_progress_card.cpp
   ${CMAKE_CURRENT_LIST_DIR}/controls/toggle_switch.cpp

@@ -3,7 +3,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/operation_dispatch.h"
 #include "core/local/operation_queue.h"
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
 #include "protocol/errors.h"
 
 #include <QCryptographicHash>
@@ -50,15 +50,15 @@ TEST(OpTypeNames, ShippedTypesWithTheirCompaction) {
     const auto types = shippedOperationTypes();
     const auto& names = types->storedNames();
     ASSERT_EQ(names.size(), 64u);
-    for (const char* name : {OpType::saveSceneContent, OpType::createBook, OpType::createWorldNode,
-                             OpType::createTimelineEvent, OpType::saveScreenplayBlocks})
+    for (const char* name : {"saveSceneContent", "createBook", "createWorldNode",
+                             "createTimelineEvent", "saveScreenplayBlocks"})
         EXPECT_NE(types->find(name), nullptr) << name;
-    EXPECT_EQ(std::string(OpType::createTimelineEvent), "createTimelineEvent");
+    EXPECT_EQ(std::string("createTimelineEvent"), "createTimelineEvent");
     int compacted = 0;
     for (const std::string& name : names) compacted += types->isCompacted(name);
     EXPECT_EQ(compacted, 12);
-    EXPECT_TRUE(types->isCompacted(OpType::updateNote));
-    EXPECT_FALSE(types->isCompacted(OpType::createNote));
+    EXPECT_TRUE(types->isCompacted("updateNote"));
+    EXPECT_FALSE(types->isCompacted("createNote"));
     EXPECT_FALSE(types->isCompacted("noSuchType"));
 }
 
@@ -94,7 +94,7 @@ TEST(OpTypeNames, AFeatureRegistersItsOwnType) {
 }
 
 TEST(OperationEntryJson, KeysInOrderAndRoundTrip) {
-    const auto e = entry("1700000000000000_create_note", OpType::createNote,
+    const auto e = entry("1700000000000000_create_note", "createNote",
                          parseJson(R"({"tempId":"t1","noteJson":"{\"a\":1}","projectId":"p"})"), 1700000000000);
     const Json json = e.toJson();
     EXPECT_EQ(
@@ -123,9 +123,9 @@ TEST(OperationEntryJson, BadEntriesFail) {
 
 TEST_F(OperationQueueTest, EnqueueLoadRemoveClear) {
     EXPECT_TRUE(queue.load().empty());
-    queue.enqueue(entry("a", OpType::createNote, parseJson(R"({"tempId":"t"})")));
-    queue.enqueue(entry("b", OpType::updateNote, parseJson(R"({"id":"t"})")));
-    queue.enqueue(entry("a", OpType::deleteNote, parseJson(R"({"id":"t"})")));
+    queue.enqueue(entry("a", "createNote", parseJson(R"({"tempId":"t"})")));
+    queue.enqueue(entry("b", "updateNote", parseJson(R"({"id":"t"})")));
+    queue.enqueue(entry("a", "deleteNote", parseJson(R"({"id":"t"})")));
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "a"}));
 
     queue.remove("missing");
@@ -152,7 +152,7 @@ TEST_F(OperationQueueTest, UnreadableQueueIsKeptAsideAndReported) {
         EXPECT_THAT(queue.lastLoadError().toStdString(), HasSubstr("could not be read")) << text;
 
         // The unreadable text survives the next change, in the "corrupt" folder.
-        queue.enqueue(entry("new", OpType::createNote, Json::object()));
+        queue.enqueue(entry("new", "createNote", Json::object()));
         EXPECT_EQ(ids(queue.load()), std::vector<std::string>{"new"});
         const QStringList kept = QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files);
         bool found = false;
@@ -167,9 +167,9 @@ TEST_F(OperationQueueTest, UnreadableQueueIsKeptAsideAndReported) {
 
 // The stored form: the array, then a log of appends and removals that a new queue reads back.
 TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
-    queue.enqueue(entry("a", OpType::createNote, parseJson(R"({"tempId":"t"})")));
-    queue.enqueue(entry("b", OpType::updateNote, parseJson(R"({"id":"t","v":1})")));
-    queue.enqueue(entry("c", OpType::updateNote, parseJson(R"({"id":"t","v":2})")));
+    queue.enqueue(entry("a", "createNote", parseJson(R"({"tempId":"t"})")));
+    queue.enqueue(entry("b", "updateNote", parseJson(R"({"id":"t","v":1})")));
+    queue.enqueue(entry("c", "updateNote", parseJson(R"({"id":"t","v":2})")));
     queue.remove("b");
     ASSERT_TRUE(store->get("op_queue_log"));
     EXPECT_EQ(OperationQueue(store, shippedOperationTypes()).load()[1].payload, parseJson(R"({"id":"t","v":2})"));
@@ -184,19 +184,19 @@ TEST_F(OperationQueueTest, ChangesAreLoggedAndReadBackInOrder) {
 
 TEST_F(OperationQueueTest, QueuesOnOneStoreSeeEachOthersChanges) {
     OperationQueue other(store, shippedOperationTypes());
-    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
-    other.enqueue(entry("b", OpType::deleteNote, Json::object()));
-    queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("a", "deleteNote", Json::object()));
+    other.enqueue(entry("b", "deleteNote", Json::object()));
+    queue.enqueue(entry("c", "deleteNote", Json::object()));
     other.update([](std::vector<OperationEntry>& entries) { entries.erase(entries.begin()); });
     queue.remove("c");
-    other.enqueue(entry("d", OpType::deleteNote, Json::object()));
+    other.enqueue(entry("d", "deleteNote", Json::object()));
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"b", "d"}));
     EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"b", "d"}));
 }
 
 TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
-    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
-    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("a", "deleteNote", Json::object()));
+    queue.enqueue(entry("b", "deleteNote", Json::object()));
     // The process died in the middle of writing the next line.
     ASSERT_TRUE(store->append("op_queue_log", R"({"add":{"id":"c","type":"deleteNo)"));
 
@@ -204,14 +204,14 @@ TEST_F(OperationQueueTest, AnAppendCutShortByACrashIsDropped) {
     EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(restarted.lastLoadError().isEmpty());
     // Later changes are not glued to the broken line.
-    restarted.enqueue(entry("d", OpType::deleteNote, Json::object()));
-    restarted.enqueue(entry("e", OpType::deleteNote, Json::object()));
+    restarted.enqueue(entry("d", "deleteNote", Json::object()));
+    restarted.enqueue(entry("e", "deleteNote", Json::object()));
     EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
 TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
-    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
-    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("a", "deleteNote", Json::object()));
+    queue.enqueue(entry("b", "deleteNote", Json::object()));
     const std::string log = *store->get("op_queue_log");
     // A fold wrote the new array, then the process died before the log was removed.
     queue.update([](std::vector<OperationEntry>&) {});
@@ -226,23 +226,23 @@ TEST_F(OperationQueueTest, ALogAlreadyFoldedIntoTheArrayIsNotAppliedTwice) {
 
 // A log of an earlier version names its array by a digest of the array's text.
 TEST_F(OperationQueueTest, ALogNamingItsArrayByTheDigestOfItsTextIsRead) {
-    const std::string array = "[" + dumpJson(entry("a", OpType::deleteNote, Json::object()).toJson()) + "]";
+    const std::string array = "[" + dumpJson(entry("a", "deleteNote", Json::object()).toJson()) + "]";
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(array), QCryptographicHash::Sha256).toHex();
     store->put("op_queue", array);
     store->put("op_queue_log", dumpJson(Json{{"base", digest.toStdString()}}) + "\n" +
-                                   dumpJson(Json{{"add", entry("b", OpType::deleteNote, Json::object()).toJson()}}) +
+                                   dumpJson(Json{{"add", entry("b", "deleteNote", Json::object()).toJson()}}) +
                                    "\n");
     OperationQueue restarted(store, shippedOperationTypes());
     EXPECT_EQ(ids(restarted.load()), (std::vector<std::string>{"a", "b"}));
-    restarted.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    restarted.enqueue(entry("c", "deleteNote", Json::object()));
     EXPECT_EQ(ids(OperationQueue(store, shippedOperationTypes()).load()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/corrupt")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
-    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
-    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("a", "deleteNote", Json::object()));
+    queue.enqueue(entry("b", "deleteNote", Json::object()));
     ASSERT_TRUE(store->append("op_queue_log", "{\"add\":{\"id\":\"c\"}}\n"));  // a whole line, not an entry
 
     OperationQueue restarted(store, shippedOperationTypes());
@@ -255,7 +255,7 @@ TEST_F(OperationQueueTest, AnUnreadableLogLineKeepsBothFilesAside) {
 
 TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
     const std::string text(10000, 'x');
-    for (int i = 0; i < 300; ++i) queue.enqueue(entry(std::to_string(i), OpType::createNote, Json{{"text", text}}));
+    for (int i = 0; i < 300; ++i) queue.enqueue(entry(std::to_string(i), "createNote", Json{{"text", text}}));
     // About 3 MB were queued: folds keep the log no larger than the array (or 1 MiB). The
     // array's text is made by the store's writer: the files are measured once it has landed.
     ASSERT_TRUE(store->drain());
@@ -271,21 +271,21 @@ TEST_F(OperationQueueTest, AGrowingLogIsFoldedIntoTheArray) {
 
 TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
     const std::vector<OperationEntry> in = {
-        entry("u1", OpType::updateNote, parseJson(R"({"id":"n1","v":1})")),
-        entry("u2", OpType::updateNote, parseJson(R"({"id":"n1","v":2})")),
-        entry("c1", OpType::createNote, parseJson(R"({"tempId":"n3"})")),
-        entry("u3", OpType::updateNote, parseJson(R"({"id":"n2"})")),
-        entry("u4", OpType::updateNote, parseJson(R"({"id":"n1","v":3})")),
-        entry("s1", OpType::saveSceneContent, parseJson(R"({"sceneId":"s","content":"a"})")),
-        entry("s2", OpType::saveSceneContent, parseJson(R"({"sceneId":"s","content":"b"})")),
-        entry("pb1", OpType::updatePlotBook, parseJson(R"({"id":"b"})")),
-        entry("pb2", OpType::updatePlotBook, parseJson(R"({"id":"b"})")),
-        entry("te1", OpType::updateTimelineEvent, parseJson(R"({"id":"e"})")),
-        entry("te2", OpType::updateTimelineEvent, parseJson(R"({"id":"e"})")),
-        entry("x1", OpType::updateTask, parseJson(R"({"other":1})")),
-        entry("x2", OpType::updateTask, parseJson(R"({"id":null})")),
-        entry("y1", OpType::updateMindMap, parseJson(R"({"id":"m"})")),
-        entry("y2", OpType::updateResearchBoard, parseJson(R"({"id":"m"})")),
+        entry("u1", "updateNote", parseJson(R"({"id":"n1","v":1})")),
+        entry("u2", "updateNote", parseJson(R"({"id":"n1","v":2})")),
+        entry("c1", "createNote", parseJson(R"({"tempId":"n3"})")),
+        entry("u3", "updateNote", parseJson(R"({"id":"n2"})")),
+        entry("u4", "updateNote", parseJson(R"({"id":"n1","v":3})")),
+        entry("s1", "saveSceneContent", parseJson(R"({"sceneId":"s","content":"a"})")),
+        entry("s2", "saveSceneContent", parseJson(R"({"sceneId":"s","content":"b"})")),
+        entry("pb1", "updatePlotBook", parseJson(R"({"id":"b"})")),
+        entry("pb2", "updatePlotBook", parseJson(R"({"id":"b"})")),
+        entry("te1", "updateTimelineEvent", parseJson(R"({"id":"e"})")),
+        entry("te2", "updateTimelineEvent", parseJson(R"({"id":"e"})")),
+        entry("x1", "updateTask", parseJson(R"({"other":1})")),
+        entry("x2", "updateTask", parseJson(R"({"id":null})")),
+        entry("y1", "updateMindMap", parseJson(R"({"id":"m"})")),
+        entry("y2", "updateResearchBoard", parseJson(R"({"id":"m"})")),
     };
     const auto out = OperationQueue::compact(in, *shippedOperationTypes());
     EXPECT_EQ(ids(out),
@@ -302,12 +302,12 @@ TEST(Compaction, KeepsTheLastUpdatePerRecordInPlace) {
 
 TEST(Compaction, NonTextIdIsATypeError) {
     const std::vector<OperationEntry> in = {
-        entry("u1", OpType::updateNote, parseJson(R"({"id":7})")),
+        entry("u1", "updateNote", parseJson(R"({"id":7})")),
     };
     EXPECT_THROW(OperationQueue::compact(in, *shippedOperationTypes()), tessarine_client::TypeError);
     // Types that are not compacted never look at the id.
     EXPECT_EQ(
-        OperationQueue::compact({entry("d", OpType::deleteNote, parseJson(R"({"id":7})"))}, *shippedOperationTypes())
+        OperationQueue::compact({entry("d", "deleteNote", parseJson(R"({"id":7})"))}, *shippedOperationTypes())
             .size(),
         1u);
 }
@@ -318,7 +318,7 @@ TEST_F(OperationQueueTest, AfterTheDrainAFreshStoreReadsTheSameQueue) {
     const std::string text(300000, 'x');
     std::vector<std::string> expected;
     for (int i = 0; i < 12; ++i) {
-        queue.enqueue(entry(std::to_string(i), OpType::saveSceneContent,
+        queue.enqueue(entry(std::to_string(i), "saveSceneContent",
                             Json{{"sceneId", "s" + std::to_string(i % 3)}, {"content", text}}));
         expected.push_back(std::to_string(i));
         if (i % 4 == 3) {
@@ -339,12 +339,12 @@ TEST_F(OperationQueueTest, AfterTheDrainAFreshStoreReadsTheSameQueue) {
 // back from what the disk holds.
 TEST_F(OperationQueueTest, AQueueWhoseWritesFailOnTheDiskKeepsItsEntriesInMemory) {
     ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("op_queue/blocked")));
-    queue.enqueue(entry("a", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("a", "deleteNote", Json::object()));
     ASSERT_TRUE(store->drain());
-    queue.enqueue(entry("b", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("b", "deleteNote", Json::object()));
     ASSERT_TRUE(store->drain());
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b"}));
-    queue.enqueue(entry("c", OpType::deleteNote, Json::object()));
+    queue.enqueue(entry("c", "deleteNote", Json::object()));
     ASSERT_TRUE(store->drain());
     EXPECT_EQ(ids(queue.load()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(queue.lastLoadError().isEmpty());

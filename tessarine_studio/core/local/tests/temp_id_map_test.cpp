@@ -79,7 +79,7 @@ TEST(IdTranslator, ManyIdsGiveWhatPairByPairReplacementGives) {
 TEST(IdTranslator, EntryPayloadsIncludingNestedJsonTexts) {
     OperationEntry entry;
     entry.id = "1_update_note";
-    entry.type = OpType::updateNote;
+    entry.type = "updateNote";
     entry.createdAt = 5;
     entry.payload = parseJson(R"({"id":"t1","noteJson":"{\"id\":\"t1\",\"parentId\":\"t2\"}"})");
     const OperationEntry out = IdTranslator(IdPairs{{"t1", "S1"}, {"t2", "S2"}}).apply(entry);

@@ -147,6 +147,49 @@ public:
     std::vector<std::shared_ptr<Opened>> streams;
 };
 
+// Streams whose client side sends records of any type (presence, chat): what was sent is kept
+// as the wrapped JSON; the test accepts a stream (as the server's answer would), feeds and ends it.
+template <typename T>
+class FakeDuplexStreams {
+public:
+    struct Opened {
+        std::shared_ptr<tessarine_client::StreamController> controller =
+            std::make_shared<tessarine_client::StreamController>();
+        std::vector<tessarine_client::Json> sent;  // {"className", "data"} of each message
+        bool sinkClosed = false;
+
+        void accept() { controller->markOpened(); }
+        void push(T record) { controller->add(std::any(std::move(record))); }
+        void fail(const std::string& message) {
+            controller->addError(std::make_exception_ptr(tessarine_client::MethodStreamException(message)));
+            controller->close();
+        }
+        void end() { controller->close(); }
+        bool cancelled() const { return controller->isCancelled(); }
+    };
+
+    template <typename Out>
+    tessarine_client::MethodStream<T> open(tessarine_client::OutgoingStream<Out> outgoing) {
+        auto opened = std::make_shared<Opened>();
+        std::weak_ptr<Opened> weak = opened;
+        outgoing.channel()->subscribe(
+            [weak](const tessarine_client::Json& wrapped) {
+                if (auto o = weak.lock()) o->sent.push_back(wrapped);
+            },
+            [weak] {
+                if (auto o = weak.lock()) o->sinkClosed = true;
+            },
+            [weak](std::exception_ptr) {
+                if (auto o = weak.lock()) o->sinkClosed = true;
+            });
+        streams.push_back(opened);
+        return tessarine_client::MethodStream<T>(opened->controller);
+    }
+    std::shared_ptr<Opened> last() const { return streams.empty() ? nullptr : streams.back(); }
+
+    std::vector<std::shared_ptr<Opened>> streams;
+};
+
 class FakeWorkspace : public LiveReloadWorkspace {
 public:
     bool isTabOpen(const QString& tabId) const override { return open.contains(tabId); }

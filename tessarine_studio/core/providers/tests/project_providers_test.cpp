@@ -125,6 +125,23 @@ TEST_F(ProjectProvidersTest, OfflineStartServesCachedListsAndCurrentProjectButNo
     EXPECT_EQ(names(*full.value), (std::vector<std::string>{"Dune", "Emma", "Ivanhoe"}));
 }
 
+// Offline, the full list kept by an earlier run is what the cards show; a damaged one fails the
+// read and is not hidden behind the plain list.
+TEST_F(ProjectProvidersTest, OfflineTheKeptFullListIsServedAndADamagedOneFails) {
+    seedCache();
+    cache->put(CK::projectFullList(kAuthorId),
+               tessarine_client::dumpJson(jsonList(std::vector{project("cc000000-0000-4000-8000-000000000002", "Emma")})));
+    start(false);
+    loadProfile();
+    const auto kept = load(projectFullListProvider);
+    ASSERT_TRUE(kept.value) << kept.message();
+    EXPECT_EQ(names(*kept.value), (std::vector<std::string>{"Emma"}));
+
+    cache->put(CK::projectFullList(kAuthorId), "{\"not\": \"a list\"}");
+    container().invalidate(projectFullListProvider);
+    EXPECT_TRUE(load(projectFullListProvider).error);
+}
+
 TEST_F(ProjectProvidersTest, OfflineWithoutCachedCopiesGivesEmptyValues) {
     cache->put(CK::profile(kUserId), tessarine_client::dumpJson(profile().toJson()));
     start(false);

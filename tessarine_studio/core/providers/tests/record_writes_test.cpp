@@ -104,7 +104,7 @@ TEST_F(RecordWritesTest, OfflineTheCacheIsPatchedTheWriteQueuedAndTheShownRecord
     auto offline = [&] {
         steps.push_back("offline");
         cache->put("mind_maps_x", "[]");
-        return OfflineWrite<MindMap>{local, recordWriteEntry(container(), "update_mind_map", OpType::updateMindMap,
+        return OfflineWrite<MindMap>{local, recordWriteEntry(container(), "update_mind_map", "updateMindMap",
                                                              Json{{"id", local.id.toString()}})};
     };
     const auto result = finish(w.write<MindMap>(call, offline));
@@ -114,7 +114,7 @@ TEST_F(RecordWritesTest, OfflineTheCacheIsPatchedTheWriteQueuedAndTheShownRecord
     EXPECT_EQ(cache->get("mind_maps_x"), std::optional<std::string>("[]"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].id, std::to_string(kNowMicroseconds) + "_update_mind_map");
-    EXPECT_EQ(queued[0].type, OpType::updateMindMap);
+    EXPECT_EQ(queued[0].type, "updateMindMap");
     EXPECT_EQ(queued[0].payload, (Json{{"id", local.id.toString()}}));
     EXPECT_EQ(queued[0].createdAt, kNowMicroseconds / 1000);
     EXPECT_EQ(buildsAfterWrite(), 2);
@@ -127,11 +127,11 @@ TEST_F(RecordWritesTest, AVoidWriteQueuesTheEntryItsPatchGives) {
         steps.push_back("call");
         co_return;
     };
-    auto offline = [&] { return recordWriteEntry(container(), "delete_mind_map", OpType::deleteMindMap, Json::object()); };
+    auto offline = [&] { return recordWriteEntry(container(), "delete_mind_map", "deleteMindMap", Json::object()); };
     const auto result = finishVoid(w.write<void>(call, offline));
     ASSERT_FALSE(result.error) << result.message();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].type, OpType::deleteMindMap);
+    EXPECT_EQ(queued[0].type, "deleteMindMap");
     EXPECT_EQ(steps, std::vector<std::string>{"reload"});
 }
 

@@ -4,7 +4,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/project_providers.h"
@@ -180,9 +180,9 @@ protected:
 TEST_F(WriteQueueTest, ReplaySendsOneCreateThenTheLatestSaveUnderTheServerId) {
     start(false);
     notifier().enqueue(
-        op("1_create_scene", OpType::createScene, {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
-    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kTemp, "v1", {}, 3)));
-    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kTemp, "v2", {}, 4)));
+        op("1_create_scene", "createScene", {{"tempId", kTemp}, {"chapterId", kChapter}, {"name", "S"}}));
+    notifier().enqueue(op("2_save", "saveSceneContent", sceneSave(kTemp, "v1", {}, 3)));
+    notifier().enqueue(op("3_save", "saveSceneContent", sceneSave(kTemp, "v2", {}, 4)));
     EXPECT_EQ(state().count(), 2u);  // the later save replaced the earlier
     store->put(CK::sceneContent(kTemp), "v2");
     store->put(CK::currentProject(kAuthor), R"({"scenes":[")" + kTemp + R"("]})");
@@ -246,13 +246,72 @@ TEST_F(WriteQueueTest, AKindsOwnOperationReplaysAfterARestart) {
     EXPECT_TRUE(server.calls.empty());
 }
 
+// A kind that only this test knows brings its own conflict policy: the queue stops at its
+// conflict, the dialog names the record as the policy says, and each choice keeps what the policy
+// says; another record's write goes on either way.
+TEST_F(WriteQueueTest, AKindsOwnConflictPolicyDecidesWhatEachChoiceKeeps) {
+    const std::string otherSketch = "5c5c5c5c-0000-4000-8000-0000000000cc";
+    for (const bool keepMine : {true, false}) {
+        SCOPED_TRACE(keepMine ? "keep mine" : "take theirs");
+        auto sent = std::make_shared<std::vector<Json>>();
+        auto theirsTaken = std::make_shared<int>(0);
+        auto policy = std::make_shared<OperationConflictPolicy>();
+        policy->recordKey = "sketchId";
+        policy->baselineKeys = {"rev"};
+        policy->mineTakesLaterWrites = true;
+        policy->theirsDropsEveryWrite = true;
+        policy->afterTheirs = [theirsTaken](ProviderContainer&) { ++*theirsTaken; };
+        policy->name = [](ProviderContainer&, const UuidValue&) { return QStringLiteral("A sketch"); };
+        KindSpec sketch;
+        sketch.storedName = QStringLiteral("sketch");
+        sketch.label = QStringLiteral("Sketch");
+        // A save still checked against a revision meets another device's change.
+        sketch.operations.push_back(
+            {"saveSketch", {},
+             [sent](const DispatchContext&, const OperationEntry& e) -> QCoro::Task<DispatchResult> {
+                 if (e.payload.contains("rev"))
+                     throw OperationConflictError(UuidValue::parse(e.payload["sketchId"].get<std::string>()));
+                 sent->push_back(e.payload);
+                 co_return DispatchResult{};
+             },
+             policy});
+        registries = std::make_shared<Registries>();
+        registries->addKind(std::move(sketch), QStringLiteral("sketch test"));
+        OperationQueue(store, registries->operationTypes()).clear();
+        start(false);
+        notifier().enqueue(op("1_sketch", "saveSketch", {{"sketchId", kScene}, {"strokes", 1}, {"rev", "r1"}}));
+        notifier().enqueue(op("2_sketch", "saveSketch", {{"sketchId", kScene}, {"strokes", 2}}));
+        notifier().enqueue(op("3_sketch", "saveSketch", {{"sketchId", otherSketch}, {"strokes", 9}}));
+        EXPECT_EQ(conflictingRecordName(*container), QString());
+
+        flush();
+        ASSERT_TRUE(state().pendingConflict);
+        EXPECT_EQ(*state().pendingConflict, (ConflictEntry{"1_sketch", UuidValue::parse(kScene)}));
+        EXPECT_EQ(conflictingRecordName(*container), QStringLiteral("A sketch"));
+        EXPECT_TRUE(sent->empty());
+
+        notifier().resolveConflict(keepMine);
+        ASSERT_TRUE(waitUntil([&] { return state().count() == 0 && !state().syncing; }));
+        if (keepMine) {
+            // The newest strokes go, unchecked, after the other sketch's save.
+            EXPECT_EQ(*sent, (std::vector<Json>{Json{{"sketchId", otherSketch}, {"strokes", 9}},
+                                                Json{{"sketchId", kScene}, {"strokes", 2}}}));
+            EXPECT_EQ(*theirsTaken, 0);
+        } else {
+            // Every save of the sketch goes; the other sketch's stays.
+            EXPECT_EQ(*sent, (std::vector<Json>{Json{{"sketchId", otherSketch}, {"strokes", 9}}}));
+            EXPECT_EQ(*theirsTaken, 1);
+        }
+    }
+}
+
 TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
     const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
     WriteQueueState state;
     state.pending = {
-        std::make_shared<const OperationEntry>(op("1_a", OpType::createResearchBoard, {{"tempId", kTemp}})),
-        std::make_shared<const OperationEntry>(op("2_b", OpType::updateResearchBoard, {{"id", kScene}})),
-        std::make_shared<const OperationEntry>(op("3_c", OpType::saveSceneContent, {{"timelineId", timeline}}))};
+        std::make_shared<const OperationEntry>(op("1_a", "createResearchBoard", {{"tempId", kTemp}})),
+        std::make_shared<const OperationEntry>(op("2_b", "updateResearchBoard", {{"id", kScene}})),
+        std::make_shared<const OperationEntry>(op("3_c", "saveSceneContent", {{"timelineId", timeline}}))};
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kTemp)));
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kScene)));
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(timeline)));
@@ -282,7 +341,7 @@ TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> ids;
-        for (const UuidValue& id : recordsAnnouncedFor(op("1_x", OpType::saveSceneContent, c.payload)))
+        for (const UuidValue& id : recordsAnnouncedFor(op("1_x", "saveSceneContent", c.payload)))
             ids.push_back(id.toString());
         EXPECT_EQ(ids, c.ids);
     }
@@ -292,8 +351,8 @@ TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
     store->put(CK::notes("p1"), "[" + recordText<Note>(kTemp) + "]");
     start(false);
     notifier().enqueue(
-        op("1_create_note", OpType::createNote, {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
-    notifier().enqueue(op("2_update_note", OpType::updateNote, {{"noteJson", recordText<Note>(kTemp)}}));
+        op("1_create_note", "createNote", {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
+    notifier().enqueue(op("2_update_note", "updateNote", {{"noteJson", recordText<Note>(kTemp)}}));
     server.failures["updateNote"] = 1;
 
     flush();
@@ -308,7 +367,7 @@ TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
 
     // A restart; a view that still held the temporary id queues one more write.
     start(false);
-    notifier().enqueue(op("3_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("3_delete_note", "deleteNote", {{"id", kTemp}}));
     server.calls.clear();
     flush();
     EXPECT_EQ(server.methods(), (std::vector<std::string>{"updateNote", "deleteNote"}));
@@ -325,8 +384,8 @@ TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
         server.calls.clear();
         server.stamp = kNew;
         start(false);
-        notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
-        notifier().enqueue(op("2_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+        notifier().enqueue(op("1_save", "saveSceneContent", sceneSave(kScene, "mine", kOld)));
+        notifier().enqueue(op("2_delete_note", "deleteNote", {{"id", kTemp}}));
         flush();
         ASSERT_TRUE(state().pendingConflict);
         EXPECT_EQ(*state().pendingConflict, (ConflictEntry{"1_save", UuidValue::parse(kScene)}));
@@ -354,9 +413,9 @@ TEST_F(WriteQueueTest, ConflictStopsTheReplayUntilTheAuthorDecides) {
 TEST_F(WriteQueueTest, LaterOfflineSavesKeepTheFirstSavesBaseline) {
     server.stamp = kNew;  // another device saved the scene meanwhile
     start(false);
-    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "a", kOld)));
-    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "b")));
-    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kScene, "c", kNew)));
+    notifier().enqueue(op("1_save", "saveSceneContent", sceneSave(kScene, "a", kOld)));
+    notifier().enqueue(op("2_save", "saveSceneContent", sceneSave(kScene, "b")));
+    notifier().enqueue(op("3_save", "saveSceneContent", sceneSave(kScene, "c", kNew)));
     for (const auto& e : OperationQueue(store, shippedOperationTypes()).load()) EXPECT_EQ(e.payload["baseline"], kOld) << e.id;
 
     flush();
@@ -373,10 +432,10 @@ TEST_F(WriteQueueTest, LaterOfflineSavesKeepTheFirstSavesBaseline) {
 TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
     server.stamp = kNew;
     start(false);
-    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "old", kOld)));
+    notifier().enqueue(op("1_save", "saveSceneContent", sceneSave(kScene, "old", kOld)));
     flush();
     ASSERT_TRUE(state().pendingConflict);
-    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "newer")));
+    notifier().enqueue(op("2_save", "saveSceneContent", sceneSave(kScene, "newer")));
     notifier().resolveConflict(true);
     const auto stored = OperationQueue(store, shippedOperationTypes()).load();
     ASSERT_EQ(stored.size(), 1u);
@@ -388,14 +447,14 @@ TEST_F(WriteQueueTest, KeepMineSendsTheNewestTextQueuedDuringTheConflict) {
 
     // A save made after the author chose keeps that choice.
     server.calls.clear();
-    notifier().enqueue(op("3_save", OpType::saveSceneContent, sceneSave(kScene, "x")));
+    notifier().enqueue(op("3_save", "saveSceneContent", sceneSave(kScene, "x")));
     flush();
     EXPECT_EQ(server.methods(), std::vector<std::string>{"saveSceneContent"});
 }
 
 TEST_F(WriteQueueTest, WhatStartsAReplay) {
     const auto queued = [&] {
-        OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+        OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", "deleteNote", {{"id", kTemp}}));
     };
     struct Case {
         const char* name;
@@ -430,7 +489,7 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
     server.calls.clear();
     server.failures["deleteNote"] = 1;
     start(false);
-    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("1_delete_note", "deleteNote", {{"id", kTemp}}));
     flush();
     EXPECT_TRUE(state().lastError);
     drainEvents();
@@ -442,7 +501,7 @@ TEST_F(WriteQueueTest, WhatStartsAReplay) {
 
 TEST_F(WriteQueueTest, FlushOfAnEmptyQueueClearsTheStoredKeyAndTheError) {
     start(false);
-    OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    OperationQueue(store, shippedOperationTypes()).enqueue(op("1_delete_note", "deleteNote", {{"id", kTemp}}));
     server.failures["deleteNote"] = 1;
     flush();
     ASSERT_TRUE(state().lastError);
@@ -459,7 +518,7 @@ TEST(WriteQueueStateCopy, KeepsOrClearsEachField) {
     s = s.copyWith({}, true, QStringLiteral("boom"), false, ConflictEntry{"e", UuidValue::parse(kScene)});
     EXPECT_TRUE(s.syncing);
     EXPECT_EQ(s.lastError, QStringLiteral("boom"));
-    const auto kept = s.copyWith(shareEntries({op("x", OpType::deleteNote, Json::object())}));
+    const auto kept = s.copyWith(shareEntries({op("x", "deleteNote", Json::object())}));
     EXPECT_EQ(kept.count(), 1u);
     EXPECT_TRUE(kept.syncing);
     EXPECT_TRUE(kept.lastError && kept.pendingConflict);
@@ -476,7 +535,7 @@ TEST_F(WriteQueueTest, AServerCopyEqualToTheQueuedTextIsNoConflict) {
     server.stamp = kNew;
     server.content = "mine";
     start(false);
-    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld, 4)));
+    notifier().enqueue(op("1_save", "saveSceneContent", sceneSave(kScene, "mine", kOld, 4)));
     flush();
     EXPECT_FALSE(state().pendingConflict);
     EXPECT_FALSE(state().lastError);
@@ -488,7 +547,7 @@ TEST_F(WriteQueueTest, AServerCopyEqualToTheQueuedTextIsNoConflict) {
     // Other text is a conflict.
     server.calls.clear();
     server.content = "theirs";
-    notifier().enqueue(op("2_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
+    notifier().enqueue(op("2_save", "saveSceneContent", sceneSave(kScene, "mine", kOld)));
     flush();
     EXPECT_TRUE(state().pendingConflict);
 }
@@ -497,7 +556,7 @@ TEST_F(WriteQueueTest, AReplaySaveRemembersTheScenesNewStamp) {
     server.stamp = kOld;
     server.savedAt = kNew;
     start(false);
-    notifier().enqueue(op("1_save", OpType::saveSceneContent, sceneSave(kScene, "mine", kOld)));
+    notifier().enqueue(op("1_save", "saveSceneContent", sceneSave(kScene, "mine", kOld)));
     flush();
     ASSERT_TRUE(storedIds().empty());
     // The next offline save of the scene starts from the replayed one.
@@ -511,7 +570,7 @@ TEST_F(WriteQueueTest, AReplayWithoutAnswerIsRetriedWithBackOffUntilItGoesThroug
     client = std::make_shared<Client>("http://127.0.0.1:1/");  // nobody listens there
     start(true);
     drainEvents();
-    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("1_delete_note", "deleteNote", {{"id", kTemp}}));
     flush();
     ASSERT_EQ(retries.size(), 1u);
     EXPECT_TRUE(state().lastError);
@@ -535,7 +594,7 @@ TEST_F(WriteQueueTest, AReplayWithoutAnswerIsRetriedWithBackOffUntilItGoesThroug
 
     client = std::make_shared<Client>("http://127.0.0.1:1/");
     container->invalidate(clientProvider);
-    notifier().enqueue(op("2_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("2_delete_note", "deleteNote", {{"id", kTemp}}));
     flush();
     ASSERT_EQ(delays.size(), 7u);
     EXPECT_EQ(delays.back(), milliseconds(5000));
@@ -546,7 +605,7 @@ TEST_F(WriteQueueTest, AnAnsweredFailureIsNotRetried) {
     server.failures["deleteNote"] = 1;
     start(true);
     drainEvents();
-    notifier().enqueue(op("1_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("1_delete_note", "deleteNote", {{"id", kTemp}}));
     flush();
     EXPECT_TRUE(state().lastError);
     EXPECT_TRUE(retries.empty());
@@ -565,13 +624,13 @@ TEST_F(WriteQueueTest, OfflineSavesOfOneSceneCompactAsTheyAreQueuedKeepingTheFir
     const std::string kHourScene = "0b0b0b0b-0000-4000-8000-0000000000bc";
     server.stamp = kNew;  // another device saved the scene meanwhile
     start(false);
-    notifier().enqueue(op("0001_save", OpType::saveSceneContent, sceneSave(kHourScene, "text 0", kOld)));
-    notifier().enqueue(op("0002_delete_note", OpType::deleteNote, {{"id", kTemp}}));
+    notifier().enqueue(op("0001_save", "saveSceneContent", sceneSave(kHourScene, "text 0", kOld)));
+    notifier().enqueue(op("0002_delete_note", "deleteNote", {{"id", kTemp}}));
     // Ten minutes of saves, one every two seconds.
     for (int i = 1; i < 300; ++i) {
         char id[32];
         std::snprintf(id, sizeof id, "%06d_save", i + 2);
-        notifier().enqueue(op(id, OpType::saveSceneContent, sceneSave(kHourScene, "text " + std::to_string(i), kNew)));
+        notifier().enqueue(op(id, "saveSceneContent", sceneSave(kHourScene, "text " + std::to_string(i), kNew)));
     }
     // As a restart reads it: one save, behind the write it followed, with the first baseline.
     const auto stored = OperationQueue(store, shippedOperationTypes()).load();
@@ -587,8 +646,8 @@ TEST_F(WriteQueueTest, OfflineSavesOfOneSceneCompactAsTheyAreQueuedKeepingTheFir
     ASSERT_TRUE(state().pendingConflict);
     EXPECT_EQ(state().pendingConflict->entryId, "000301_save");
     // Saves made while the author decides keep the conflicting one for that decision.
-    notifier().enqueue(op("002000_save", OpType::saveSceneContent, sceneSave(kHourScene, "while deciding", kNew)));
-    notifier().enqueue(op("002001_save", OpType::saveSceneContent, sceneSave(kHourScene, "still deciding", kNew)));
+    notifier().enqueue(op("002000_save", "saveSceneContent", sceneSave(kHourScene, "while deciding", kNew)));
+    notifier().enqueue(op("002001_save", "saveSceneContent", sceneSave(kHourScene, "still deciding", kNew)));
     EXPECT_EQ(storedIds(), (std::vector<std::string>{"000301_save", "002001_save"}));
 
     // Keeping mine sends the newest text, unchecked.

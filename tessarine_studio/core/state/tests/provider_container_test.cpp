@@ -107,6 +107,22 @@ private:
 };
 const NotifierProviderFamily<SelectionNotifier, QString> selectionProvider{"selectionProvider"};
 
+// Dropped once nothing watches it: each notifier counts its own disposal.
+class RoomNotifier : public Notifier<int> {
+public:
+    explicit RoomNotifier(QString room) : room_(std::move(room)) {}
+    int build() override {
+        ++probe->builds["room"];
+        ref().onDispose([] { ++probe->disposals["room"]; });
+        return 0;
+    }
+    void bump() { setState(state() + 1); }
+
+private:
+    QString room_;
+};
+const NotifierProviderFamily<RoomNotifier, QString> roomProvider{"roomProvider", {}, true};
+
 const StreamProvider<int> ticksProvider{"ticksProvider", [](Ref ref, StreamSink<int> sink) {
                                             ++probe->builds["ticks"];
                                             probe->sinks.push_back(sink);
@@ -493,6 +509,32 @@ TEST_F(ContainerTest, StreamProviderPublishesEachValueAndDropsStaleSinks) {
     EXPECT_FALSE(probe_.sinks[0].alive());
     EXPECT_THAT(seen, ElementsAre(100, 101, 200, 201));
     EXPECT_EQ(probe_.disposals["ticks"], 1);
+}
+
+TEST_F(ContainerTest, AnAutoDisposedFamilyMemberGoesOnceNothingWatchesItAndComesBackFresh) {
+    ProviderContainer c;
+    auto first = c.listen(roomProvider(QStringLiteral("guild")), [](const int*, const int&) {});
+    c.read(roomProvider(QStringLiteral("guild")).notifier()).bump();
+    EXPECT_EQ(c.read(roomProvider(QStringLiteral("guild"))), 1);
+    // Dropped and taken again within one turn: kept.
+    first.close();
+    auto second = c.listen(roomProvider(QStringLiteral("guild")), [](const int*, const int&) {});
+    drainEvents();
+    EXPECT_EQ(probe->disposals["room"], 0);
+    EXPECT_EQ(c.read(roomProvider(QStringLiteral("guild"))), 1);
+
+    second.close();
+    drainEvents();
+    EXPECT_EQ(probe->disposals["room"], 1);
+    EXPECT_EQ(c.read(roomProvider(QStringLiteral("guild"))), 0) << "a new notifier with a new state";
+    EXPECT_EQ(probe->builds["room"], 2);
+    // Other families keep their members as ever.
+    {
+        auto watch = c.listen(selectionProvider(QStringLiteral("b")), [](const QString*, const QString&) {});
+        c.read(selectionProvider(QStringLiteral("b")).notifier()).select(QStringLiteral("p1"));
+    }
+    drainEvents();
+    EXPECT_EQ(c.read(selectionProvider(QStringLiteral("b"))), QStringLiteral("b:p1"));
 }
 
 TEST(AsyncValueTest, WhenPicksTheBranchAScreenShows) {

@@ -1,4 +1,5 @@
 #include "features/boards/research_board_data.h"
+#include "features/boards/research_board_operations.h"
 
 #include "features/boards/board_events.h"
 #include "core/events/tests/event_texts.h"
@@ -70,7 +71,7 @@ TEST_F(ResearchBoardDataTest, OfflineCreateQueuesWithoutIdUnderATemporaryId) {
     EXPECT_EQ(cached()[0].id, result.value->id);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].id, "1700000000000000_create_research_board");
-    EXPECT_EQ(queued[0].type, OpType::createResearchBoard);
+    EXPECT_EQ(queued[0].type, BoardOp::createResearchBoard);
     EXPECT_EQ(queued[0].payload["tempId"], result.value->id.toString());
     EXPECT_EQ(queued[0].payload["projectId"], projectId.toString());
     const Json sent = tessarine_client::parseJson(queued[0].payload["boardJson"].get<std::string>());
@@ -94,10 +95,10 @@ TEST_F(ResearchBoardDataTest, OfflineUpdateAndDeletePatchTheCache) {
     ASSERT_EQ(cached().size(), 1u);
     EXPECT_EQ(cached()[0].id, b.id);
     ASSERT_EQ(queued.size(), 3u);
-    EXPECT_EQ(queued[0].type, OpType::updateResearchBoard);
+    EXPECT_EQ(queued[0].type, BoardOp::updateResearchBoard);
     EXPECT_EQ(queued[0].payload["id"], a.id.toString());
     EXPECT_EQ(tessarine_client::parseJson(queued[0].payload["boardJson"].get<std::string>())["id"], a.id.toString());
-    EXPECT_EQ(queued[2].type, OpType::deleteResearchBoard);
+    EXPECT_EQ(queued[2].type, BoardOp::deleteResearchBoard);
     EXPECT_EQ(queued[2].payload, (Json{{"id", a.id.toString()}}));
 }
 

@@ -265,6 +265,64 @@ TEST_F(ComicStudioScreenTest, DrawingAPanelMakesItAndEndsDrawing) {
     EXPECT_EQ(state_->page()->panels->size(), 1u);
 }
 
+TEST_F(ComicStudioScreenTest, AClickSelectsWithoutAnUndoStepAndADragIsOne) {
+    state_->applyTemplate(ComicPanelTemplate::single);
+    state_->insertElement(ComicElementType::balloon);
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const ComicCanvasPanel& panel = canvas.layout().pages[0].panels[0];
+    const auto panelId = panel.record->id;
+    const ComicCanvasElement& balloon = panel.elements[0];
+    const auto balloonId = balloon.record->id;
+    const QPoint onBalloon = canvas.viewPointOf(balloon, QPointF(balloon.size.width() / 2, 10)).toPoint();
+    const QPoint onPanel = canvas.mapFromScene(panel.toScene.map(QPointF(panel.size.width() - 30, 30))).toPoint();
+    const auto frameOf = [&] { return state_->page()->elements->at(0).geometryJson; };
+    const std::string placed = frameOf();
+    state_->selectPage(*state_->selectedPageId());
+    ASSERT_FALSE(state_->selectedElementId());
+    // Clicks on the panel and on the balloon select them and change nothing.
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, onPanel);
+    EXPECT_EQ(state_->selectedPanelId(), panelId);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, onBalloon);
+    EXPECT_EQ(state_->selectedElementId(), balloonId);
+    // The drag is one step: undone, the balloon stands where it was placed; the next undo takes
+    // back the placing itself, as no click left a step of its own.
+    drag(&canvas, onBalloon, onBalloon + QPoint(30, 20));
+    EXPECT_NE(frameOf(), placed);
+    state_->undo();
+    ASSERT_EQ(state_->page()->elements->size(), 1u);
+    EXPECT_EQ(frameOf(), placed);
+    state_->undo();
+    EXPECT_TRUE(state_->page()->elements->empty());
+}
+
+TEST_F(ComicStudioScreenTest, APanelOnAnotherPageIsSelectedWithItsPageAndMovedInOneDrag) {
+    state_->addPage();
+    const UuidValue left = state_->spreads().page(0, 0).id;
+    const UuidValue right = state_->spreads().page(0, 1).id;
+    state_->selectPage(right);
+    state_->applyTemplate(ComicPanelTemplate::single);
+    const UuidValue panelId = state_->page()->panels->at(0).id;
+    const std::string placed = state_->page()->panels->at(0).geometryJson;
+    state_->selectPage(left);
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const QRectF page = canvas.viewRectOfPage(right);
+    ASSERT_FALSE(page.isEmpty());
+    // The press lays the canvas out for the other page; the drag goes on with the panel.
+    const QPointF grab = page.center();
+    drag(&canvas, grab, grab + QPointF(12, 18));
+    EXPECT_EQ(state_->selectedPageId(), right);
+    EXPECT_EQ(state_->selectedPanelId(), panelId);
+    EXPECT_NE(state_->spreads().page(0, 1).panels->at(0).geometryJson, placed);
+    state_->undo();
+    EXPECT_EQ(state_->spreads().page(0, 1).panels->at(0).geometryJson, placed);
+}
+
 // The stored border width of the page's one panel.
 double borderWidth(const ComicStudioState& state) {
     return ComicPanelStyle::fromJson(tessarine_client::parseJson(state.page()->panels->operator[](0).styleJson))

@@ -51,7 +51,11 @@ public:
     QCoro::Task<tessarine_export::SceneContents> loadSceneContent(std::vector<Chapter>) override {
         co_return tessarine_export::SceneContents(contents);
     }
-    QCoro::Task<Book> reloadBook(Book book) override { co_return book; }
+    // The server's record when set (without drafts, as the server lists books), else the copy.
+    QCoro::Task<Book> reloadBook(Book book) override {
+        ++reloads;
+        co_return server ? *server : book;
+    }
     tessarine_export::BookFormatSettings resolveFormat(const Book&) override { return format; }
     QCoro::Task<std::optional<QByteArray>> download(std::string path) override {
         downloads.push_back(path);
@@ -99,6 +103,8 @@ public:
     std::optional<std::string> penName = "Mira Solen";
     int interiorPages = 176;
     int interiors = 0;
+    int reloads = 0;
+    std::optional<Book> server;
     std::vector<std::string> downloads;
     std::vector<std::pair<std::string, QByteArray>> uploads;
     std::vector<cover::CoverRenderDocument> documents;
@@ -242,6 +248,25 @@ TEST_F(ProseCoverServiceTest, AStoredCountIsReusedUntilTheInteriorChanges) {
     const ProseCoverSession edited = prepare(saved);
     EXPECT_EQ(backend->interiors, 3);
     EXPECT_EQ(paginationLabel(edited.paginationStatus), QStringLiteral("178 pages · automatic"));
+}
+
+// The screen's copy of the book may lag behind the server's: the designer opens on the server's
+// book (its stored design and time), with the drafts the screen knows.
+TEST_F(ProseCoverServiceTest, APreparationStartsFromTheBookAsTheServerHasItNow) {
+    storedAfterApply(prepare(book));
+    Book server = book;
+    server.drafts.reset();
+    server.printCoverJson = backend->saves.back().json;
+    server.updatedAt = tessarine_client::DateTime::parse("2030-01-02T03:04:05.000Z");
+    backend->server = server;
+    const int reloadsBefore = backend->reloads;
+    const ProseCoverSession session = prepare(book);  // the copy has no design and no time
+    EXPECT_EQ(backend->reloads, reloadsBefore + 1);
+    EXPECT_EQ(session.book.updatedAt, server.updatedAt);
+    EXPECT_EQ(session.paginationStatus.kind, CoverPaginationStatusKind::cached);
+    EXPECT_EQ(session.draft.id, uuid(11));
+    storedAfterApply(session);
+    EXPECT_EQ(backend->saves.back().book.updatedAt, server.updatedAt);
 }
 
 TEST_F(ProseCoverServiceTest, AManualCountIsWhatTheSpineUses) {

@@ -2,6 +2,7 @@
 
 #include "features/export/export_events.h"
 #include "features/export/export_rules.h"
+#include "features/export/fixed_layout_output_tools.h"
 #include "features/export/root_bundle_font_loader.h"
 #include "cover/prose_print_export.h"
 
@@ -110,6 +111,18 @@ TEST(ExportRules, StemsDropForbiddenCharactersAndFallBack) {
         EXPECT_EQ(safeTitle(c.title), c.safe) << c.title.toStdString();
         EXPECT_EQ(projectFileStem(c.title), c.project) << c.title.toStdString();
     }
+}
+
+TEST(ExportRules, FixedLayoutFileNames) {
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"Lantern: Night/Shift", "comic-book", ".epub", "Lantern NightShift.epub"},
+        {"?", "comic-book", ".pdf", "comic-book.pdf"},
+        {" <>:\"/\\|?* ", "picture-book", "-print-cover.pdf", "picture-book-print-cover.pdf"},
+        {"Moon\x01 Song\t", "picture-book", ".pdf", "Moon Song.pdf"},
+    };
+    for (const auto& [title, fallback, suffix, name] : cases)
+        EXPECT_EQ(fixedLayoutFileName(title, QString::fromLatin1(fallback), QString::fromLatin1(suffix)), QString::fromUtf8(name))
+            << title;
 }
 
 TEST(ExportRules, PrintBookLayoutChangesOnlyItsFields) {

@@ -60,6 +60,27 @@ TEST(IllustrationAssetBrowser, TheComicsLibraryHasNoAiButtonsThePictureBooksHasA
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"generate", "page", "all", "upload"}));
 }
 
+// The lightest colour an icon is drawn in.
+QColor inkOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(20, 20).toImage();
+    QColor lightest(Qt::black);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.lightness() > lightest.lightness()) lightest = c;
+        }
+    return lightest;
+}
+
+TEST(IllustrationAssetBrowser, HeaderIconsAreLightForTheDarkRailWhateverThePalette) {
+    BrowserProbe probe;
+    IllustrationAssetBrowser browser(probe.actions(true), {});
+    for (const char* tip : {"Generate with AI", "Illustrate this page", "Generate all pages", "Upload illustration"})
+        EXPECT_GT(inkOf(browser.headerButton(QString::fromLatin1(tip))->icon()).lightness(), 200) << tip;
+    browser.setUploading(true);
+    EXPECT_GT(inkOf(browser.headerButton(QStringLiteral("Upload illustration"))->icon()).lightness(), 200);
+}
+
 TEST(IllustrationAssetBrowser, NewestFirstWhateverTheOrderGiven) {
     BrowserProbe probe;
     IllustrationAssetBrowser browser(probe.actions(false), {});

@@ -1,9 +1,12 @@
 #include "features/import/readers/delta_text.h"
 
+#include "features/import/readers/utf8.h"
+
 #include <QByteArray>
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessarine_studio::delta_text {
@@ -22,27 +25,69 @@ void appendInsert(Ops& ops, const QString& text, bool bold, bool italic, bool un
     ops.push_back(std::move(op));
 }
 
+void appendListLineEnd(Ops& ops, bool ordered, int indent) {
+    Ops attributes = Ops::object();
+    attributes["list"] = ordered ? "ordered" : "bullet";
+    if (indent > 0) attributes["indent"] = indent;
+    ops.push_back(Ops{{"insert", "\n"}, {"attributes", std::move(attributes)}});
+}
+
 std::string dump(const Ops& ops) { return ops.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+namespace {
+int flagsOf(bool bold, bool italic, bool underline, bool strike) {
+    return (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strike ? 8 : 0);
+}
+}  // namespace
+
+void DeltaWriter::join(bool lineEnd, int flags) {
+    // Line ends stay inserts of their own, as the readers have always written them.
+    if (flags == openFlags_ && !lineEnd && !openLineEnd_) return;
+    close();
+    if (out_.size() > 1) out_ += ',';
+    out_ += "{\"insert\":\"";
+    openLineEnd_ = lineEnd;
+    openFlags_ = flags;
+}
+
+void DeltaWriter::takeCarry() {
+    if (!carry_) return;
+    // Alone it is what the conversion makes of a lone surrogate.
+    append(QStringView(&carry_, 1).toUtf8().toStdString());
+    carry_ = 0;
+}
 
 void DeltaWriter::insert(QStringView text, bool bold, bool italic, bool underline, bool strike) {
     if (text.isEmpty()) return;
-    const int flags = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strike ? 8 : 0);
-    // Line ends stay inserts of their own, as the readers have always written them.
-    const bool lineEnd = text == u"\n";
-    if (flags != pendingFlags_ || lineEnd || pendingLineEnd_) flush();
-    pendingLineEnd_ = lineEnd;
-    pendingFlags_ = flags;
-    pending_ += text;
+    join(text == u"\n", flagsOf(bold, italic, underline, strike));
+    if (carry_) {
+        if (QChar::isLowSurrogate(text.front().unicode())) {
+            const char16_t pair[2] = {carry_, text.front().unicode()};
+            append(QStringView(pair, 2).toUtf8().toStdString());
+            carry_ = 0;
+            text = text.sliced(1);
+        } else {
+            takeCarry();
+        }
+    }
+    if (!text.isEmpty() && QChar::isHighSurrogate(text.back().unicode())) {
+        carry_ = text.back().unicode();
+        text.chop(1);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    append(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
-void DeltaWriter::flush() {
-    if (pendingFlags_ < 0) return;
-    if (out_.size() > 1) out_ += ',';
+void DeltaWriter::insertUtf8(std::string_view text, bool bold, bool italic, bool underline, bool strike) {
+    if (text.empty()) return;
+    join(text == "\n", flagsOf(bold, italic, underline, strike));
+    takeCarry();
+    append(text);
+}
+
+void DeltaWriter::append(std::string_view utf8) {
     // The escapes nlohmann's dump writes, so both forms are the same bytes.
-    out_ += "{\"insert\":\"";
-    const QByteArray utf8 = pending_.toUtf8();
-    out_.reserve(out_.size() + std::size_t(utf8.size()) + 64);
-    const char* p = utf8.constData();
+    const char* p = utf8.data();
     const char* const e = p + utf8.size();
     while (p < e) {
         // Copy the stretch that needs no escape in one go.
@@ -68,12 +113,17 @@ void DeltaWriter::flush() {
         }
         p = q + 1;
     }
+}
+
+void DeltaWriter::close() {
+    if (openFlags_ < 0) return;
+    takeCarry();
     out_ += '"';
-    if (pendingFlags_) {
+    if (openFlags_) {
         out_ += ",\"attributes\":{";
         bool first = true;
         for (const auto& [bit, name] : {std::pair{1, "bold"}, {2, "italic"}, {4, "underline"}, {8, "strike"}}) {
-            if (!(pendingFlags_ & bit)) continue;
+            if (!(openFlags_ & bit)) continue;
             if (!first) out_ += ',';
             out_ += '"';
             out_ += name;
@@ -83,30 +133,41 @@ void DeltaWriter::flush() {
         out_ += '}';
     }
     out_ += '}';
-    pending_.clear();
-    pendingFlags_ = -1;
-    pendingLineEnd_ = false;
+    openFlags_ = -1;
+    openLineEnd_ = false;
+}
+
+void DeltaWriter::listLineEnd(bool ordered, int indent) {
+    close();
+    if (out_.size() > 1) out_ += ',';
+    out_ += ordered ? R"({"insert":"\n","attributes":{"list":"ordered")" : R"({"insert":"\n","attributes":{"list":"bullet")";
+    if (indent > 0) out_ += ",\"indent\":" + std::to_string(indent);
+    out_ += "}}";
 }
 
 QString DeltaWriter::finish() {
-    flush();
+    close();
     out_ += ']';
     QString result = toQString(out_);
-    out_ = "[";
+    std::string("[").swap(out_);  // the text's memory goes with it
     return result;
 }
 
 QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-int wordsIn(QStringView text) {
+namespace {
+// Most text is ASCII: its white space is decided here, the rest by the character tables.
+bool isSpace(char32_t c) { return c < 0x80 ? (c == U' ' || (c >= 0x09 && c <= 0x0D)) : QChar::isSpace(c); }
+}  // namespace
+
+int wordsIn(QStringView text, bool (*transparent)(QChar)) {
     int words = 0;
     bool inWord = false;
     const char16_t* const end = text.utf16() + text.size();
     for (const char16_t* p = text.utf16(); p < end; ++p) {
         const char16_t c = *p;
-        // Most text is ASCII: its white space is decided here, the rest by the character tables.
-        const bool space = c < 0x80 ? (c == u' ' || (c >= 0x09 && c <= 0x0D)) : QChar::isSpace(char32_t(c));
-        if (space) {
+        if (transparent && transparent(QChar(c))) continue;
+        if (isSpace(c)) {
             inWord = false;
         } else if (!inWord) {
             inWord = true;
@@ -118,23 +179,58 @@ int wordsIn(QStringView text) {
 
 namespace {
 
-// Reads a Delta JSON list in one pass over its bytes, keeping only the text of the inserts (the
-// "insert" strings of the list's objects). It checks the whole text as JSON, as a full parser
-// would, so a broken text counts nothing; it builds no tree and copies each string's bytes once,
-// so a 50 MB paragraph costs its text and a million ops no objects.
+// Where the scanner puts the inserts' text: stretches of ASCII, whole UTF-8 sequences of the
+// input, and characters decoded from escapes.
+class Joiner {
+public:
+    void ascii(const char* p, std::size_t n) { text_.append(p, qsizetype(n)); }
+    void sequence(const char* p, std::size_t n, char32_t) { text_.append(p, qsizetype(n)); }
+    void character(char32_t c) { appendUtf8(text_, c); }
+    QByteArray& text() { return text_; }
+
+private:
+    QByteArray text_;
+};
+
+class Counter {
+public:
+    void ascii(const char* p, std::size_t n) {
+        for (const char* const e = p + n; p < e; ++p) character(char32_t(static_cast<unsigned char>(*p)));
+    }
+    void sequence(const char*, std::size_t, char32_t c) { character(c); }
+    void character(char32_t c) {
+        if (c != U'\n') counts_.chars += c >= 0x10000 ? 2 : 1;
+        if (isSpace(c)) {
+            inWord_ = false;
+        } else if (!inWord_) {
+            inWord_ = true;
+            ++counts_.words;
+        }
+    }
+    Counts counts() const { return counts_; }
+
+private:
+    Counts counts_;
+    bool inWord_ = false;
+};
+
+// Reads a Delta JSON list in one pass over its bytes, handing only the text of the inserts (the
+// "insert" strings of the list's objects) to the sink. It checks the whole text as JSON, as a full
+// parser would, so a broken text counts nothing; it builds no tree and copies no string, so a
+// 50 MB paragraph costs its text and a million ops no objects.
+template <class Sink>
 class InsertScanner {
 public:
-    InsertScanner(const char* begin, const char* end) : p_(begin), end_(end) {}
+    InsertScanner(const char* begin, const char* end, Sink& sink) : p_(begin), end_(end), sink_(sink) {}
 
-    // The inserts' text, joined, as UTF-8; none when the text is not JSON or not a list.
-    std::optional<QByteArray> run() {
+    // False when the text is not JSON or not a list (the sink may have had some of it).
+    bool run() {
         skipSpace();
-        if (p_ >= end_ || *p_ != '[') return std::nullopt;
-        if (!value()) return std::nullopt;
+        if (p_ >= end_ || *p_ != '[') return false;
+        if (!value()) return false;
         skipSpace();
         // A NUL ends the text, as it ends a C string.
-        if (p_ != end_ && *p_ != '\0') return std::nullopt;
-        return std::move(joined_);
+        return p_ == end_ || *p_ == '\0';
     }
 
 private:
@@ -167,7 +263,7 @@ private:
                     continue;
                 }
                 case '"':
-                    if (!string(isInsert ? &joined_ : nullptr)) return false;
+                    if (!string(isInsert ? &sink_ : nullptr)) return false;
                     break;
                 case 't':
                     if (!literal("true")) return false;
@@ -204,9 +300,20 @@ private:
     bool key(int objectDepth, bool& insertKey) {
         skipSpace();
         if (p_ >= end_ || *p_ != '"') return false;
-        QByteArray name;
-        if (!string(objectDepth == 2 ? &name : nullptr)) return false;
-        insertKey = objectDepth == 2 && name == "insert";
+        // The plain spelling is told without decoding; an escaped one is decoded.
+        insertKey = objectDepth == 2 && std::size_t(end_ - p_) > 8 && std::memcmp(p_, "\"insert\"", 8) == 0;
+        if (insertKey) {
+            p_ += 8;
+        } else {
+            const bool escaped = objectDepth == 2 && std::memchr(p_ + 1, '\\', std::min<std::size_t>(std::size_t(end_ - p_ - 1), 64));
+            if (!escaped) {
+                if (!string(nullptr)) return false;
+            } else {
+                Joiner name;
+                if (!InsertScanner<Joiner>(p_, end_, name).stringAt(p_)) return false;
+                insertKey = name.text() == "insert";
+            }
+        }
         skipSpace();
         if (p_ >= end_ || *p_ != ':') return false;
         ++p_;
@@ -263,24 +370,6 @@ private:
         return v;
     }
 
-    static void appendUtf8(QByteArray& out, char32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-
     // The length of a well-formed UTF-8 sequence at p_ (lead byte of 0x80 and above), or 0.
     std::size_t utf8Sequence() const {
         const auto* u = reinterpret_cast<const unsigned char*>(p_);
@@ -299,16 +388,26 @@ private:
         return 0;
     }
 
+public:
+    // Reads the string that `at` opens into the sink; `at` moves past it.
+    bool stringAt(const char*& at) {
+        p_ = at;
+        const bool ok = string(&sink_);
+        at = p_;
+        return ok;
+    }
+
+private:
     // A string at p_ (on its opening quote); its text goes to `out` when given.
-    bool string(QByteArray* out) {
+    bool string(Sink* out) {
         ++p_;
         for (;;) {
-            // The stretch that needs no decoding is copied in one go.
+            // The stretch that needs no decoding is handed over in one go.
             const char* from = p_;
             while (p_ < end_ && static_cast<unsigned char>(*p_) >= 0x20 && static_cast<unsigned char>(*p_) < 0x80 &&
                    *p_ != '"' && *p_ != '\\')
                 ++p_;
-            if (out && p_ > from) out->append(from, p_ - from);
+            if (out && p_ > from) out->ascii(from, std::size_t(p_ - from));
             if (p_ >= end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
@@ -319,7 +418,7 @@ private:
             if (c >= 0x80) {
                 const std::size_t n = utf8Sequence();
                 if (n == 0) return false;
-                if (out) out->append(p_, qsizetype(n));
+                if (out) out->sequence(p_, n, decodedSequence(n));
                 p_ += n;
                 continue;
             }
@@ -355,27 +454,38 @@ private:
                 default:
                     return false;
             }
-            if (out) appendUtf8(*out, decoded);
+            if (out) out->character(decoded);
         }
+    }
+
+    // The character of the well-formed sequence of `n` bytes at p_.
+    char32_t decodedSequence(std::size_t n) const {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        char32_t c = u[0] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (u[i] & 0x3F);
+        return c;
     }
 
     const char* p_;
     const char* const end_;
-    QByteArray joined_;
+    Sink& sink_;
 };
 
 }  // namespace
 
 Counts count(const QString& deltaJson) {
-    Counts out;
     const QByteArray utf8 = deltaJson.toUtf8();
+    Counter counter;
     // Only a JSON list counts; anything else (or a broken text) counts nothing.
-    auto joined = InsertScanner(utf8.constBegin(), utf8.constEnd()).run();
-    if (!joined) return out;
-    out.joined = QString::fromUtf8(*joined);
-    out.chars = int(out.joined.size() - out.joined.count(u'\n'));
-    out.words = wordsIn(out.joined);
-    return out;
+    if (!InsertScanner<Counter>(utf8.constBegin(), utf8.constEnd(), counter).run()) return {};
+    return counter.counts();
+}
+
+std::optional<QString> joinedText(const QString& deltaJson) {
+    const QByteArray utf8 = deltaJson.toUtf8();
+    Joiner joiner;
+    if (!InsertScanner<Joiner>(utf8.constBegin(), utf8.constEnd(), joiner).run()) return std::nullopt;
+    return QString::fromUtf8(joiner.text());
 }
 
 }  // namespace tessarine_studio::delta_text

@@ -2,6 +2,7 @@
 
 // Word manuscripts read into chapters and scenes.
 
+#include "features/import/readers/delta_text.h"
 #include "features/import/readers/section_kind.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ struct DocxSection {
 
     int wordCount() const;
     int charCount() const;
+    // Both in one reading of the text.
+    delta_text::Counts counts() const;
 };
 
 // Reads a Word document (DOCX) into sections split at its headings. A document whose text is
@@ -39,8 +42,22 @@ public:
 
     // The steps, public for their tests.
     using StyleLevels = QHash<QString, int>;
+    // A paragraph's place in a numbered or bulleted list: the numbering's id and the level.
+    struct NumberingRef {
+        QString numId;
+        std::optional<int> level;
+    };
+    // What a document's lists look like: per numbering id and level the number format ("bullet",
+    // "decimal", "lowerRoman", "none", ...), and the numbering that paragraph styles carry.
+    struct Lists {
+        QHash<QString, QHash<int, QString>> formats;
+        QHash<QString, NumberingRef> styles;
+    };
     static StyleLevels parseHeadingStyles(const QByteArray& stylesXml);
-    static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles);
+    static QHash<QString, NumberingRef> parseStyleNumbering(const QByteArray& stylesXml);
+    static QHash<QString, QHash<int, QString>> parseNumbering(const QByteArray& numberingXml);
+    static QList<DocxSection> parseDocument(const QByteArray& documentXml, const StyleLevels& styles,
+                                            const Lists& lists = {});
     static std::optional<int> getLevel(const tessarine_export::XmlNode& paragraph, const StyleLevels& styles);
     static QString titleFromText(const QString& text);
 };

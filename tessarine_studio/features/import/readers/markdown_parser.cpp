@@ -2,9 +2,11 @@
 
 #include "features/import/readers/delta_text.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <optional>
+#include <vector>
 
 namespace tessarine_studio {
 
@@ -30,18 +32,10 @@ bool isMarkChar(QChar c) {
     }
 }
 
-QString trimEnd(QStringView s) {
+QStringView trimEnd(QStringView s) {
     qsizetype end = s.size();
     while (end > 0 && s[end - 1].isSpace()) --end;
-    return s.first(end).toString();
-}
-
-QString withoutMarkChars(QStringView s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (!isMarkChar(c)) out += c;
-    return out;
+    return s.first(end);
 }
 
 // "^#{min,max} (.+)$": the title after the marks, or a null text.
@@ -201,13 +195,44 @@ QString stripLineMarkers(QStringView piece) {
     return out;
 }
 
+// A list item's line: "- ", "* " or "+ " for a bullet, one to nine digits and "." or ")" for a
+// number, after any indentation (a tab counts four columns), with text after the marker.
+struct ListItemLine {
+    bool ordered = false;
+    int column = 0;  // where the marker stands: deeper columns nest
+    QStringView text;
+};
+
+std::optional<ListItemLine> listItemLine(QStringView line) {
+    qsizetype i = 0;
+    int column = 0;
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) column += line[i++] == u'\t' ? 4 : 1;
+    ListItemLine item;
+    item.column = column;
+    if (i < line.size() && (line[i] == u'-' || line[i] == u'*' || line[i] == u'+')) {
+        ++i;
+    } else {
+        const qsizetype digits = i;
+        while (i < line.size() && i - digits < 10 && line[i] >= u'0' && line[i] <= u'9') ++i;
+        if (i == digits || i - digits > 9 || i >= line.size() || (line[i] != u'.' && line[i] != u')')) return std::nullopt;
+        ++i;
+        item.ordered = true;
+    }
+    if (i >= line.size() || (line[i] != u' ' && line[i] != u'\t')) return std::nullopt;
+    item.text = line.sliced(i).trimmed();
+    if (item.text.isEmpty()) return std::nullopt;
+    return item;
+}
+
 bool isWordStart(QStringView s, qsizetype i, QLatin1StringView word) {
     return s.sliced(i).startsWith(word, Qt::CaseInsensitive);
 }
 
 }  // namespace
 
-int ParsedSection::wordCount() const { return delta_text::wordsIn(withoutMarkChars(content).trimmed()); }
+// The words of the text without its marks, counted in place: a mark joins what stands on either
+// side of it, as if it were not there.
+int ParsedSection::wordCount() const { return delta_text::wordsIn(content, isMarkChar); }
 
 bool MarkdownParser::isRule(QStringView trimmed) {
     // "^[-*_]{3,}\s*$" on a line already trimmed.
@@ -232,14 +257,22 @@ QString MarkdownParser::stripFrontMatter(const QString& text) {
 }
 
 QString MarkdownParser::titleFromContent(const QString& body, const QString& fallbackTitle) {
-    const QString trimmed = body.trimmed();
-    if (trimmed.isEmpty()) return fallbackTitle;
-    const qsizetype lineEnd = trimmed.indexOf(u'\n');
-    const QString first =
-        withoutMarkChars(lineEnd < 0 ? QStringView(trimmed) : QStringView(trimmed).first(lineEnd)).trimmed();
-    if (first.isEmpty()) return fallbackTitle;
-    if (first.size() <= 60) return first;
-    return first.left(57) + QChar(0x2026);
+    // The first line without its marks, trimmed; only as much of it is read as a title shows
+    // (ink past the 60th character cuts it), so a one-line book costs its first words.
+    QString head;
+    qsizetype length = 0;    // the stripped line's characters after its leading white space
+    qsizetype lastInk = -1;  // its last character that is not white space
+    for (const QChar c : QStringView(body).trimmed()) {
+        if (c == u'\n') break;
+        if (isMarkChar(c)) continue;
+        if (length == 0 && c.isSpace()) continue;
+        if (!c.isSpace()) lastInk = length;
+        if (lastInk >= 60) return head.left(57) + QChar(0x2026);
+        if (head.size() < 60) head += c;
+        ++length;
+    }
+    if (lastInk < 0) return fallbackTitle;
+    return head.left(lastInk + 1);
 }
 
 bool MarkdownParser::isChapterName(QStringView name) {
@@ -268,23 +301,36 @@ QList<ParsedSection> MarkdownParser::parseFile(const QString& content, const QSt
     QList<ParsedSection> result;
     std::optional<QString> title;
     int level = 0;
-    QStringList body;
+    // The section's lines as views of the text: a section is copied once, when it ends.
+    std::vector<QStringView> body;
     int counter = 0;
     auto flush = [&] {
-        const QString joined = trimEnd(body.join(u'\n'));
+        qsizetype size = 0;
+        for (const QStringView line : body) size += line.size() + 1;
+        QString joined;
+        joined.reserve(size);
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (i > 0) joined += u'\n';
+            joined += body[i];
+        }
         body.clear();
-        const bool blank = joined.trimmed().isEmpty();
+        const QStringView trimmed = QStringView(joined).trimmed();
+        const bool blank = trimmed.isEmpty();
         if (!title && blank) return;
         const QString sectionTitle = title ? *title : titleFromContent(joined, fallbackTitle);
         if (sectionTitle.isEmpty() && blank) return;
-        result.push_back({QString::number(counter++), sectionTitle, joined.trimmed(),
+        // Trimmed in place.
+        const qsizetype start = trimmed.data() - joined.constData();
+        joined.truncate(start + trimmed.size());
+        joined.remove(0, start);
+        result.push_back({QString::number(counter++), sectionTitle, std::move(joined),
                           level == 1 ? SectionKind::chapter : SectionKind::scene});
         title.reset();
         level = 0;
     };
 
     for (QStringView raw : QStringView(text).split(u'\n')) {
-        const QString line = trimEnd(raw);
+        const QStringView line = trimEnd(raw);
         if (QString t = headingTitle(line, 3, INT_MAX); !t.isNull()) {
             flush();
             title = t;
@@ -297,7 +343,7 @@ QList<ParsedSection> MarkdownParser::parseFile(const QString& content, const QSt
             flush();
             title = t1;
             level = 1;
-        } else if (const QString trimmed = line.trimmed(); !trimmed.isEmpty() && isRule(trimmed)) {
+        } else if (const QStringView trimmed = line.trimmed(); !trimmed.isEmpty() && isRule(trimmed)) {
             flush();
         } else {
             body.push_back(line);
@@ -353,12 +399,59 @@ QString MarkdownParser::toRichDelta(const QString& markdown) {
     }
     const QStringView view(text);
     qsizetype start = 0;
+    // The marker columns of the open list, outermost first: an item's depth is how many of them
+    // stand left of its own. A paragraph between items ends the list.
+    std::vector<int> columns;
+    auto paragraph = [&](QStringView lines) {
+        columns.clear();
+        const QString stripped = stripLineMarkers(lines.trimmed()).trimmed();
+        if (!stripped.isEmpty()) appendInline(stripped, ops);
+        delta_text::appendInsert(ops, QStringLiteral("\n"));
+    };
+    auto item = [&](const ListItemLine& line, const QString& itemText) {
+        while (!columns.empty() && columns.back() > line.column) columns.pop_back();
+        if (columns.empty() || columns.back() < line.column) columns.push_back(line.column);
+        appendInline(itemText, ops);
+        delta_text::appendListLineEnd(ops, line.ordered, std::min<int>(int(columns.size()) - 1, 8));
+    };
     auto piece = [&](QStringView raw) {
         const QStringView trimmed = raw.trimmed();
         if (trimmed.isEmpty()) return;
-        const QString stripped = stripLineMarkers(trimmed).trimmed();
-        if (!stripped.isEmpty()) appendInline(stripped, ops);
-        delta_text::appendInsert(ops, QStringLiteral("\n"));
+        // Lines that are not items gather into paragraphs as before; an indented line after an
+        // item goes on with that item's text.
+        qsizetype plainFrom = -1, plainTo = -1;
+        std::optional<ListItemLine> open;
+        QString openText;
+        auto endPlain = [&] {
+            if (plainFrom >= 0) paragraph(trimmed.sliced(plainFrom, plainTo - plainFrom));
+            plainFrom = -1;
+        };
+        auto endItem = [&] {
+            if (open) item(*open, openText);
+            open.reset();
+        };
+        qsizetype lineStart = 0;
+        while (lineStart <= trimmed.size()) {
+            qsizetype lineEnd = trimmed.indexOf(u'\n', lineStart);
+            if (lineEnd < 0) lineEnd = trimmed.size();
+            const QStringView line = trimmed.sliced(lineStart, lineEnd - lineStart);
+            if (const auto listed = listItemLine(line)) {
+                endPlain();
+                endItem();
+                open = listed;
+                openText = listed->text.toString();
+            } else if (open && !line.trimmed().isEmpty() && (line.startsWith(u' ') || line.startsWith(u'\t'))) {
+                openText += u' ';
+                openText += line.trimmed();
+            } else {
+                endItem();
+                if (plainFrom < 0) plainFrom = lineStart;
+                plainTo = lineEnd;
+            }
+            lineStart = lineEnd + 1;
+        }
+        endItem();
+        endPlain();
     };
     // Paragraphs are split at runs of two or more "\n".
     for (qsizetype i = 0; i < view.size();) {

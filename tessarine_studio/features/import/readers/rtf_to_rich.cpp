@@ -77,9 +77,7 @@ public:
         };
         std::size_t from = 0;
         const std::size_t firstEnd = headings_.empty() ? ops_.size() : headings_.front().from;
-        QString lead;
-        for (std::size_t i = 0; i < firstEnd; ++i) lead += ops_[i].text;
-        if (!lead.trimmed().isEmpty()) add(lead.trimmed().section(u'\n', 0, 0), 0, firstEnd, 0);
+        if (const std::optional<QString> title = leadTitle(firstEnd)) add(*title, 0, firstEnd, 0);
         for (std::size_t h = 0; h < headings_.size(); ++h) {
             QString title;
             for (std::size_t i = headings_[h].from; i < headings_[h].to; ++i) title += ops_[i].text;
@@ -91,6 +89,38 @@ public:
     }
 
 private:
+    // The first line of the text before the first heading, trimmed where the text is, as far as a
+    // title shows it (61 characters tell a cut title); none when that text is blank. The text is
+    // read in place, never gathered.
+    std::optional<QString> leadTitle(std::size_t end) const {
+        QString head;
+        qsizetype length = 0;     // the line's characters so far
+        qsizetype lastInk = -1;   // its last character that is not white space
+        bool started = false, lineEnded = false;
+        for (std::size_t i = 0; i < end && !lineEnded; ++i) {
+            for (const QChar c : ops_[i].text) {
+                if (!started) {
+                    if (c.isSpace()) continue;
+                    started = true;
+                }
+                if (c == u'\n') {
+                    lineEnded = true;
+                    break;
+                }
+                if (!c.isSpace()) lastInk = length;
+                if (head.size() < 61) head += c;
+                ++length;
+                // Ink past the 60th character: the title is cut, whatever follows.
+                if (lastInk >= 60) break;
+            }
+            if (lastInk >= 60) break;
+        }
+        if (!started) return std::nullopt;
+        // A line that ends the text loses its trailing white space with the text's.
+        const qsizetype size = lineEnded || lastInk >= 60 ? length : lastInk + 1;
+        return head.left(std::min<qsizetype>(size, 61));
+    }
+
     struct Heading {
         std::size_t from;  // ops of the heading's text
         std::size_t to;
@@ -160,7 +190,7 @@ private:
         }
         if (stylesheetDepth_ >= 0) styleName(QByteArrayView(in_.constData() + start, pos_ - start));
         if (fmt_.skip) return;
-        appendText(QString::fromLatin1(in_.constData() + start, pos_ - start));  // ISO 8859-1
+        appendText(QLatin1StringView(in_.constData() + start, pos_ - start));  // ISO 8859-1
     }
 
     void skipBlanks() {
@@ -383,7 +413,9 @@ private:
         }
     }
 
-    void appendText(const QString& text) {
+    // Latin-1 text goes into the run as it is converted, with no copy of its own.
+    template <class Text>
+    void appendText(const Text& text) {
         if (fmt_.skip) return;
         if (runFmt_ && !runFmt_->sameInline(fmt_)) flushBuf();
         buf_ += text;

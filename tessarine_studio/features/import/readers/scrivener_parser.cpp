@@ -168,9 +168,10 @@ private:
 
 }  // namespace
 
-QString ScrivenerScene::plainText() const { return delta_text::count(deltaJson).joined.trimmed(); }
+QString ScrivenerScene::plainText() const { return delta_text::joinedText(deltaJson).value_or(QString()).trimmed(); }
 int ScrivenerScene::wordCount() const { return delta_text::count(deltaJson).words; }
 int ScrivenerScene::charCount() const { return delta_text::count(deltaJson).chars; }
+delta_text::Counts ScrivenerScene::counts() const { return delta_text::count(deltaJson); }
 
 int ScrivenerProject::totalScenes() const {
     int total = 0;

@@ -2,6 +2,8 @@
 
 // Scrivener projects read into chapters, scenes and their synopses.
 
+#include "features/import/readers/delta_text.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +20,8 @@ struct ScrivenerScene {
     QString plainText() const;
     int wordCount() const;
     int charCount() const;
+    // Both in one reading of the text.
+    delta_text::Counts counts() const;
 };
 
 struct ScrivenerChapter {

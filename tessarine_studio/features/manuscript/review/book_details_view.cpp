@@ -2,6 +2,7 @@
 
 #include "features/manuscript/review/review_actions.h"
 #include "features/manuscript/review/review_models.h"
+#include "features/manuscript/review/sharing_section.h"
 
 #include "core/providers/project_providers.h"
 #include "core/registry/cover_commands.h"
@@ -83,13 +84,27 @@ QString bookCollaboratorRoleLabel(tc::BookCollaboratorRole role) {
         case tc::BookCollaboratorRole::owner:
             return QStringLiteral("Owner");
         case tc::BookCollaboratorRole::coAuthor:
-            return QStringLiteral("Co-author");
+            return QStringLiteral("Co-Author");
         case tc::BookCollaboratorRole::editor:
             return QStringLiteral("Editor");
         case tc::BookCollaboratorRole::viewer:
             break;
     }
     return QStringLiteral("Viewer");
+}
+
+QString bookCollaboratorRoleIcon(tc::BookCollaboratorRole role) {
+    switch (role) {
+        case tc::BookCollaboratorRole::owner:
+            return QStringLiteral("stars");
+        case tc::BookCollaboratorRole::coAuthor:
+            return QStringLiteral("edit_note");
+        case tc::BookCollaboratorRole::editor:
+            return QStringLiteral("rate_review");
+        case tc::BookCollaboratorRole::viewer:
+            break;
+    }
+    return QStringLiteral("visibility");
 }
 
 BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, BookDetailsActions actions,
@@ -138,7 +153,7 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
         {"palette", "Design cover", "designCover", actions.designCover, bool(actions.designCover)},
         {"preview", "Preview cover", "previewCover", actions.previewCover,
          actions.previewCover && book.printCoverJson.has_value()},
-        {"share", "Share", "shareBook", actions.share, bool(actions.share)},
+        {"person_add", "Share", "shareBook", actions.share, bool(actions.share)},
         {"edit", "Edit", "editBook", actions.edit, bool(actions.edit)},
     };
     for (const HeaderButton& entry : buttons) {
@@ -193,51 +208,8 @@ BookDetailsView::BookDetailsView(ProviderContainer* container, tc::Book book, Bo
         column->addWidget(text);
     }
 
-    // Who the book is shared with, from the server.
-    if (container) {
-        QLabel* section = bookLabel(QStringLiteral("SHARED WITH"), page, 12, true);
-        section->setStyleSheet(QStringLiteral("color: rgba(38,41,77,150); letter-spacing: 1px;"));
-        column->addWidget(section);
-        auto* sharing = new QWidget(page);
-        sharing->setObjectName(QStringLiteral("bookSharing"));
-        auto* list = new QVBoxLayout(sharing);
-        list->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(sharing);
-        const auto bookId = book.id;
-        new WidgetBinding(sharing, *container, [sharing, list, bookId](ConsumerRef& ref) {
-            while (QLayoutItem* item = list->takeAt(0)) {
-                if (QWidget* w = item->widget()) w->deleteLater();
-                delete item;
-            }
-            const auto value = ref.watch(collaboratorsProvider(OptionalId(bookId)));
-            if (value.hasError() && !value.hasValue()) {
-                list->addWidget(bookLabel(QStringLiteral("Error: ") + value.errorMessage(), sharing, 13));
-                return;
-            }
-            const auto* people = value.valueOrNull();
-            if (!people) return;
-            if (people->empty()) list->addWidget(bookLabel(QStringLiteral("Not shared yet."), sharing, 13));
-            for (const tc::BookCollaborator& p : *people) {
-                auto* row = new QWidget(sharing);
-                auto* line = new QHBoxLayout(row);
-                line->setContentsMargins(0, 2, 0, 2);
-                const QString who = p.profile && p.profile->penName ? QString::fromStdString(*p.profile->penName)
-                                    : p.inviteEmail                 ? QString::fromStdString(*p.inviteEmail)
-                                                                    : QStringLiteral("collaborator");
-                line->addWidget(bookLabel(who, row, 14));
-                const QColor colour = bookCollaboratorRoleColor(p.role);
-                auto* badge = new QLabel(
-                    bookCollaboratorRoleLabel(p.role) + (p.acceptedAt ? QString() : QStringLiteral(" · invited")), row);
-                badge->setObjectName(QStringLiteral("collaboratorRole"));
-                badge->setStyleSheet(
-                    QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 9px; }")
-                        .arg(colour.name()));
-                line->addWidget(badge);
-                line->addStretch(1);
-                list->addWidget(row);
-            }
-        });
-    }
+    // Who the book is shared with, and the invitation of more.
+    if (container) column->addWidget(new SharingSection(*container, book, page));
     column->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
@@ -291,7 +263,11 @@ TabContent buildBookDetailsTab(ProviderContainer& container, const TabContentReq
             layout->addWidget(label);
             return;
         }
-        layout->addWidget(new BookDetailsView(c, *book, coverActions(*c), host));
+        BookDetailsActions actions = coverActions(*c);
+        actions.share = [c](QWidget* context, const tc::Book& shared) {
+            launch(QStringLiteral("BookDetailsView"), InviteCollaboratorDialog::show(context->window(), *c, shared));
+        };
+        layout->addWidget(new BookDetailsView(c, *book, std::move(actions), host));
     });
     return TabContent{host, nullptr};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a book's tab shows: its cover, title and buttons, subtitle, detail chips, the counts of
-// drafts, chapters and scenes, the description and the people it is shared with.
+// drafts, chapters and scenes, the description and its SHARING section.
 
 #include "protocol/definitions/books_and_book_matter.h"
 
@@ -18,6 +18,8 @@ struct TabContentRequest;
 
 QColor bookCollaboratorRoleColor(tessarine_client::BookCollaboratorRole role);
 QString bookCollaboratorRoleLabel(tessarine_client::BookCollaboratorRole role);
+// The role's Material icon name.
+QString bookCollaboratorRoleIcon(tessarine_client::BookCollaboratorRole role);
 
 // The header's buttons run these; a button whose flow is not given stays disabled.
 struct BookDetailsActions {

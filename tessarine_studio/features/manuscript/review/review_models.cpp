@@ -1,5 +1,7 @@
 #include "features/manuscript/review/review_models.h"
 
+#include "ui/utils/number_format.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 
@@ -90,12 +92,6 @@ BookCounts bookCounts(const tessarine_client::Book& book) {
     return counts;
 }
 
-QString groupedNumber(qint64 value) {
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
-    return value < 0 ? QStringLiteral("-") + digits : digits;
-}
-
 std::vector<DetailChip> bookDetailChips(const tessarine_client::Book& book) {
     std::vector<DetailChip> chips;
     auto text = [](const std::optional<std::string>& v) {
@@ -109,7 +105,7 @@ std::vector<DetailChip> bookDetailChips(const tessarine_client::Book& book) {
         chips.push_back({QStringLiteral("qr_code"), QStringLiteral("ISBN ") + isbn});
     if (book.targetWordCount)
         chips.push_back({QStringLiteral("text_fields"),
-                         QStringLiteral("Target ") + groupedNumber(*book.targetWordCount) + QStringLiteral(" words")});
+                         QStringLiteral("Target ") + fmt(*book.targetWordCount) + QStringLiteral(" words")});
     return chips;
 }
 

@@ -66,8 +66,6 @@ struct DetailChip {
     friend bool operator==(const DetailChip&, const DetailChip&) = default;
 };
 std::vector<DetailChip> bookDetailChips(const tessarine_client::Book& book);
-// 1234567 -> "1,234,567".
-QString groupedNumber(qint64 value);
 
 QString snapshotCountLabel(int count);
 // "Mar 5, 2026 · 3:07 PM"

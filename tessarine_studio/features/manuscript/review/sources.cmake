@@ -12,6 +12,8 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/comments_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revision_diff_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/revisions_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/invite_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sharing_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_details_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../world_node_mention_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../world_node_hover_card.cpp

@@ -5,7 +5,8 @@
 #include "features/manuscript/studio_manuscript_services.h"
 #include "features/structure/project_actions.h"
 
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
+#include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/local/operation_queue.h"
@@ -170,6 +171,29 @@ TEST_F(StudioSaveTest, EverySaveReachesTheTopBarReport) {
     ASSERT_TRUE(report.lastSaved);
     EXPECT_EQ(*report.lastSaved, *at);
     EXPECT_EQ(server.calls("projects.saveSceneContent").size(), 1u);
+}
+
+// The editor stops waiting for an answer after a while; the studio may then close before the
+// server answers. The late answer finds no studio and touches nothing of it.
+TEST_F(StudioSaveTest, ASaveAnsweredAfterTheStudioClosedTouchesNothingOfIt) {
+    server.on("projects.saveSceneContent", "\"" + kStamp + "\"");
+    server.hold("projects.saveSceneContent");
+    auto studio = std::make_unique<ProviderContainer>(std::vector<Override>{
+        cacheStoreProvider.overrideWithValue(cache),
+        clientProvider.overrideWithValue(std::make_shared<tessarine_client::Client>(server.address())),
+        preferenceStoreProvider.overrideWithValue(&prefs),
+        connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+        writeQueueServicesProvider.overrideWithValue(fixedServices())});
+    studio->read(connectivityProvider);
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(isOnline(*studio));
+    ManuscriptServices s = studioManuscriptServices(*studio);
+    auto late = s.saveSceneContent(scene, QStringLiteral("[late]"), 1, 1, 4);
+    ASSERT_TRUE(waitUntil([&] { return !server.calls("projects.saveSceneContent").empty(); }));
+    studio.reset();
+    server.release("projects.saveSceneContent");
+    EXPECT_FALSE(waitForTask(std::move(late)));
+    EXPECT_FALSE(cache->get(CK::sceneContent(scene))) << "the closed studio's cache was written";
 }
 
 TEST(OpenEditorsTest, FlushAllRunsTheFlushesSideBySideAndQueuesWhatTheCapLeaves) {

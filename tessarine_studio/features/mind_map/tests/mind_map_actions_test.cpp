@@ -1,6 +1,7 @@
 // The mind-map write facade online and offline, and the autosave setting.
 
 #include "features/mind_map/mind_map_actions.h"
+#include "features/mind_map/mind_map_operations.h"
 
 #include "features/mind_map/mind_map_events.h"
 #include "core/events/tests/event_texts.h"
@@ -117,7 +118,7 @@ TEST_F(MindMapActionsTest, OfflineWritesPatchTheCacheAndQueueTheirPayloads) {
 
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_EQ(queued[0].id, "1700000000000000_create_mind_map");
-    EXPECT_EQ(queued[0].type, OpType::createMindMap);
+    EXPECT_EQ(queued[0].type, MindMapOp::createMindMap);
     std::vector<std::string> keys;
     for (auto it = queued[0].payload.begin(); it != queued[0].payload.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"tempId", "projectId", "mindMapJson"}));

@@ -275,6 +275,23 @@ TEST(PictureBookStudioModel, TheEchoOfAnOwnSaveKeepsTheHistory) {
     EXPECT_FALSE(model.adoptLoaded(saved, threePages()));
 }
 
+TEST(PictureBookStudioModel, ACopyOlderThanTheLastSaveIsNotTakenOver) {
+    auto before = book();
+    before.updatedAt = DateTime::utc(2026, 1, 2);
+    PictureBookStudioModel model(before, threePages());
+    model.addPage(now());
+    const auto pages = model.spreads();
+    auto request = model.beginSave();
+    auto saved = before;
+    saved.updatedAt = DateTime::utc(2026, 1, 3);
+    model.saveSucceeded(*request, saved);
+    // The book as it was read before the save, delivered late.
+    EXPECT_FALSE(model.adoptLoaded(before, threePages()));
+    EXPECT_TRUE(samePictureBookLayout(model.spreads(), pages));
+    EXPECT_EQ(model.document().updatedAt, saved.updatedAt);
+    EXPECT_TRUE(model.canUndo());
+}
+
 TEST(PictureBookStudioModel, SettingsTakeNoUndoStep) {
     PictureBookStudioModel model(book(), threePages());
     auto changed = model.document();

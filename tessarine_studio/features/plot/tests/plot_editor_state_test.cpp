@@ -2,6 +2,7 @@
 // write is checked in the queue): what they ask, what they write, and what they leave alone
 // (blank or unchanged answers, a screen gone meanwhile). Copy to book with fake manuscript calls.
 #include "core/providers/tests/studio_test_support.h"
+#include "features/structure/manuscript_operations.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
@@ -409,7 +410,7 @@ TEST_F(PlotEditorStateTest, CopyServicesWriteDraftsAndDeletionsThroughTheManuscr
     EXPECT_EQ(made.value->name, "Second Draft");
     const UuidValue old = UuidValue::parse("dd000000-0000-4000-8000-0000000009c1");
     run(services.deleteChapter(old, QStringLiteral("Old")));
-    EXPECT_EQ(queuedTypes(), (std::vector<std::string>{OpType::createDraft, OpType::deleteChapter}));
+    EXPECT_EQ(queuedTypes(), (std::vector<std::string>{ManuscriptOp::createDraft, ManuscriptOp::deleteChapter}));
     EXPECT_EQ(lastPayload()["id"], old.toString());
 }
 

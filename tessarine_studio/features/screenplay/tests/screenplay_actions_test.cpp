@@ -5,12 +5,13 @@
 // server refuses as stale becomes a conflict unless the server already holds it.
 
 #include "features/screenplay/screenplay_actions.h"
+#include "features/screenplay/screenplay_operations.h"
 #include "features/screenplay/screenplay_blocks.h"
 #include "features/screenplay/screenplay_provider.h"
 
 #include "core/local/cache_keys.h"
 #include "core/local/operation_dispatch.h"
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -112,7 +113,7 @@ TEST_F(ScreenplayActionsTest, OfflineSaveWithCachedCopyPatchesItAndQueuesItsToke
     ASSERT_EQ(queued.size(), 1u);
     const OperationEntry& e = queued[0];
     EXPECT_EQ(e.id, "1700000000123456_save_screenplay");
-    EXPECT_EQ(e.type, OpType::saveScreenplayBlocks);
+    EXPECT_EQ(e.type, ScreenplayOp::saveScreenplayBlocks);
     EXPECT_EQ(e.createdAt, 1700000000123);
     std::vector<std::string> keys;
     for (const auto& [key, value] : e.payload.items()) keys.push_back(key);
@@ -331,8 +332,8 @@ TEST_F(ScreenplayReplayTest, StaleTokenBecomesAConflictUnlessTheServerHoldsThisS
     EXPECT_EQ(lastBody("screenplay.saveBlocks")["expectedRevisionToken"], "sha256:old");
     try {
         std::rethrow_exception(conflict.error);
-    } catch (const ScreenplayConflictError& e) {
-        EXPECT_EQ(e.sceneId(), documentId);
+    } catch (const OperationConflictError& e) {
+        EXPECT_EQ(e.recordId(), documentId);
     } catch (...) {
         ADD_FAILURE() << conflict.message();
     }
@@ -343,7 +344,7 @@ TEST_F(ScreenplayReplayTest, StaleTokenBecomesAConflictUnlessTheServerHoldsThisS
     server.onJson("screenplay.getDocument", mine.toJson());
     const auto landed = finish(replay("sha256:old"));
     ASSERT_FALSE(landed.error) << landed.message();
-    EXPECT_EQ(landed.value->savedScreenplayDocument, documentId);
+    EXPECT_TRUE(landed.value->settle);  // the cached document is read again
 }
 
 // Cache entries written by earlier runs are found under the same names.

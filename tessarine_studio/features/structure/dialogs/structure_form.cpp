@@ -175,7 +175,7 @@ NameDialog buildNameDialog(NameDialogSetup setup) {
     const auto submit = [guard, busy, field, setBusy, setup] {
         if (*busy || !guard || guard->isClosed()) return;
         if (!field->require(setup.refusal)) return;
-        const QString name = field->trimmed();
+        const QString name = setup.trims ? field->trimmed() : field->edit()->text();
         if (setup.unchangedFrom && name == *setup.unchangedFrom) {
             guard->closeWith(kNothingWritten);
             return;

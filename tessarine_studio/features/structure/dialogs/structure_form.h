@@ -91,6 +91,7 @@ struct NameDialogSetup {
     std::optional<QString> unchangedFrom;  // this exact trimmed text writes nothing
     QString failurePrefix;
     std::vector<QWidget*> extras;  // below the field; disabled while busy
+    bool trims = true;             // false: the write gets the name as typed (it is still refused when blank)
     // The write, given the trimmed name.
     std::function<QCoro::Task<void>(QString name)> write;
 };

@@ -1,7 +1,8 @@
 // The write facade: every offline write's queue entry and cached-tree patch, the events fired
 // offline, the providers reloaded after an online failure, and the project creation whose
 // project cannot be made current.
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
+#include "features/structure/manuscript_operations.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "core/events/app_events.h"
@@ -161,73 +162,73 @@ std::vector<OfflineCase> offlineCases() {
     const std::string parts = "/books/0/drafts/0/parts/";
     return {
         {"createBook", [book](auto& s) { return done(ProjectActions::createBook(s, book, kProject)); },
-         OpType::createBook, "_create_book",
+         ManuscriptOp::createBook, "_create_book",
          Json{{"projectId", id(kProject)},
               {"title", "  Arrakis  "},
               {"subtitle", "Desert"},
               {"genre", "Science Fiction"}},
          "/books/1/title", Json("  Arrakis  ")},
         {"renameBook", [](auto& s) { return done(ProjectActions::renameBook(s, kBook, "Dune Messiah")); },
-         OpType::renameBook, "_" + id(kBook), Json{{"id", id(kBook)}, {"name", "Dune Messiah"}}, "/books/0/title",
+         ManuscriptOp::renameBook, "_" + id(kBook), Json{{"id", id(kBook)}, {"name", "Dune Messiah"}}, "/books/0/title",
          Json("Dune Messiah")},
         {"deleteBook", [](auto& s) { return done(ProjectActions::deleteBook(s, kBook, "Book", "Dune", kProject)); },
-         OpType::deleteBook, "_" + id(kBook), Json{{"id", id(kBook)}}, "/books/0", std::nullopt},
-        {"createDraft", [draft](auto& s) { return done(ProjectActions::createDraft(s, draft)); }, OpType::createDraft,
+         ManuscriptOp::deleteBook, "_" + id(kBook), Json{{"id", id(kBook)}}, "/books/0", std::nullopt},
+        {"createDraft", [draft](auto& s) { return done(ProjectActions::createDraft(s, draft)); }, ManuscriptOp::createDraft,
          "_create_draft", Json{{"bookId", id(kBook)}, {"name", "Draft 2"}, {"sourceDraftId", id(kDraft)}},
          "/books/0/drafts/1/name", Json("Draft 2")},
         {"renameDraft", [](auto& s) { return done(ProjectActions::renameDraft(s, kDraft, "First")); },
-         OpType::renameDraft, "_" + id(kDraft), Json{{"id", id(kDraft)}, {"name", "First"}}, "/books/0/drafts/0/name",
+         ManuscriptOp::renameDraft, "_" + id(kDraft), Json{{"id", id(kDraft)}, {"name", "First"}}, "/books/0/drafts/0/name",
          Json("First")},
         {"deleteDraft", [](auto& s) { return done(ProjectActions::deleteDraft(s, kDraft, "Draft 1")); },
-         OpType::deleteDraft, "_" + id(kDraft), Json{{"id", id(kDraft)}}, "/books/0/drafts/0", std::nullopt},
+         ManuscriptOp::deleteDraft, "_" + id(kDraft), Json{{"id", id(kDraft)}}, "/books/0/drafts/0", std::nullopt},
         {"createPart", [](auto& s) { return done(ProjectActions::createPart(s, kDraft, "Part C")); },
-         OpType::createPart, "_create_part", Json{{"draftId", id(kDraft)}, {"title", "Part C"}}, parts + "2/sortOrder",
+         ManuscriptOp::createPart, "_create_part", Json{{"draftId", id(kDraft)}, {"title", "Part C"}}, parts + "2/sortOrder",
          Json(999999)},
         {"renamePart",
          [](auto& s) {
              return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::optional<std::string>("Sub")));
          },
-         OpType::renamePart, "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", "Sub"}},
+         ManuscriptOp::renamePart, "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", "Sub"}},
          parts + "0/title", Json("Alpha")},
         {"renamePart without subtitle",
-         [](auto& s) { return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::nullopt)); }, OpType::renamePart,
+         [](auto& s) { return done(ProjectActions::renamePart(s, kPartA, "Alpha", std::nullopt)); }, ManuscriptOp::renamePart,
          "_" + id(kPartA), Json{{"id", id(kPartA)}, {"title", "Alpha"}, {"subtitle", nullptr}}, parts + "0/title",
          Json("Alpha")},
-        {"deletePart", [](auto& s) { return done(ProjectActions::deletePart(s, kPartA)); }, OpType::deletePart,
+        {"deletePart", [](auto& s) { return done(ProjectActions::deletePart(s, kPartA)); }, ManuscriptOp::deletePart,
          "_" + id(kPartA), Json{{"id", id(kPartA)}}, parts + "1", std::nullopt},
         {"reorderParts",
          [](auto& s) {
              return done(ProjectActions::reorderParts(s, {kPartB, kPartA}));
          },
-         OpType::reorderParts, "_reorder_parts", Json{{"orderedIds", Json::array({id(kPartB), id(kPartA)})}},
+         ManuscriptOp::reorderParts, "_reorder_parts", Json{{"orderedIds", Json::array({id(kPartB), id(kPartA)})}},
          parts + "0/id", Json(id(kPartB))},
         {"moveChapterToPart", [](auto& s) { return done(ProjectActions::moveChapterToPart(s, kChapter, kPartB)); },
-         OpType::assignChapterToPart, "_" + id(kChapter), Json{{"chapterId", id(kChapter)}, {"partId", id(kPartB)}},
+         ManuscriptOp::assignChapterToPart, "_" + id(kChapter), Json{{"chapterId", id(kChapter)}, {"partId", id(kPartB)}},
          chapters + "0/partId", Json(id(kPartB))},
         {"moveChapterToPart out of its part",
          [](auto& s) { return done(ProjectActions::moveChapterToPart(s, kChapter, std::nullopt)); },
-         OpType::assignChapterToPart, "_" + id(kChapter), Json{{"chapterId", id(kChapter)}, {"partId", nullptr}},
+         ManuscriptOp::assignChapterToPart, "_" + id(kChapter), Json{{"chapterId", id(kChapter)}, {"partId", nullptr}},
          chapters + "0/partId", Json()},
         {"createChapter", [chapter](auto& s) { return done(ProjectActions::createChapter(s, chapter)); },
-         OpType::createChapter, "_create_chapter",
+         ManuscriptOp::createChapter, "_create_chapter",
          Json{{"draftId", id(kDraft)}, {"title", "Two"}, {"partId", id(kPartB)}}, chapters + "1/partId",
          Json(id(kPartB))},
         {"createChapterInPart", [](auto& s) { return done(ProjectActions::createChapterInPart(s, kDraft, kPartA)); },
-         OpType::createChapter, "_create_chapter",
+         ManuscriptOp::createChapter, "_create_chapter",
          Json{{"draftId", id(kDraft)}, {"title", "New Chapter"}, {"partId", id(kPartA)}}, chapters + "1/title",
          Json("New Chapter")},
         {"renameChapter", [](auto& s) { return done(ProjectActions::renameChapter(s, kChapter, "Uno")); },
-         OpType::renameChapter, "_" + id(kChapter), Json{{"id", id(kChapter)}, {"name", "Uno"}}, chapters + "0/title",
+         ManuscriptOp::renameChapter, "_" + id(kChapter), Json{{"id", id(kChapter)}, {"name", "Uno"}}, chapters + "0/title",
          Json("Uno")},
         {"deleteChapter", [](auto& s) { return done(ProjectActions::deleteChapter(s, kChapter, "One")); },
-         OpType::deleteChapter, "_" + id(kChapter), Json{{"id", id(kChapter)}}, chapters + "0", std::nullopt},
-        {"createScene", [scene](auto& s) { return done(ProjectActions::createScene(s, scene)); }, OpType::createScene,
+         ManuscriptOp::deleteChapter, "_" + id(kChapter), Json{{"id", id(kChapter)}}, chapters + "0", std::nullopt},
+        {"createScene", [scene](auto& s) { return done(ProjectActions::createScene(s, scene)); }, ManuscriptOp::createScene,
          "_create_scene", Json{{"chapterId", id(kChapter)}, {"name", "Opening"}}, chapters + "0/scenes/1/title",
          Json("Opening")},
         {"renameScene", [](auto& s) { return done(ProjectActions::renameScene(s, kScene, "Prologue")); },
-         OpType::renameScene, "_" + id(kScene), Json{{"id", id(kScene)}, {"name", "Prologue"}},
+         ManuscriptOp::renameScene, "_" + id(kScene), Json{{"id", id(kScene)}, {"name", "Prologue"}},
          chapters + "0/scenes/0/title", Json("Prologue")},
-        {"deleteScene", [](auto& s) { return done(ProjectActions::deleteScene(s, kScene, "S")); }, OpType::deleteScene,
+        {"deleteScene", [](auto& s) { return done(ProjectActions::deleteScene(s, kScene, "S")); }, ManuscriptOp::deleteScene,
          "_" + id(kScene), Json{{"id", id(kScene)}}, chapters + "0/scenes/0", std::nullopt},
     };
 }
@@ -297,7 +298,7 @@ TEST_F(ProjectActionsTest, OfflineASceneMovedSeveralPlacesQueuesOneMovePerPlace)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_NE(entries[0].id, entries[1].id);  // replaying one must not drop the other
     for (const auto& e : entries) {
-        EXPECT_EQ(e.type, OpType::reorderScene);
+        EXPECT_EQ(e.type, ManuscriptOp::reorderScene);
         EXPECT_EQ(e.payload, (Json{{"sceneId", id(third)}, {"moveUp", true}}));
     }
     const Json after = tree();

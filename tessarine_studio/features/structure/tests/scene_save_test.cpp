@@ -1,7 +1,8 @@
 // Saving a scene's text: the server online, the cache and the queue offline, the conflict
 // baseline the queued save carries, and a save that got no answer while the studio still read
 // online.
-#include "core/local/tests/shipped_operation_types.h"
+#include "registered_operation_types.h"
+#include "features/structure/manuscript_operations.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "core/local/cache_keys.h"
@@ -140,7 +141,7 @@ TEST_F(SceneSaveTest, OfflineWritesTheCacheAndQueuesOneEntryNamedAfterTheScene) 
     const auto entries = queued();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].id, "1700000000000000_" + kScene.toString());
-    EXPECT_EQ(entries[0].type, OpType::saveSceneContent);
+    EXPECT_EQ(entries[0].type, ManuscriptOp::saveSceneContent);
     EXPECT_EQ(entries[0].createdAt, 1'700'000'000'000);
     // Nothing loaded the scene's stamp, and the offline read fails: no baseline.
     EXPECT_EQ(entries[0].payload, (Json{{"sceneId", kScene.toString()},
@@ -191,7 +192,7 @@ TEST_F(SceneSaveTest, NoAnswerWhileReadingOnlineTakesTheOfflineBranch) {
         EXPECT_EQ(cache->get(CK::sceneContent(kScene)), kContent);
         const auto entries = queued();
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].type, OpType::saveSceneContent);
+        EXPECT_EQ(entries[0].type, ManuscriptOp::saveSceneContent);
         EXPECT_EQ(entries[0].payload["content"], kContent);
     }
 }

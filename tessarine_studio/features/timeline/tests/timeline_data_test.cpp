@@ -1,4 +1,5 @@
 #include "features/timeline/timeline_actions.h"
+#include "features/timeline/timeline_operations.h"
 #include "features/timeline/timeline_compatibility.h"
 #include "features/timeline/timeline_provider.h"
 
@@ -192,7 +193,7 @@ TEST_F(TimelineActionsTest, OfflineAddTimelineQueuesItUnderATemporaryId) {
     EXPECT_EQ(cached()[0].id, result.value->id);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].id, "1700000000000000_create_timeline");
-    EXPECT_EQ(queued[0].type, OpType::createTimeline);
+    EXPECT_EQ(queued[0].type, TimelineOp::createTimeline);
     EXPECT_EQ(queued[0].payload["tempId"], result.value->id.toString());
     EXPECT_EQ(queued[0].payload["projectId"], projectId.toString());
     const Json sent = tessarine_client::parseJson(queued[0].payload["timelineJson"].get<std::string>());
@@ -237,14 +238,14 @@ TEST_F(TimelineActionsTest, OfflineWritesQueueTheirPayloads) {
     };
     const std::vector<Expect> expected = {
         {"1700000000000000_createTimelineEvent",
-         OpType::createTimelineEvent,
+         TimelineOp::createTimelineEvent,
          {"tempId", "eventJson", "sceneIds", "worldNodeIds"}},
         {"1700000000000000_updateTimelineEvent",
-         OpType::updateTimelineEvent,
+         TimelineOp::updateTimelineEvent,
          {"eventJson", "sceneIds", "worldNodeIds"}},
-        {"1700000000000000_deleteTimelineEvent", OpType::deleteTimelineEvent, {"id", "timelineId"}},
-        {"1700000000000000_createTimelineLane", OpType::createTimelineLane, {"laneJson"}},
-        {"1700000000000000_deleteTimelineLane", OpType::deleteTimelineLane, {"id", "timelineId"}},
+        {"1700000000000000_deleteTimelineEvent", TimelineOp::deleteTimelineEvent, {"id", "timelineId"}},
+        {"1700000000000000_createTimelineLane", TimelineOp::createTimelineLane, {"laneJson"}},
+        {"1700000000000000_deleteTimelineLane", TimelineOp::deleteTimelineLane, {"id", "timelineId"}},
     };
     ASSERT_EQ(queued.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -391,7 +392,7 @@ TEST_F(TimelineActionsTest, AServerAnswerOlderThanAQueuedWriteKeepsTheCachedWork
     auto reading = container().read(timelinesProvider(projectId).future());
     container()
         .read(writeQueueProvider.notifier())
-        .enqueue(OperationEntry::timelineEvent("1_createTimelineEvent", OpType::createTimelineEvent, exile, {}, {}, 1));
+        .enqueue(timelineEventEntry("1_createTimelineEvent", TimelineOp::createTimelineEvent, exile, {}, {}, 1));
     const auto list = tessarine_testing::waitForTask(std::move(reading));
 
     EXPECT_EQ(server.calls("timeline.getTimelinesForProject").size(), 1u);

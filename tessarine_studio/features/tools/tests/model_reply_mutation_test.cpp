@@ -1,6 +1,8 @@
 // Model output and pasted text are untrusted: thousands of seeded random mutations of plausible
 // replies and prose. Every call either returns a sound value or raises a standard exception.
+#include "features/tools/ai_editor_model.h"
 #include "features/tools/ai_prompts.h"
+#include "features/tools/manuscript_report.h"
 #include "features/tools/text_stats.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ const QString kSeeds[] = {
     QStringLiteral("\"It's late,\" she said. He wasn\u2019t listening; the door was quickly opened... Why? "
                    "Nobody knew! The cat's toy lay there, broken, forgotten."),
     QStringLiteral("caf\u00e9 \U0001F600 [\"Zo\u00eb\"] {\"a\": [1, 2]} \\u00e9 \\ud800"),
+    QStringLiteral("My read:\n{\"summary\": \"Bold.\nUneven.\", \"strengths\": [\"Voice\", 3], \"sections\": "
+                   "[{\"title\": \"Pace\", \"assessment\": \"Slow\\tmiddle\"}], \"nextSteps\": null}\nBye."),
 };
 
 // Pieces that tend to break parsers: brackets, quotes, escapes, apostrophes, surrogate halves.
@@ -75,6 +79,24 @@ TEST(ModelReplyMutation, NeverCrashesNeverLies) {
             }
         } catch (const std::exception&) {
             ASSERT_TRUE(reply.contains(QLatin1Char('[')) && reply.contains(QLatin1Char(']'))) << shown;
+        }
+
+        // The manuscript report never fails; without an object it is the reply itself.
+        const manuscript_analysis::Report report = manuscript_analysis::Report::parse(reply);
+        const qsizetype open = reply.indexOf(QLatin1Char('{'));
+        if (open < 0 || reply.lastIndexOf(QLatin1Char('}')) < open) {
+            ASSERT_EQ(report, manuscript_analysis::Report{.summary = reply.trimmed()}) << shown;
+        }
+        for (const auto& section : report.sections) ASSERT_FALSE(section.assessment.isEmpty()) << shown;
+        for (const QString& item : report.strengths + report.concerns + report.nextSteps)
+            ASSERT_FALSE(item.trimmed().isEmpty()) << shown;
+
+        // The editor's decoding either reads the reply or raises; what it keeps can be applied.
+        try {
+            const ai_editor::Analysis analysis = ai_editor::decodeAnalysis(reply);
+            for (const auto& s : analysis.suggestions)
+                ASSERT_TRUE(!s.original.isEmpty() && !s.suggested.isEmpty()) << shown;
+        } catch (const std::exception&) {
         }
 
         const TextStats stats = TextStats::analyze(reply);

@@ -5,8 +5,6 @@
 #include "features/workspace/context/plot_grid_view.h"
 #include "features/workspace/context/plot_thread_providers.h"
 
-#include <QLabel>
-
 namespace tessarine_studio {
 
 namespace {
@@ -14,14 +12,8 @@ namespace {
 // A draft's tab: the target is the draft id.
 template <typename View>
 TabContent draftTab(ProviderContainer& container, const TabContentRequest& request) {
-    std::optional<tessarine_client::UuidValue> draftId;
-    try {
-        draftId = tessarine_client::UuidValue::parse(request.targetId.toStdString());
-    } catch (...) {
-        auto* label = new QLabel(QStringLiteral("This tab names no draft."));
-        label->setAlignment(Qt::AlignCenter);
-        return TabContent{label, nullptr};
-    }
+    const auto draftId = tabTargetId(request);
+    if (!draftId) return tabMessage(QStringLiteral("This tab names no draft."));
     return TabContent{new View(container, *draftId), nullptr};
 }
 

@@ -1,4 +1,5 @@
 #include "features/workspace/docking/dock_area.h"
+#include "ui/components/menu_text.h"
 
 #include "features/workspace/workspace_controller.h"
 #include "ui/components/material_icon.h"
@@ -150,7 +151,7 @@ public:
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
             for (const QString& id : ids_) {
-                QAction* action = menu->addAction(titleOf(id));
+                QAction* action = menu->addAction(menuText(titleOf(id)));
                 QObject::connect(action, &QAction::triggered, this, [this, id] { select(id); });
             }
         });

@@ -14,6 +14,7 @@
 #include "features/workspace/workspace_tree_sheet.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
+#include "features/workspace/tests/workspace_fakes.h"
 #include "ui/components/shell_message.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QTemporaryDir>
 
@@ -84,6 +86,49 @@ protected:
 };
 
 }  // namespace
+
+// The tabs' contents go with the section: the one shown, one closed and still saving, and one
+// reloaded and waiting for its deletion. None of them is left to read the container once it is
+// gone; a tab asked for again builds its content anew.
+TEST_F(WorkspaceSectionTest, TheTabsContentsGoWithTheSection) {
+    std::shared_ptr<workspace_testing::FakeEditor> held;
+    controller->setContentFactory([&](const WorkspaceTab& tab) {
+        const bool saving = tab.id() == QStringLiteral("scene:d");
+        auto editor = std::make_shared<workspace_testing::FakeEditor>(/*dirty=*/true, /*holdFlush=*/saving);
+        if (saving) held = editor;
+        return TabContent{new QWidget, editor};
+    });
+    for (const char* id : {"d", "e", "f"})
+        controller->openTab(WorkspaceTab(QStringLiteral("scene"), QString::fromLatin1(id), QString::fromLatin1(id)));
+    tessarine_testing::drainEvents();
+    QPointer<QWidget> saving = controller->contentFor(QStringLiteral("scene:d"));
+    QPointer<QWidget> reloaded = controller->contentFor(QStringLiteral("scene:e"));
+    QPointer<QWidget> shown = controller->contentFor(QStringLiteral("scene:f"));
+    ASSERT_TRUE(saving && reloaded && shown);
+
+    controller->closeTab(QStringLiteral("scene:d"));
+    controller->bumpReload(QStringLiteral("scene:e"));
+    ASSERT_EQ(controller->pendingFlushes(), 1);
+    ASSERT_TRUE(saving);
+    ASSERT_TRUE(reloaded);  // its deletion waits for the event loop
+
+    delete section;
+    section = nullptr;
+    EXPECT_FALSE(saving);
+    EXPECT_FALSE(reloaded);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(controller->hasContent(QStringLiteral("scene:f")));
+    EXPECT_EQ(controller->editorFor(QStringLiteral("scene:f")), nullptr);
+    // The save still ends, with nothing left to delete.
+    held->gate().open();
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(controller->pendingFlushes(), 0);
+    EXPECT_EQ(held->saved, 1);
+    // A section built again asks for the content anew.
+    QWidget* again = controller->contentFor(QStringLiteral("scene:f"));
+    EXPECT_TRUE(again && again != shown.data());
+    delete again;
+}
 
 TEST_F(WorkspaceSectionTest, ShortcutsDriveTheTabs) {
     press(Qt::Key_Tab, Qt::ControlModifier);

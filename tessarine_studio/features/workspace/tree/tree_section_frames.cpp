@@ -1,4 +1,5 @@
 #include "features/workspace/tree/tree_section_frames.h"
+#include "ui/components/menu_text.h"
 
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
@@ -165,13 +166,6 @@ void setSectionFrameTitle(QWidget* strip, QWidget* bar, const QString& title) {
     }
 }
 
-namespace {
-
-// Menus take "&" as the mark of a shortcut letter: "Characters & Society" and a record named
-// "Salt & Iron" show their "&" only doubled.
-QString menuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
-
-}  // namespace
 
 void fillTreeMenu(QMenu* menu, const QString& title, const std::vector<TreeMenuItem>& entries,
                   std::function<void(const TreeMenuItem&)> onChoose) {

@@ -88,59 +88,26 @@ TEST(OfflineBannerModelTest, AServerOnThisMachineIsTheBundledOne) {
     for (const auto& c : cases) EXPECT_EQ(isServerOnThisMachine(QString::fromLatin1(c.address)), c.here) << c.address;
 }
 
-TEST(ConflictSceneNameTest, FindsTheTitleOrFallsBack) {
-    tessarine_client::Scene scene;
-    scene.title = "The Storm";
-    tessarine_client::Scene untitled;
-    tessarine_client::Chapter chapter;
-    chapter.scenes = tessarine_client::RecordList<tessarine_client::Scene>{scene, untitled};
-    tessarine_client::Draft draft;
-    draft.chapters = tessarine_client::RecordList<tessarine_client::Chapter>{chapter};
-    tessarine_client::Book book;
-    book.drafts = tessarine_client::RecordList<tessarine_client::Draft>{draft};
-    tessarine_client::Project project;
-    project.books = tessarine_client::RecordList<tessarine_client::Book>{book};
-
-    const auto id = [](const tessarine_client::Scene& s) { return QString::fromStdString(s.id.toString()); };
-    EXPECT_EQ(conflictSceneName(project, id(scene)), QStringLiteral("The Storm"));
-    EXPECT_EQ(conflictSceneName(project, id(untitled)), QStringLiteral("A scene"));
-    EXPECT_EQ(conflictSceneName(project, QStringLiteral("elsewhere")), QStringLiteral("A scene"));
-    EXPECT_EQ(conflictSceneName(std::nullopt, id(scene)), QStringLiteral("A scene"));
+TEST(ConflictMessageTest, NamesTheRecordAndAsksWhichVersionToKeep) {
     EXPECT_EQ(
         conflictMessage(QStringLiteral("A scene")),
         QStringLiteral(
             "\"A scene\" was edited on another device while you were offline. Which version would you like to keep?"));
 }
 
-// The conflict dialog names the kind of the save that met the server's change: a script save is
-// never called a scene.
-TEST(ConflictSceneNameTest, AScriptSaveIsNamedAScript) {
-    const auto queued = [](const char* type) {
-        OperationEntry entry;
-        entry.id = std::string("entry-") + type;
-        entry.type = type;
-        return entry;
-    };
+TEST(WriteQueueViewTest, AWaitingConflictNamesItsRecord) {
     const auto document = tessarine_client::UuidValue::random();
-    struct Case {
-        const char* type;
-        bool script;
-        const char* name;
-    } cases[] = {
-        {OpType::saveSceneContent, false, "A scene"},
-        {OpType::saveScreenplayBlocks, true, "A script"},
-    };
-    for (const Case& c : cases) {
-        WriteQueueState state;
-        state.pending = shareEntries({queued(OpType::renameBook), queued(c.type)});
-        state.pendingConflict = ConflictEntry{std::string("entry-") + c.type, document};
-        const WriteQueueView view = writeQueueView(state);
-        ASSERT_TRUE(view.conflictSceneId) << c.type;
-        EXPECT_EQ(view.conflictIsScript, c.script) << c.type;
-        EXPECT_EQ(conflictSceneName(tessarine_client::Project{}, *view.conflictSceneId, view.conflictIsScript),
-                  QString::fromUtf8(c.name))
-            << c.type;
-    }
+    WriteQueueState state;
+    OperationEntry save;
+    save.id = "entry-1";
+    save.type = "saveScreenplayBlocks";
+    state.pending = shareEntries({save});
+    EXPECT_FALSE(writeQueueView(state).conflictSceneId);
+    state.pendingConflict = ConflictEntry{"entry-1", document};
+    const WriteQueueView view = writeQueueView(state);
+    ASSERT_TRUE(view.conflictSceneId);
+    EXPECT_EQ(*view.conflictSceneId, QString::fromStdString(document.toString()));
+    EXPECT_EQ(view.pending, 1);
 }
 
 }  // namespace

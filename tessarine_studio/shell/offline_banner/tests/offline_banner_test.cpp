@@ -36,7 +36,7 @@ struct BannerFixture : ::testing::Test {
         std::vector<OperationEntry> entries(static_cast<std::size_t>(v.pending));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             entries[i].id = "entry-" + std::to_string(i);
-            entries[i].type = OpType::saveSceneContent;
+            entries[i].type = "saveSceneContent";
         }
         WriteQueueState s;
         s.pending = shareEntries(std::move(entries));

@@ -123,10 +123,20 @@ private:
 class ClosedAwaiter {
 public:
     explicit ClosedAwaiter(TessarineDialog* dialog) : state_(std::make_shared<State>()) {
-        dialog->onClosed([state = state_](std::optional<int> result) {
+        // The dialog calls this from its own closeWith or destructor, so the pointer is good here.
+        dialog->onClosed([state = state_, dialog](std::optional<int> result) {
             state->done = true;
             state->result = result;
-            if (state->waiter) std::exchange(state->waiter, nullptr).resume();
+            if (!state->waiter) return;
+            const std::coroutine_handle<> waiter = std::exchange(state->waiter, nullptr);
+            // Destroyed with its window: the waiter goes on once the teardown is over, when what
+            // it guards with QPointers reads as gone, never in the middle of a destructor (where
+            // it could open the next dialog on a window half taken down).
+            if (dialog->isBeingDestroyed() && QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            else
+                waiter.resume();
         });
     }
     bool await_ready() const noexcept { return state_->done; }

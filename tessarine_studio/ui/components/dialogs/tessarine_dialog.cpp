@@ -6,6 +6,7 @@
 #include "core/preferences/ui_scale.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +100,14 @@ void InputDecoration::applyTo(QLineEdit* field) const {
     field->setPlaceholderText(hintText.isEmpty() ? labelText : hintText);
     field->setAccessibleName(labelText);
     field->setToolTip(hintText.isEmpty() ? QString() : labelText);
-    if (!prefixIcon.isNull()) field->addAction(prefixIcon, QLineEdit::LeadingPosition);
+    // Applied again (a dialog whose choice changes the field's icon): the new icon replaces the old.
+    static const char* const kPrefixIcon = "tessarinePrefixIcon";
+    for (QAction* action : field->actions())
+        if (action->property(kPrefixIcon).toBool()) {
+            field->removeAction(action);
+            delete action;
+        }
+    if (!prefixIcon.isNull()) field->addAction(prefixIcon, QLineEdit::LeadingPosition)->setProperty(kPrefixIcon, true);
 }
 
 TessarineDialog::TessarineDialog(const QString& title, QWidget* content, std::optional<QList<QWidget*>> actions,
@@ -203,6 +211,7 @@ bool TessarineDialog::eventFilter(QObject* watched, QEvent* event) {
 
 TessarineDialog::~TessarineDialog() {
     // Whoever waits for the dialog hears of it even when its window goes away first.
+    destroying_ = true;
     if (!closed_) {
         closed_ = true;
         notifyClosed();

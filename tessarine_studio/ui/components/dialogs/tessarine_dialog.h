@@ -56,6 +56,8 @@ public:
     // Closes the dialog: with a value, or with no result (close button, Escape, click outside).
     void closeWith(std::optional<int> result);
     bool isClosed() const { return closed_; }
+    // Inside its destructor: the window it stood in, or its host, is going away.
+    bool isBeingDestroyed() const { return destroying_; }
     std::optional<int> result() const { return result_; }
 
     int preferredWidth() const { return width_; }
@@ -94,6 +96,7 @@ private:
     QSize window_;         // the window the card was last sized for
     int contentNeeds_ = 0;  // the content's height then
     bool closed_ = false;
+    bool destroying_ = false;
     std::optional<int> result_;
     std::vector<std::function<void(std::optional<int>)>> closedListeners_;
 

@@ -65,6 +65,8 @@ TEST(FileDialogs, DialogsStartInTheDocumentsFolderNotTheWorkingFolder) {
     EXPECT_EQ(dialogStartPath(), documents);
     // A name with its own folder is where the author last chose.
     EXPECT_EQ(dialogStartPath(QStringLiteral("/srv/books/a.pdf")), QStringLiteral("/srv/books/a.pdf"));
+    // A title with a slash is a name in the documents folder, not a folder under the working one.
+    EXPECT_EQ(dialogStartPath(QStringLiteral("Act 1/2.fdx")), documents + QStringLiteral("/Act 1-2.fdx"));
     // Without a documents folder: the home folder.
     ASSERT_TRUE(QDir(documents).removeRecursively());
     EXPECT_EQ(dialogStartPath(QStringLiteral("a.pdf")), home.path() + QStringLiteral("/a.pdf"));

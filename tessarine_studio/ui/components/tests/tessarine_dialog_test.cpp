@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -283,6 +285,21 @@ TEST_F(DialogTest, InputDecorationStylesAField) {
     EXPECT_EQ(bare.palette().color(QPalette::PlaceholderText), currentTheme().inputDecoration.labelColor);
 }
 
+// A dialog whose choice changes the field's icon applies the decoration again: one icon shows,
+// the newest, while the field's own actions stay.
+TEST_F(DialogTest, InputDecorationAppliedAgainReplacesItsIcon) {
+    QLineEdit field;
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    QAction* own = field.addAction(QIcon(red), QLineEdit::TrailingPosition);
+    for (const QPixmap& icon : {red, blue, blue})
+        TessarineDialog::inputDecoration(QStringLiteral("Name"), QString(), QIcon(icon)).applyTo(&field);
+    ASSERT_EQ(field.actions().size(), 2);
+    EXPECT_EQ(field.actions().first(), own);
+    EXPECT_EQ(field.actions().last()->icon().pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+}
+
 TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {
     auto* dialog =
         new TessarineDialog(QStringLiteral("Centred"), new QLabel(QStringLiteral("Body")), std::nullopt, 450);
@@ -295,6 +312,32 @@ TEST_F(DialogTest, ShownDialogIsCentredOverTheWindow) {
     EXPECT_EQ(host()->size(), QSize(400, 500));
     sendClick(dialog->closeButton());
     EXPECT_EQ(tessarine_testing::waitForTask(task), std::nullopt);
+}
+
+// A flow waiting on a dialog whose window is taken down goes on after the teardown, when the
+// window it holds reads as gone, never inside the window's destructor.
+TEST_F(DialogTest, AWaiterOfADialogDestroyedWithItsWindowGoesOnAfterTheTeardown) {
+    auto* dialog = new TessarineDialog(QStringLiteral("Gone"), new QLabel(QStringLiteral("Body")), std::nullopt, 450);
+    struct Seen {
+        bool resumed = false;
+        bool windowStillThere = true;
+        std::optional<int> result = 7;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto flow = [](QWidget* window, TessarineDialog* d, std::shared_ptr<Seen> out) -> QCoro::Task<void> {
+        const QPointer<QWidget> context(window);
+        out->result = co_await showTessarineDialog(window, d);
+        out->resumed = true;
+        out->windowStillThere = !context.isNull();
+    };
+    auto task = flow(window_.get(), dialog, seen);
+    ASSERT_EQ(openDialog(), dialog);
+    window_.reset();
+    EXPECT_FALSE(seen->resumed);
+    tessarine_testing::waitForTask(task);
+    EXPECT_TRUE(seen->resumed);
+    EXPECT_FALSE(seen->windowStillThere);
+    EXPECT_EQ(seen->result, std::nullopt);
 }
 
 TEST_F(DialogTest, ConfirmDeleteResultsForEveryWayOfClosing) {

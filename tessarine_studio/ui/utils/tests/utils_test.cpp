@@ -1,5 +1,6 @@
-// The narrow-window switch, uploaded image addresses and capitalisation.
+// The narrow-window switch, uploaded image addresses, capitalisation and grouped numbers.
 #include "ui/utils/image_url.h"
+#include "ui/utils/number_format.h"
 #include "ui/utils/responsive.h"
 #include "ui/utils/string_extension.h"
 
@@ -63,4 +64,23 @@ TEST(Capitalize, FirstUnitUpperRestLower) {
         {QStringLiteral("1ST"), QStringLiteral("1st")},
     };
     for (const auto& c : cases) EXPECT_EQ(capitalize(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(NumberFormat, CommasBetweenGroupsOfThreeWhateverTheLocale) {
+    struct Case {
+        std::int64_t n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {500, "500"},
+        {999, "999"},
+        {1000, "1,000"},
+        {80000, "80,000"},
+        {1234567, "1,234,567"},
+        {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,775,807"},
+        {-1234, "-1,234"},
+        {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fmt(c.n), QString::fromLatin1(c.text)) << c.n;
 }

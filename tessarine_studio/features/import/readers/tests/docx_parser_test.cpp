@@ -73,6 +73,35 @@ TEST(DocxParser, BlankHeadingsAndDerivedTitles) {
     EXPECT_EQ(sections[2].title, QStringLiteral("Next"));
 }
 
+// A heading's title is the text of every w:t of its paragraph in order, runs split by their
+// attributes and texts nested deeper alike; tabs and breaks are no part of it.
+TEST(DocxParser, HeadingTitleJoinsTheTextsOfItsParagraph) {
+    const struct {
+        const char* what;
+        QByteArray inner;
+        QString title;
+    } cases[] = {
+        {"runs of other attributes", "<w:r><w:t>Chap</w:t></w:r>" + run("<w:b/>", "ter") + run("<w:i/>", " One"),
+         QStringLiteral("Chapter One")},
+        {"a tab and a break between texts", "<w:r><w:t>One</w:t><w:tab/><w:t>Two</w:t><w:br/><w:t>Three</w:t></w:r>",
+         QStringLiteral("OneTwoThree")},
+        {"a text nested deeper, between runs",
+         "<w:r><w:t xml:space=\"preserve\">A </w:t></w:r><w:smartTag><w:r><w:t>B</w:t></w:r></w:smartTag>"
+         "<w:r><w:t xml:space=\"preserve\"> C</w:t></w:r>",
+         QStringLiteral("A B C")},
+        {"trimmed", "<w:r><w:t xml:space=\"preserve\">  Spaced  </w:t></w:r>", QStringLiteral("Spaced")},
+        {"references decoded", "<w:r><w:t>Fish &amp; Chips &#x2014; &#169;</w:t></w:r>",
+         QStringLiteral("Fish & Chips \u2014 \u00a9")},
+    };
+    for (const auto& c : cases) {
+        const auto sections = DocxParser::parse(
+            docx("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" + c.inner + "</w:p>" + para("body")));
+        ASSERT_EQ(sections.size(), 1) << c.what;
+        EXPECT_EQ(sections[0].title, c.title) << c.what;
+        EXPECT_EQ(sections[0].deltaJson, QStringLiteral(R"([{"insert":"body"},{"insert":"\n"}])")) << c.what;
+    }
+}
+
 TEST(DocxParser, HeadingLevelsFromStylesIdsAndOutlineLevels) {
     const auto styles = DocxParser::parseHeadingStyles(docx_fixture::stylesXml(
         docx_fixture::style("Custom", "heading 1") + docx_fixture::style("Sub", "Subheading 2") +
@@ -219,6 +248,60 @@ TEST(DocxParser, StylesPartMissingOrDamagedStillReadsTheDocument) {
     }
 }
 
+// List paragraphs keep their list on their line end: numbered or bulleted by the numbering part's
+// format for their level, from their own numbering or their style's, nested by level. Numbering 0,
+// the format "none" and headings are no list; without a numbering part a list shows bullets.
+TEST(DocxParser, ListParagraphsBecomeListLines) {
+    auto listed = [](const QByteArray& text, const QByteArray& numId, const QByteArray& level = {},
+                     const QByteArray& styleId = {}) {
+        const QByteArray style = styleId.isEmpty() ? QByteArray() : "<w:pStyle w:val=\"" + styleId + "\"/>";
+        const QByteArray ilvl = level.isEmpty() ? QByteArray() : "<w:ilvl w:val=\"" + level + "\"/>";
+        const QByteArray num = numId.isEmpty() ? QByteArray()
+                                               : "<w:numPr>" + ilvl + "<w:numId w:val=\"" + numId + "\"/></w:numPr>";
+        return "<w:p><w:pPr>" + style + num + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
+    const QByteArray body = para("Chapter", "Heading1") + para("Pack:") + listed("Rope", "1", "0") +
+                            listed("tarred", "1", "1") + listed("Oars", {}, {}, "ListBullet") + listed("Nets", "4") +
+                            listed("Quiet", "3") + listed("Plain", "0") + listed("Cove", "1", {}, "Heading2") +
+                            listed("Last", "1", "2");
+    const QByteArray styles = docx_fixture::style("Heading1", "heading 1") + docx_fixture::style("Heading2", "heading 2") +
+                              "<w:style w:type=\"paragraph\" w:styleId=\"ListBullet\"><w:name w:val=\"List Bullet\"/>"
+                              "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>";
+    const QByteArray numbering =
+        "<?xml version=\"1.0\"?><w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"10\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl><w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"lowerRoman\"/>"
+        "</w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"11\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"12\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"none\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"10\"/></w:num>"
+        "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"11\"/></w:num>"
+        "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"12\"/></w:num>"
+        "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"11\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+        "<w:numFmt w:val=\"upperLetter\"/></w:lvl></w:lvlOverride></w:num></w:numbering>";
+    const QByteArray file = zip_fixture::build({{"word/document.xml", docx_fixture::documentXml(body)},
+                                                {"word/styles.xml", docx_fixture::stylesXml(styles)},
+                                                {"word/numbering.xml", numbering}});
+    const auto sections = DocxParser::parse(file);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0].deltaJson.toStdString(),
+              R"([{"insert":"Pack:"},{"insert":"\n"},)"
+              R"({"insert":"Rope"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+              R"({"insert":"tarred"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},)"
+              R"({"insert":"Oars"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+              R"({"insert":"Nets"},{"insert":"\n","attributes":{"list":"ordered"}},)"
+              R"({"insert":"Quiet"},{"insert":"\n"},{"insert":"Plain"},{"insert":"\n"}])");
+    EXPECT_EQ(sections[1].title, QStringLiteral("Cove"));
+    EXPECT_EQ(sections[1].deltaJson.toStdString(),
+              R"([{"insert":"Last"},{"insert":"\n","attributes":{"list":"ordered","indent":2}}])");
+    EXPECT_EQ(sections[0].wordCount(), 7);
+
+    // No numbering part: the list still shows, as bullets.
+    const auto bare = DocxParser::parse(docx(listed("Rope", "1", "0")));
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_EQ(bare[0].deltaJson.toStdString(), R"([{"insert":"Rope"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+}
+
 TEST(DocxParser, EmptyDocumentGivesNoSections) { EXPECT_TRUE(DocxParser::parse(docx("<w:p/><w:sectPr/>")).isEmpty()); }
 
 TEST(DocxParser, ForeignDamagedAndHostileFilesGiveTheirError) {
@@ -296,7 +379,7 @@ TEST(DocxParser, AgreesWithPandocOnAPandocDocument) {
     EXPECT_EQ(sections[0].kind, SectionKind::chapter);
     EXPECT_EQ(sections[1].kind, SectionKind::scene);
     QString ours;
-    for (const auto& s : sections) ours += delta_text::count(s.deltaJson).joined;
+    for (const auto& s : sections) ours += delta_text::joinedText(s.deltaJson).value_or(QString());
     QProcess plain;
     plain.start(pandoc, {out, QStringLiteral("-t"), QStringLiteral("plain"), QStringLiteral("--wrap=none")});
     ASSERT_TRUE(plain.waitForFinished(60'000));

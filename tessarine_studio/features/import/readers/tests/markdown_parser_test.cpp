@@ -83,6 +83,30 @@ TEST(MarkdownParser, LongFirstLineTitleIsCutInUtf16) {
               QStringLiteral("Title"));
 }
 
+// A section's title is its first line without marks, trimmed and cut past 60 characters; only
+// the first words are read, whatever the line's length.
+TEST(MarkdownParser, TitleIsTheFirstLineWithoutItsMarks) {
+    const QString x = QStringLiteral("x");
+    const struct {
+        const char* what;
+        QString body;
+        QString title;
+    } cases[] = {
+        {"marks go", QStringLiteral("  **bold**  start\nrest"), QStringLiteral("bold  start")},
+        {"white space after the words goes", QStringLiteral("abc") + QString(80, u' ') + QStringLiteral("\nrest"),
+         QStringLiteral("abc")},
+        {"60 characters once the mark is out", x.repeated(59) + QStringLiteral("*y"), x.repeated(59) + u'y'},
+        {"61 are cut", x.repeated(61), x.repeated(57) + QChar(0x2026)},
+        {"a mark does not count", QStringLiteral("a*b*c ") + QStringLiteral("d").repeated(60),
+         QStringLiteral("abc ") + QStringLiteral("d").repeated(53) + QChar(0x2026)},
+        {"a line of marks is no title", QStringLiteral("** **\nSecond"), QStringLiteral("fallback")},
+        {"blank", QStringLiteral(" \n\t"), QStringLiteral("fallback")},
+        {"a one-line book", QStringLiteral("word ").repeated(1 << 20), QStringLiteral("word ").repeated(12).left(57) + QChar(0x2026)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MarkdownParser::titleFromContent(c.body, QStringLiteral("fallback")), c.title) << c.what;
+}
+
 TEST(MarkdownParser, ParseFilesNamesAndKinds) {
     struct Case {
         const char* name;
@@ -131,14 +155,16 @@ TEST(MarkdownParser, ToRichDeltaTable) {
         {"one **two**", R"([{"insert":"one "},{"insert":"two","attributes":{"bold":true}},{"insert":"\n"}])"},
         {"a\n\n\nb", R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"}])"},
         {"a\r\n\r\nb", R"([{"insert":"a"},{"insert":"\n"},{"insert":"b"},{"insert":"\n"}])"},
-        {"- one\n- two", R"([{"insert":"one\ntwo"},{"insert":"\n"}])"},
+        {"- one\n- two",
+         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
         {"***x***", R"([{"insert":"x","attributes":{"bold":true,"italic":true}},{"insert":"\n"}])"},
         {"___x___ __y__ ~~z~~ _w_",
          R"([{"insert":"x","attributes":{"bold":true,"italic":true}},{"insert":" "},{"insert":"y","attributes":{"bold":true}},{"insert":" "},{"insert":"z","attributes":{"strike":true}},{"insert":" "},{"insert":"w","attributes":{"italic":true}},{"insert":"\n"}])"},
         {"**a *b* c**", R"([{"insert":"a *b* c","attributes":{"bold":true}},{"insert":"\n"}])"},
         {"*Bold* start\n* item\n*",
-         R"([{"insert":"Bold","attributes":{"italic":true}},{"insert":" start\nitem"},{"insert":"\n"}])"},
-        {"-x\n#y\n+ z", R"([{"insert":"x\ny\nz"},{"insert":"\n"}])"},
+         R"([{"insert":"Bold","attributes":{"italic":true}},{"insert":" start"},{"insert":"\n"},{"insert":"item"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"\n"}])"},
+        {"-x\n#y\n+ z",
+         R"([{"insert":"x\ny"},{"insert":"\n"},{"insert":"z"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
         {"**a\nb**", R"([{"insert":"**a\nb**"},{"insert":"\n"}])"},
         {"snake_case_name",
          R"([{"insert":"snake"},{"insert":"case","attributes":{"italic":true}},{"insert":"name"},{"insert":"\n"}])"},
@@ -156,6 +182,30 @@ TEST(MarkdownParser, ToRichDeltaTable) {
             << c.input;
 }
 
+// Bullets and numbers become list lines, nested by the marker's column; an indented line goes on
+// with its item, a paragraph ends the list, and marks inside items still apply.
+TEST(MarkdownParser, ListItemsBecomeListLines) {
+    struct Case {
+        const char* input;
+        const char* delta;
+    };
+    const std::vector<Case> cases = {
+        {"1. Wake\n2) **Row** out\n10. Land",
+         R"([{"insert":"Wake"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"Row","attributes":{"bold":true}},{"insert":" out"},{"insert":"\n","attributes":{"list":"ordered"}},{"insert":"Land"},{"insert":"\n","attributes":{"list":"ordered"}}])"},
+        {"- Nets\n  - mended\n    1. twice\n- Oars",
+         R"([{"insert":"Nets"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"mended"},{"insert":"\n","attributes":{"list":"bullet","indent":1}},{"insert":"twice"},{"insert":"\n","attributes":{"list":"ordered","indent":2}},{"insert":"Oars"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
+        {"Take:\n* rope\n  and tar\nThen sail.",
+         R"([{"insert":"Take:"},{"insert":"\n"},{"insert":"rope and tar"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"Then sail."},{"insert":"\n"}])"},
+        {"- one\n\n- two",
+         R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])"},
+        // Not items: no space after the marker, nothing after it, a number run past nine digits.
+        {"-\n1.5 knots\n1234567890. x", R"([{"insert":"1.5 knots\n1234567890. x"},{"insert":"\n"}])"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarkdownParser::toRichDelta(QString::fromUtf8(c.input)).toStdString(), std::string(c.delta))
+            << c.input;
+}
+
 TEST(MarkdownParser, WordCount) {
     ParsedSection section;
     section.content = QStringLiteral("** __ ~~ ``");
@@ -164,6 +214,9 @@ TEST(MarkdownParser, WordCount) {
     EXPECT_EQ(section.wordCount(), 2);
     section.content = QStringLiteral("one\u00a0two\nthree");
     EXPECT_EQ(section.wordCount(), 3);
+    // A mark joins what stands on either side of it.
+    section.content = QStringLiteral("a*b a * b [link](x)");
+    EXPECT_EQ(section.wordCount(), 4);
 }
 
 // Unclosed marks on a one-megabyte line must not make the inline reader quadratic: each of these

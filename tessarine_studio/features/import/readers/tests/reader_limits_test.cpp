@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -23,7 +24,7 @@ struct Dumped {
     QByteArray out;
 };
 
-Dumped dump(const QString& path) {
+Dumped dump(const QString& path, const QStringList& options = {}) {
     QProcess p;
     p.setChildProcessModifier([] {
         // Generous for an unoptimised build; the shapes used to take minutes and gigabytes.
@@ -33,7 +34,8 @@ Dumped dump(const QString& path) {
         setrlimit(RLIMIT_AS, &memory);
     });
     // Counts only: the dump's own printing of the texts is no part of the readers.
-    p.start(QStringLiteral(TESSARINE_IMPORT_DUMP), {QStringLiteral("--summary"), path});
+    p.start(QStringLiteral(TESSARINE_IMPORT_DUMP),
+            QStringList{QStringLiteral("--summary")} + options + QStringList{path});
     Dumped d;
     // The CPU limit bounds the work; the wall clock only catches a child that hangs, so it is
     // generous for a machine busy with other builds.
@@ -136,7 +138,9 @@ QByteArray words(qsizetype bytes) {
     return out;
 }
 
-// Many short runs of alternating attributes, and one huge paragraph: read within the limits.
+// Many short runs of alternating attributes, and one huge paragraph: read within the limits,
+// holding at most a small multiple of the text they produce (the readers once held six or seven
+// times as much: every run as an object, the text copied at each step).
 TEST(ReaderLimits, LongDocumentsReadWithinTheLimits) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -152,9 +156,16 @@ TEST(ReaderLimits, LongDocumentsReadWithinTheLimits) {
     const QByteArray big = words(50 << 20);  // one 50 MB paragraph
     put(dir.filePath(QStringLiteral("big.docx")), docx_fixture::docx("<w:p><w:r><w:t>" + big + "</w:t></w:r></w:p>"));
     put(dir.filePath(QStringLiteral("big.rtf")), "{\\rtf1\\ansi " + big + "}");
-    for (const char* name : {"runs.docx", "big.docx", "big.rtf"}) {
-        const Dumped d = dump(dir.filePath(QString::fromLatin1(name)));
+    put(dir.filePath(QStringLiteral("big.md")), big);
+    for (const char* name : {"runs.docx", "big.docx", "big.rtf", "big.md"}) {
+        const Dumped d = dump(dir.filePath(QString::fromLatin1(name)), {QStringLiteral("--peak-memory")});
         EXPECT_EQ(d.exitCode, 0) << name << ": " << d.err.toStdString();
         EXPECT_TRUE(d.out.contains("wordCount")) << name;
+        const QRegularExpressionMatch memory =
+            QRegularExpression(QStringLiteral("peak KiB (\\d+) produced KiB (\\d+)")).match(d.err);
+        ASSERT_TRUE(memory.hasMatch()) << name << ": " << d.err.toStdString();
+        const qint64 peakKiB = memory.captured(1).toLongLong(), producedKiB = memory.captured(2).toLongLong();
+        EXPECT_GT(producedKiB, 80 * 1024) << name;
+        EXPECT_LE(peakKiB, 4 * producedKiB) << name << ": " << d.err.toStdString();
     }
 }

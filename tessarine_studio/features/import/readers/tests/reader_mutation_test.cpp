@@ -156,11 +156,36 @@ TEST(ReaderMutation, DocxDocumentPart) {
                             "<w:tbl><w:tr><w:tc>" +
                             docx_fixture::para("cell") + "</w:tc></w:tr></w:tbl>" +
                             "<w:p><w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:r><w:t>Scene</w:t></w:r></w:p>";
-    const std::vector<QByteArray> seeds = {docx_fixture::documentXml(body)};
+    // The crafted shapes in small: runs of alternating attributes, and one long paragraph.
+    QByteArray runs;
+    for (int i = 0; i < 200; ++i)
+        runs += (i % 2) ? "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">ab cd </w:t></w:r>"
+                        : "<w:r><w:t xml:space=\"preserve\">ef gh </w:t></w:r>";
+    const std::vector<QByteArray> seeds = {
+        docx_fixture::documentXml(body), docx_fixture::documentXml("<w:p>" + runs + "</w:p>"),
+        docx_fixture::documentXml(docx_fixture::para(QByteArray("long paragraph &amp; more ").repeated(400)))};
     // Mutated inside the archive, so the XML reader sees the damage rather than the archive reader.
     fuzz(seeds, 40101, [](const QByteArray& xml) {
         const auto sections = DocxParser::parse(zip_fixture::build({{"word/document.xml", xml}}));
         for (const auto& s : sections) EXPECT_FALSE(s.deltaJson.isEmpty());
+    });
+}
+
+// A numbering part mutated beside a document whose paragraphs refer to it.
+TEST(ReaderMutation, DocxNumberingPart) {
+    const QByteArray body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                            "<w:r><w:t>item</w:t></w:r></w:p>";
+    const std::vector<QByteArray> seeds = {
+        "<?xml version=\"1.0\"?><w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\">"
+        "<w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"none\"/>"
+        "</w:lvl></w:lvlOverride></w:num></w:numbering>"};
+    fuzz(seeds, 40105, [&](const QByteArray& numbering) {
+        const auto sections = DocxParser::parse(zip_fixture::build(
+            {{"word/document.xml", docx_fixture::documentXml(body)}, {"word/numbering.xml", numbering}}));
+        ASSERT_EQ(sections.size(), 1);
+        EXPECT_EQ(sections[0].wordCount(), 1);
     });
 }
 
@@ -175,20 +200,31 @@ TEST(ReaderMutation, Markdown) {
     const std::vector<QByteArray> seeds = {
         "---\ntitle: x\n---\n# One\nSome ***bold italic*** and __bold__ text\n\n## Two\n- list _it_ "
         "~~s~~\n***\nmore\r\n",
-        "plain text\n\n> quote **b**\n### Deep ###\n"};
+        "plain text\n\n> quote **b**\n### Deep ###\n",
+        // A long paragraph in small.
+        QByteArray("long paragraph **and** more ").repeated(400)};
     fuzz(seeds, 40103, [](const QByteArray& bytes) {
         const QString text = QString::fromUtf8(bytes);
         for (const auto& s : MarkdownParser::parseFile(text, QStringLiteral("f.md")))
-            for (const QString& scene : MarkdownParser::splitOnHr(s.content))
-                EXPECT_TRUE(MarkdownParser::toRichDelta(scene).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
+            for (const QString& scene : MarkdownParser::splitOnHr(s.content)) {
+                // Always a list of ops whose last one ends a line (a list item's carries attributes).
+                const auto ops = nlohmann::json::parse(MarkdownParser::toRichDelta(scene).toStdString());
+                EXPECT_TRUE(ops.is_array() && !ops.empty() && ops.back().value("insert", std::string()) == "\n");
+            }
         MarkdownParser::parseFiles({{QString::fromUtf8(bytes.left(40)), text}});
     });
 }
 
 TEST(ReaderMutation, Rtf) {
-    fuzz({kRtf}, 40104, [](const QByteArray& bytes) {
-        EXPECT_TRUE(RtfToRich::convert(bytes).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
-    });
+    // With a long paragraph in small.
+    fuzz({kRtf, "{\\rtf1\\ansi " + QByteArray("long paragraph {\\b and} more ").repeated(400) + "}"}, 40104,
+         [](const QByteArray& bytes) {
+             EXPECT_TRUE(RtfToRich::convert(bytes).endsWith(QStringLiteral(R"({"insert":"\n"}])")));
+             for (const auto& s : RtfToRich::sections(bytes)) {
+                 EXPECT_FALSE(s.title.isEmpty());
+                 EXPECT_LE(s.title.size(), 61);
+             }
+         });
 }
 
 TEST(ReaderMutation, ScrivenerProjectFile) {
@@ -203,7 +239,13 @@ TEST(ReaderMutation, ScrivenerProjectFile) {
         uuid +
         "\" Type=\"Text\"><Title>Two</Title></BinderItem></Children></BinderItem></Children></BinderItem>"
         "<BinderItem UUID=\"R\" Type=\"ResearchFolder\"><Children/></BinderItem></Binder></ScrivenerProject>";
-    fuzz({scrivx}, 40105, [&](const QByteArray& bytes) {
+    // One text shown by many binder items: counted once per item against the budget.
+    QByteArray shared;
+    for (int i = 0; i < 60; ++i)
+        shared += "<BinderItem UUID=\"" + uuid + "\" Type=\"Text\"><Title>S" + QByteArray::number(i) + "</Title></BinderItem>";
+    const QByteArray sharedScrivx = "<ScrivenerProject><Binder><BinderItem UUID=\"D\" Type=\"DraftFolder\"><Children>" +
+                                    shared + "</Children></BinderItem></Binder></ScrivenerProject>";
+    fuzz({scrivx, sharedScrivx}, 40105, [&](const QByteArray& bytes) {
         ScrivenerParser::parse(
             zip_fixture::build({{"P.scrivx", bytes}, {"Files/Data/" + uuid + "/content.rtf", kRtf}}));
     });
@@ -246,15 +288,18 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
         const auto counts = delta_text::count(text);
         if (!expected) {
             EXPECT_EQ(counts.words + counts.chars, 0) << seed.toStdString();
+            EXPECT_FALSE(delta_text::joinedText(text)) << seed.toStdString();
             continue;
         }
-        EXPECT_EQ(counts.joined, *expected) << seed.toStdString();
+        EXPECT_EQ(delta_text::joinedText(text), *expected) << seed.toStdString();
         EXPECT_EQ(counts.words, delta_text::wordsIn(*expected)) << seed.toStdString();
+        EXPECT_EQ(counts.chars, int(expected->size() - expected->count(u'\n'))) << seed.toStdString();
     }
     // The first two seeds read: the others are the ways a text fails.
     EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[0])).words, 4);
-    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[1])).joined,
+    EXPECT_EQ(delta_text::joinedText(QString::fromUtf8(seeds[1])),
               QStringLiteral("tab\there \"quoted\" back\\slash/\u00e9t\u00e9 \U0001F600 end\n"));
+    EXPECT_EQ(delta_text::count(QString::fromUtf8(seeds[1])).chars, 39) << "the emoji counts two";
 
     // Damaged copies, through UTF-16 as above.
     QRandomGenerator rng(86060);
@@ -269,8 +314,69 @@ TEST(ReaderMutation, DeltaCountsReadWhatAFullParserReads) {
             continue;
         }
         ++read;
-        EXPECT_EQ(counts.joined, *expected) << "input " << i << ": " << utf8.toStdString();
+        EXPECT_EQ(delta_text::joinedText(QString::fromUtf8(utf8)), *expected) << "input " << i << ": " << utf8.toStdString();
+        EXPECT_EQ(counts.words, delta_text::wordsIn(*expected)) << "input " << i;
         EXPECT_EQ(counts.chars, int(expected->size() - expected->count(u'\n'))) << "input " << i;
     }
     EXPECT_GT(read, 100);
+}
+
+// The Delta writer writes what building the JSON tree and dumping it writes, byte for byte,
+// across escapes, control characters, line ends, list items' line ends, attributes and surrogate
+// pairs split between pieces, whether the pieces come as UTF-16 or as UTF-8.
+TEST(ReaderMutation, DeltaWriterWritesWhatTheJsonTreeWrites) {
+    const QString pieces[] = {
+        QStringLiteral("plain"),  QStringLiteral(" "),          QStringLiteral("\""),   QStringLiteral("\\"),
+        QStringLiteral("/"),      QStringLiteral("\n"),         QStringLiteral("a\nb"), QStringLiteral("\t\r\b\f"),
+        QString(QChar(0x01)),     QString(QChar(0x1f)),         QString(QChar(0x7f)),   QStringLiteral("\u00e9t\u00e9"),
+        QStringLiteral("\u2014"), QStringLiteral("\U0001F600"), QString(QChar(0xD83D)), QString(QChar(0xDE00)),
+    };
+    QRandomGenerator rng(58160);
+    for (int round = 0; round < 400; ++round) {
+        delta_text::DeltaWriter writer;
+        delta_text::Ops ops = delta_text::Ops::array();
+        // The reference: pieces join while their attributes are equal and neither is a line end.
+        QString open;
+        int openFlags = -1;
+        bool openLineEnd = false;
+        const auto closeOpen = [&] {
+            if (openFlags >= 0)
+                delta_text::appendInsert(ops, open, openFlags & 1, openFlags & 2, openFlags & 4, openFlags & 8);
+            open.clear();
+        };
+        const int count = 1 + int(rng.bounded(12));
+        for (int i = 0; i < count; ++i) {
+            // Now and then a list item's line end, which stands alone.
+            if (rng.bounded(6) == 0) {
+                const bool ordered = rng.bounded(2);
+                const int indent = int(rng.bounded(3));
+                closeOpen();
+                openFlags = -1;
+                delta_text::appendListLineEnd(ops, ordered, indent);
+                writer.listLineEnd(ordered, indent);
+                continue;
+            }
+            const QString& piece = pieces[rng.bounded(quint32(std::size(pieces)))];
+            const int flags = rng.bounded(3) == 0 ? int(rng.bounded(16)) : 0;
+            const bool lineEnd = piece == u"\n";
+            if (flags != openFlags || lineEnd || openLineEnd) {
+                closeOpen();
+                openFlags = flags;
+                openLineEnd = lineEnd;
+            }
+            open += piece;
+            // Whole characters may come as UTF-8 too.
+            const bool whole = !piece.front().isSurrogate() || piece.size() == 2;
+            if (whole && rng.bounded(2)) {
+                const QByteArray utf8 = piece.toUtf8();
+                writer.insertUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), flags & 1, flags & 2,
+                                  flags & 4, flags & 8);
+            } else {
+                writer.insert(piece, flags & 1, flags & 2, flags & 4, flags & 8);
+            }
+        }
+        closeOpen();
+        EXPECT_EQ(writer.finish().toStdString(), delta_text::dump(ops)) << "round " << round;
+        EXPECT_EQ(writer.finish(), QStringLiteral("[]")) << "the writer is empty after finishing";
+    }
 }

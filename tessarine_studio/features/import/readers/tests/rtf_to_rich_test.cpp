@@ -132,3 +132,27 @@ TEST(RtfToRich, HeadingsBecomeSections) {
     EXPECT_EQ(RtfToRich::sections("{\\rtf1 Just text.}").size(), 1);
     EXPECT_TRUE(RtfToRich::sections("{\\rtf1 }").isEmpty());
 }
+
+// The text before the first heading is titled with its first line, trimmed where the text is and
+// cut past 60 characters.
+TEST(RtfToRich, TextBeforeTheFirstHeadingIsTitledWithItsFirstLine) {
+    const QByteArray spaces(80, ' ');
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        QString title;
+    } cases[] = {
+        {"blank lines first", "{\\rtf1 \\par \\par Opening\\par More}", QStringLiteral("Opening")},
+        {"the text's end trims", "{\\rtf1 abc" + spaces + "}", QStringLiteral("abc")},
+        {"a line's end does not", "{\\rtf1 abc" + spaces + "\\par next}",
+         QStringLiteral("abc") + QString(54, u' ') + QChar(0x2026)},
+        {"cut past 60", "{\\rtf1 x" + QByteArray(70, 'y') + "\\par}",
+         QStringLiteral("x") + QString(56, u'y') + QChar(0x2026)},
+        {"runs join", "{\\rtf1 {\\b One} two\\par}", QStringLiteral("One two")},
+    };
+    for (const auto& c : cases) {
+        const QList<DocxSection> sections = RtfToRich::sections(c.rtf);
+        ASSERT_EQ(sections.size(), 1) << c.what;
+        EXPECT_EQ(sections[0].title, c.title) << c.what;
+    }
+}

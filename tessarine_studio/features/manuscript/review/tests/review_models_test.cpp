@@ -102,9 +102,6 @@ TEST(BookDetails, Chips) {
                                                               {u"text_fields"_s, u"Target 80,000 words"_s}}));
     book.status.clear();
     EXPECT_EQ(bookDetailChips(book)[1], (DetailChip{u"flag"_s, QString()}));
-    for (const auto& [n, text] :
-         std::vector<std::pair<qint64, QString>>{{500, u"500"_s}, {1234567, u"1,234,567"_s}, {1000, u"1,000"_s}})
-        EXPECT_EQ(groupedNumber(n), text);
 }
 
 TEST(Snapshots, Labels) {

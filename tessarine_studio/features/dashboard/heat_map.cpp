@@ -1,0 +1,247 @@
+#include "features/dashboard/heat_map.h"
+
+#include "ui/theme/tessarine_colors.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+#include <ctime>
+
+namespace tessarine_studio {
+
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 7;
+constexpr int kLabelWidth = 28;
+constexpr int kLabelGap = 8;
+constexpr int kHeading = 18;
+constexpr int kSection = 12;
+const QColor kIndigo = QColor::fromRgb(0x63, 0x66, 0xF1);
+
+QColor tinted(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+QFont smallFont(const QFont& base, bool bold = false) {
+    QFont f = base;
+    f.setPixelSize(11);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
+
+namespace {
+
+// The author's calendar date of a moment by the C library's zone rules, which local QDateTime
+// uses as well: a QDateTime conversion per record made years of history slow to show.
+QDate localDateOf(const tessarine_client::DateTime& moment) {
+    const std::int64_t us = moment.microsecondsSinceEpoch();
+    const std::int64_t seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+    const auto at = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!localtime_r(&at, &parts)) return moment.toQDateTime().toLocalTime().date();
+    return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+}  // namespace
+
+DayTotals dayTotals(const std::vector<tessarine_client::AuthorWordGoal>& history) {
+    DayTotals totals;
+    for (const auto& record : history) {
+        if (!record.createdAt) continue;
+        const QDate day = localDateOf(*record.createdAt);
+        totals[day] += std::max<std::int64_t>(0, record.currentWordCount.value_or(0));
+    }
+    return totals;
+}
+
+std::int64_t bestDay(const DayTotals& totals) {
+    std::int64_t best = 0;
+    for (const auto& [day, words] : totals) best = std::max(best, words);
+    return best;
+}
+
+int heatLevel(std::int64_t words, std::int64_t best) {
+    if (words <= 0) return 0;
+    if (best <= 1) return 4;
+    const double c = std::ceil(static_cast<double>(words) / (static_cast<double>(best) / 4.0));
+    return static_cast<int>(std::clamp(c, 1.0, 4.0));
+}
+
+QColor heatLevelColor(int level, const QColor& ink) {
+    switch (level) {
+        case 0:
+            return tinted(ink, 0.06);
+        case 1:
+            return tinted(kIndigo, 0.28);
+        case 2:
+            return tinted(kIndigo, 0.50);
+        case 3:
+            return tinted(kIndigo, 0.78);
+        default:
+            return QColor::fromRgb(0x4F, 0x46, 0xE5);
+    }
+}
+
+QDate heatWindowStart(const QDate& today) { return today.addDays(-(today.dayOfWeek() - 1)).addDays(-7 * (kColumns - 1)); }
+
+QString heatHint(std::int64_t words, const QDate& day, const QLocale& locale) {
+    const QString date = QLocale::c().toString(day, QStringLiteral("MMM d"));
+    if (words <= 0) return QStringLiteral("No words \u00b7 ") + date;
+    return locale.toString(static_cast<qlonglong>(words)) + (words == 1 ? QStringLiteral(" word") : QStringLiteral(" words")) +
+           QStringLiteral(" \u00b7 ") + date;
+}
+
+WritingActivityHeatmap::WritingActivityHeatmap(bool compact, QWidget* parent)
+    : QWidget(parent), compact_(compact), today_(QDate::currentDate()), hover_(new QTimer(this)) {
+    setObjectName(QStringLiteral("writingActivityHeatmap"));
+    setMouseTracking(true);
+    hover_->setSingleShot(true);
+    hover_->setInterval(400);
+    connect(hover_, &QTimer::timeout, this, [this] {
+        if (hovered_) QToolTip::showText(mapToGlobal(hoverAt_), hintFor(*hovered_), this, squareFor(*hovered_));
+    });
+}
+
+void WritingActivityHeatmap::setHistory(const std::vector<tessarine_client::AuthorWordGoal>& history) {
+    totals_ = dayTotals(history);
+    best_ = bestDay(totals_);
+    update();
+}
+
+void WritingActivityHeatmap::setToday(const QDate& today) {
+    if (today == today_) return;
+    today_ = today;
+    update();
+}
+
+void WritingActivityHeatmap::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
+
+QRect WritingActivityHeatmap::gridRect() const {
+    const int left = padding() + kLabelWidth + kLabelGap;
+    const int top = padding() + kHeading + kSection;
+    return {left, top, kColumns * square() + (kColumns - 1) * gap(), kRows * square() + (kRows - 1) * gap()};
+}
+
+QSize WritingActivityHeatmap::sizeHint() const {
+    const QRect grid = gridRect();
+    return {grid.right() + 1 + padding(), grid.bottom() + 1 + kSection + square() + padding()};
+}
+
+QSize WritingActivityHeatmap::minimumSizeHint() const { return sizeHint(); }
+
+QRect WritingActivityHeatmap::squareFor(const QDate& day) const {
+    const QDate start = heatWindowStart(today_);
+    const qint64 offset = start.daysTo(day);
+    if (offset < 0 || offset >= kColumns * kRows) return {};
+    const int column = static_cast<int>(offset / kRows);
+    const int row = static_cast<int>(offset % kRows);
+    const QRect grid = gridRect();
+    return {grid.left() + column * (square() + gap()), grid.top() + row * (square() + gap()), square(), square()};
+}
+
+std::optional<QDate> WritingActivityHeatmap::dayAt(QPoint point) const {
+    const QRect grid = gridRect();
+    if (!grid.contains(point)) return std::nullopt;
+    const int column = (point.x() - grid.left()) / (square() + gap());
+    const int row = (point.y() - grid.top()) / (square() + gap());
+    const QDate day = heatWindowStart(today_).addDays(column * kRows + row);
+    if (day > today_ || !squareFor(day).contains(point)) return std::nullopt;
+    return day;
+}
+
+int WritingActivityHeatmap::levelOf(const QDate& day) const {
+    const auto it = totals_.find(day);
+    return heatLevel(it == totals_.end() ? 0 : it->second, best_);
+}
+
+QString WritingActivityHeatmap::hintFor(const QDate& day) const {
+    const auto it = totals_.find(day);
+    return heatHint(it == totals_.end() ? 0 : it->second, day);
+}
+
+void WritingActivityHeatmap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(tinted(TessarineColors::softInk, 0.15), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(card, 14, 14);
+
+    const QColor soft = tinted(TessarineColors::softInk, 0.85);
+    p.setFont(smallFont(font(), true));
+    p.setPen(soft);
+    const QRect heading(padding(), padding(), width() - 2 * padding(), kHeading);
+    QFont spaced = smallFont(font(), true);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(spaced);
+    p.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WRITING ACTIVITY"));
+    p.setFont(smallFont(font()));
+    p.drawText(heading, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Last 20 weeks"));
+
+    const QRect grid = gridRect();
+    const char* labels[kRows] = {"Mon", "", "Wed", "", "Fri", "", "Sun"};
+    for (int row = 0; row < kRows; ++row) {
+        const QRect box(padding(), grid.top() + row * (square() + gap()), kLabelWidth, square());
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(labels[row]));
+    }
+    const QDate start = heatWindowStart(today_);
+    const QColor ink = TessarineColors::ink;
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const QDate day = start.addDays(i);
+        if (day > today_) continue;  // the rest of this week stays blank
+        p.setBrush(heatLevelColor(levelOf(day), ink));
+        p.drawRoundedRect(squareFor(day), 3, 3);
+    }
+
+    // The legend, at the right: Less, the five levels, More.
+    const int legendTop = grid.bottom() + 1 + kSection;
+    const QFontMetrics fm(smallFont(font()));
+    int x = grid.right() + 1 - fm.horizontalAdvance(QStringLiteral("More"));
+    p.setPen(soft);
+    p.drawText(QRect(x, legendTop, fm.horizontalAdvance(QStringLiteral("More")), square()), Qt::AlignVCenter,
+               QStringLiteral("More"));
+    x -= 6;
+    p.setPen(Qt::NoPen);
+    for (int level = 4; level >= 0; --level) {
+        x -= square();
+        p.setBrush(heatLevelColor(level, ink));
+        p.drawRoundedRect(QRect(x, legendTop, square(), square()), 3, 3);
+        x -= 4;
+    }
+    const int lessWidth = fm.horizontalAdvance(QStringLiteral("Less"));
+    p.setPen(soft);
+    p.drawText(QRect(x - 2 - lessWidth, legendTop, lessWidth, square()), Qt::AlignVCenter, QStringLiteral("Less"));
+}
+
+void WritingActivityHeatmap::mouseMoveEvent(QMouseEvent* event) {
+    const auto day = dayAt(event->position().toPoint());
+    hoverAt_ = event->position().toPoint();
+    if (day != hovered_) {
+        hovered_ = day;
+        QToolTip::hideText();
+        if (day) hover_->start();
+        else hover_->stop();
+    }
+}
+
+void WritingActivityHeatmap::leaveEvent(QEvent*) {
+    hovered_.reset();
+    hover_->stop();
+    QToolTip::hideText();
+}
+
+}  // namespace tessarine_studio

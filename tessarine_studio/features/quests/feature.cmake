@@ -1,0 +1,2 @@
+# Quests: the quests section (board, leaderboard, history) and the celebration of completions.
+tessarine_studio_feature(quests)

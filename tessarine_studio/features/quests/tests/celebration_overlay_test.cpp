@@ -1,0 +1,133 @@
+// The celebration over the window: completions shown one after another, each once, acknowledged
+// when they leave (by "Awesome!" or after six seconds), never shown again once seen; nothing
+// drawn with quests off, yet each still acknowledged; and the typing underneath left alone.
+#include "features/quests/celebration_overlay.h"
+
+#include "core/providers/core_providers.h"
+#include "core/providers/live_stream_connection.h"
+#include "core/providers/quest_providers.h"
+#include "core/providers/tests/live_reload_fakes.h"
+#include "core/providers/tests/studio_test_support.h"
+
+#include "protocol/definitions/author_profile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessarine_studio::testing {
+namespace {
+
+using tessarine_client::AuthorProfile;
+using tessarine_client::QuestCompletion;
+using tessarine_client::UuidValue;
+using tessarine_testing::waitUntil;
+
+QuestCompletion completion(int n, bool leveledUp = false) {
+    QuestCompletion c;
+    c.id = UuidValue::parse(QStringLiteral("7a3c0004-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')).toStdString());
+    c.authorId = UuidValue::random();
+    c.questName = "Quest " + std::to_string(n);
+    c.pointsAwarded = 10 * n;
+    c.levelAfter = 3;
+    c.leveledUp = leveledUp;
+    c.completedAt = tessarine_client::DateTime::utc(2026, 3, 1);
+    return c;
+}
+
+class CelebrationTest : public StudioFixture {
+protected:
+    void begin(bool questsOn = true) {
+        server.on("quest.getPendingCelebrations", "[]");
+        server.on("quest.acknowledgeCompletions", "null");
+        AuthorProfile me;
+        me.id = UuidValue::random();
+        me.authUserId = kUserId;
+        me.questsEnabled = questsOn;
+        start(true, true, {authorProfileProvider.overrideWithValue(me), liveUpdateClockProvider.overrideWithValue(clock)});
+        questTracker().listen(container());
+        window.resize(900, 600);
+        auto* layout = new QVBoxLayout(&window);
+        editor = new QLineEdit(&window);
+        layout->addWidget(editor);
+        window.show();
+        host = new QuestCelebrationHost(container(), &window);
+        editor->setFocus();
+    }
+    void TearDown() override {
+        questTracker().forget(container());
+        StudioFixture::TearDown();
+    }
+    std::vector<std::string> acknowledged() {
+        std::vector<std::string> out;
+        for (const auto& r : server.calls("quest.acknowledgeCompletions"))
+            out.push_back(tessarine_client::parseJson(r.body)["ids"][0].get<std::string>());
+        return out;
+    }
+    // The dismiss timer of six seconds.
+    bool fireDismiss() {
+        for (const auto& t : clock->active(false))
+            if (t->delay == std::chrono::seconds(6)) {
+                FakeLiveClock::fire(t);
+                return true;
+            }
+        return false;
+    }
+
+    std::shared_ptr<FakeLiveClock> clock = std::make_shared<FakeLiveClock>();
+    QWidget window;
+    QLineEdit* editor = nullptr;
+    QuestCelebrationHost* host = nullptr;
+};
+
+TEST_F(CelebrationTest, CompletionsShowOneAfterAnotherEachOnceAndAreAcknowledgedWhenTheyLeave) {
+    begin();
+    ASSERT_TRUE(waitUntil([&] { return server.calls("quest.getPendingCelebrations").size() == 1; })) << "after the first frame";
+    for (int n : {1, 2, 3}) questCelebrationBus.fire(completion(n, n == 2));
+    questCelebrationBus.fire(completion(1));  // from a fetch, while it is on screen
+    ASSERT_TRUE(host->cardShown());
+    EXPECT_TRUE(host->cardTexts().contains(QStringLiteral("Congratulations, you completed \"Quest 1\" and have been awarded 10 points!")));
+    EXPECT_TRUE(host->confetti()->isPlaying());
+    // Typing goes on where it was.
+    EXPECT_TRUE(editor->hasFocus() || !window.isActiveWindow());
+    EXPECT_EQ(host->awesomeButton()->focusPolicy(), Qt::NoFocus);
+
+    host->awesomeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return host->current() && host->current()->questName == "Quest 2"; }));
+    EXPECT_TRUE(host->cardTexts().contains(QStringLiteral("Level up! You reached level 3")));
+    ASSERT_TRUE(fireDismiss()) << "left alone, it goes after six seconds";
+    ASSERT_TRUE(waitUntil([&] { return host->current() && host->current()->questName == "Quest 3"; }));
+    EXPECT_FALSE(host->cardTexts().join(QLatin1Char('|')).contains(QStringLiteral("Level up")));
+    questCelebrationBus.fire(completion(1));  // a fetch that was under way brings the first back
+    host->dismissCurrent();
+    ASSERT_TRUE(waitUntil([&] { return !host->current() && acknowledged().size() == 3; }));
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_EQ(acknowledged(), (std::vector<std::string>{completion(1).id.toString(), completion(2).id.toString(),
+                                                        completion(3).id.toString()}));
+}
+
+TEST_F(CelebrationTest, WithQuestsOffNothingShowsYetEachIsAcknowledged) {
+    begin(false);
+    questCelebrationBus.fire(completion(7));
+    EXPECT_FALSE(host->cardShown());
+    EXPECT_FALSE(host->confetti()->isPlaying());
+    ASSERT_TRUE(fireDismiss());
+    ASSERT_TRUE(waitUntil([&] { return acknowledged().size() == 1; }));
+    EXPECT_FALSE(host->cardShown());
+}
+
+TEST_F(CelebrationTest, TheFetchOfPendingCompletionsRunsOnceAtATime) {
+    server.hold("quest.getPendingCelebrations");
+    begin();
+    ASSERT_TRUE(waitUntil([&] { return questTracker().isFlushing(); }));
+    launch(QStringLiteral("test"), questTracker().flushPending());
+    launch(QStringLiteral("test"), questTracker().flushPending());
+    server.onJson("quest.getPendingCelebrations", jsonList(std::vector{completion(4)}));
+    server.release("quest.getPendingCelebrations");
+    ASSERT_TRUE(waitUntil([&] { return host->current().has_value(); }));
+    EXPECT_EQ(server.calls("quest.getPendingCelebrations").size(), 1u);
+    EXPECT_FALSE(questTracker().isFlushing());
+}
+
+}  // namespace
+}  // namespace tessarine_studio::testing
