@@ -56,6 +56,7 @@ TEST_F(QuestTest, ActionsCompleteQuestsUpToTheirRepeatCountAndAwardPointsAndLeve
     expectDecodes(board, "QuestBoard");
     // 60 + 3 × 50 = 210 points: level 2 began at 100, level 3 begins at 300.
     EXPECT_EQ(board["questPoints"], 210);
+    EXPECT_EQ(board["questPointsBalance"], 210) << "nothing has been spent";
     EXPECT_EQ(board["questLevel"], 2);
     EXPECT_EQ(board["nextLevelAt"], 300);
     ASSERT_EQ(board["entries"].size(), 2u);

@@ -130,8 +130,10 @@ void DataServiceImpl::registerQuests() {
                                {"currentAmount", intOf(p.body, "currentAmount")},
                                {"completionsThisPeriod", intOf(p.body, "completionsThisPeriod")}});
         }
+        // No method spends points, so every point earned is still to spend.
         return Json{{"__className__", "QuestBoard"}, {"questLevel", level}, {"questPoints", points},
-                    {"nextLevelAt", questNextLevelAt(level)}, {"entries", std::move(entries)}};
+                    {"questPointsBalance", points}, {"nextLevelAt", questNextLevelAt(level)},
+                    {"entries", std::move(entries)}};
     });
 
     add("quest", "recordAction", [this, progressOf, profileOf](Call& c) {
