@@ -400,6 +400,11 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     const Chapter chapter = await(client().projects.createChapter(
         NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
     scene = *await(client().projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
+    // Saved by another client just before the tab opens: its live update may still be reading
+    // the text when the tab reads it too.
+    const std::string text = "The lamp was cold.";
+    await(client().projects.saveSceneContent(scene.id, R"([{"insert":")" + text + R"(\n"}])", 4, 4,
+                                             std::int64_t(text.size())));
     await(client().author.setAiEnabled(me.id, true));
     container().invalidate(authorProfileProvider);
     ASSERT_TRUE(waitForServer([&] { return container().read(aiEnabledProvider); }));
@@ -414,9 +419,6 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     auto* area = qobject_cast<QAbstractScrollArea*>(typing);
     QTest::mouseClick(area ? area->viewport() : typing, Qt::LeftButton, {}, QPoint(40, 20));
     ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == typing; }));
-    // The author writes the whole text here: a save by another client would come back as a live
-    // update that may reload the tab just opened.
-    QTest::keyClicks(typing, QStringLiteral("The lamp was cold."));
     QTest::keyClick(typing, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(typing, QStringLiteral(" It burned"));
     ASSERT_TRUE(waitForServer(
@@ -446,6 +448,7 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     QTest::keyClick(typing, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitForServer(
         [&] { return !plainOf(typing).contains(QStringLiteral("burned")); }));
+    EXPECT_TRUE(plainOf(typing).startsWith(QStringLiteral("The lamp was cold.")));
     saveShot(*studio, QStringLiteral("settings_scene_after_sepia"));
 
     // An Ollama connection stored (the keys card drives its own test above); AI assist's

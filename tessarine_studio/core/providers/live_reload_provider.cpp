@@ -206,10 +206,19 @@ QCoro::Task<void> LiveReloadNotifier::onUpdate(ProjectEntityUpdate update) {
     // A creation's echo can outrun the answer that names the new record: the writer marks it
     // once it has the answer, which is usually before the fresh data arrived.
     if (isSelfSaved(update.entityId)) co_return;
+    // The open tabs are held against the newest stored text: a save of this client may have
+    // dropped it again while the project loaded.
+    if (update.entityType == "scene") {
+        co_await ignoringFailure(container.read(sceneContentProvider(OptionalId(update.entityId)).future()));
+        if (alive.expired()) co_return;
+    }
 
     const QString label = liveReloadLabelFor(registries(container), update.entityType);
     for (const QString& tabId : openTabsFor(update)) {
         if (alive.expired()) co_return;
+        // Opened while the data loaded, or showing this client's own save: nothing to reload,
+        // and its editor, caret and undo stay.
+        if (showsFreshData(tabId, update.entityType, update.entityId)) continue;
         if (isDirty(tabId)) {
             setState(LiveReloadState{LiveReloadEvent{tabId, label, true}});
         } else {
@@ -229,7 +238,7 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
 
     for (const QString& tabId : openTabsForScene(sceneId)) {
         if (alive.expired()) co_return;
-        if (tabId == ownTabId) continue;
+        if (tabId == ownTabId || showsFreshData(tabId, "scene", sceneId)) continue;
         if (isDirty(tabId)) setState(LiveReloadState{LiveReloadEvent{tabId, liveReloadLabelFor(registries(container), "scene"), true}});
         else reloadTab(tabId);
     }
@@ -237,6 +246,12 @@ QCoro::Task<void> LiveReloadNotifier::reloadSiblingScene(UuidValue sceneId, QStr
 
 void LiveReloadNotifier::reloadTab(const QString& tabId) {
     if (const auto workspace = ref().read(liveReloadWorkspaceProvider)) workspace->bumpReload(tabId);
+}
+
+bool LiveReloadNotifier::showsFreshData(const QString& tabId, const std::string& entityType,
+                                        const UuidValue& entityId) const {
+    const auto workspace = ref().read(liveReloadWorkspaceProvider);
+    return workspace && workspace->showsFreshData(tabId, entityType, entityId);
 }
 
 bool LiveReloadNotifier::isDirty(const QString& tabId) const {

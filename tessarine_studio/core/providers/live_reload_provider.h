@@ -65,6 +65,9 @@ private:
     std::vector<QString> openTabsFor(const tessarine_client::ProjectEntityUpdate& update) const;
     std::vector<QString> openTabsForScene(const tessarine_client::UuidValue& sceneId) const;
     bool isDirty(const QString& tabId) const;
+    // The tab's editor shows the entity as the providers hold it now: it is not reloaded.
+    bool showsFreshData(const QString& tabId, const std::string& entityType,
+                        const tessarine_client::UuidValue& entityId) const;
     void cleanup();
 
     std::shared_ptr<LiveUpdateClock> clock_;

@@ -59,6 +59,8 @@ struct DocumentEditorState::SceneEntry {
     int retryMs = kFirstRetryMs;
     int loadRetryMs = kFirstRetryMs;
     bool routeOffline = false;
+    QString stored;              // the copy installed, or the text of the last save taken
+    std::optional<QString> sent;  // the text of a save under way or not known to be taken
 };
 
 namespace {
@@ -150,6 +152,19 @@ DocumentEditorState::SceneEntry& DocumentEditorState::entry(const SceneId& id) {
 const DocumentEditorState::SceneEntry* DocumentEditorState::findEntry(const SceneId& id) const {
     const auto it = scenes_.find(id);
     return it == scenes_.end() ? nullptr : it->second.get();
+}
+
+bool DocumentEditorState::showsStoredContent(const SceneId& id, const std::optional<QString>& content) const {
+    if (closed_) return false;
+    const auto rendered = renderedScenes();
+    if (std::none_of(rendered.begin(), rendered.end(), [&](const SceneOutline& s) { return s.id == id; }))
+        return false;
+    const QString text = content.value_or(QString());
+    for (const HeldInstall& held : held_)
+        if (held.id == id) return held.content.value_or(QString()) == text;
+    if (!loaded_.count(id)) return true;
+    const SceneEntry* e = findEntry(id);
+    return e && (e->stored == text || e->sent == text);
 }
 
 std::vector<SceneOutline> DocumentEditorState::renderedScenes() const {
@@ -301,6 +316,8 @@ void DocumentEditorState::installContent(const SceneId& id, const std::optional<
     e.controller->setReadOnly(config_.readOnly);
     loaded_.insert(id);
     dirty_.erase(id);
+    e.stored = content.value_or(QString());
+    e.sent.reset();
     e.changes = 0;
     e.journaled = 0;
     e.lastError.reset();
@@ -468,6 +485,7 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
     const QString json = co_await serialised;
     if (!self || closed_) co_return;
     e = scenes_[id].get();
+    e->sent = json;
     // The journal is never older than what a save carried: a journal offered after a crash
     // can then never take back words a save had kept.
     if (services_.writeJournal && !e->journalOffer && e->journaled < sent) {
@@ -527,6 +545,10 @@ QCoro::Task<void> DocumentEditorState::saveScene(SceneId id) {
         e->retryMs = std::min(e->retryMs * 2, kLastRetryMs);
     } else {
         e->lastSavedWords = words;
+        if (!queued) {
+            e->stored = json;
+            e->sent.reset();
+        }
         e->lastError.reset();
         e->retryMs = kFirstRetryMs;
         e->lastSaved = formatDateTime(savedAt ? *savedAt : services_.now());
@@ -562,7 +584,9 @@ void DocumentEditorState::queueOffline(const SceneId& id) {
     SceneEntry* e = scenes_.count(id) ? scenes_[id].get() : nullptr;
     if (!e || !e->controller || !services_.queueSceneContent) return;
     try {
-        services_.queueSceneContent(id, deltaJson(e->controller->document()), e->words, e->wordDiff, e->characters);
+        const QString json = deltaJson(e->controller->document());
+        services_.queueSceneContent(id, json, e->words, e->wordDiff, e->characters);
+        e->sent = json;
         e->routeOffline = true;
         e->lastSavedWords = e->words;
         e->wordDiff = 0;

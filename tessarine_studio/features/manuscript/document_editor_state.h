@@ -46,6 +46,7 @@ using SceneId = tessarine_client::UuidValue;
 struct SceneOutline {
     SceneId id;
     QString title;
+    friend bool operator==(const SceneOutline&, const SceneOutline&) = default;
 };
 
 // What the editor needs of the chapter record: its scenes in the record's order.
@@ -55,6 +56,7 @@ struct ChapterOutline {
     QString title;
     std::vector<SceneOutline> scenes;
     static ChapterOutline of(const tessarine_client::Chapter& chapter);
+    friend bool operator==(const ChapterOutline&, const ChapterOutline&) = default;
 };
 
 struct DocumentEditorConfig {
@@ -68,6 +70,7 @@ struct DocumentEditorConfig {
 // What the editor asks of the rest of the studio; tests give fakes.
 struct ManuscriptServices {
     // The scene's stored content; `fresh` asks the server again rather than taking a held copy.
+    // A read under way when the stored copy is dropped gives the copy read after it.
     std::function<QCoro::Task<std::optional<QString>>(SceneId, bool fresh)> loadSceneContent;
     // Saves online, or queues offline when the studio is offline; throws on failure. Gives the
     // time the server recorded, or none.
@@ -182,6 +185,11 @@ public:
     rich_text_editor::RichController* existingController(const SceneId& id) const;
     RichSpellChecker* spellCheckerFor(const SceneId& id);  // none when read-only or no controller
     bool isLoaded(const SceneId& id) const { return loaded_.count(id) > 0; }
+    // Whether the page shows the scene from this stored copy, or will: the copy is the one it
+    // installed or last saved (edits made since are the author's own), the text of its save
+    // under way, or the scene is still to be read (a read gives the newest copy). False for a
+    // scene the page does not show.
+    bool showsStoredContent(const SceneId& id, const std::optional<QString>& content) const;
 
     std::optional<SceneId> focusedSceneId() const;
     void onSceneFocused(const SceneId& id);

@@ -3,6 +3,7 @@
 #include "features/manuscript/document_editor.h"
 #include "features/manuscript/review/book_details_view.h"
 
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
@@ -20,30 +21,6 @@
 namespace tessarine_studio {
 
 namespace {
-
-// The workspace holds the editor (and its widget) until an awaited flush has ended.
-class DocumentEditorHandle final : public TabEditorHandle {
-public:
-    explicit DocumentEditorHandle(DocumentEditor* editor) : editor_(editor) {}
-    bool hasUnsavedChanges() const override { return editor_ && editor_->hasUnsavedChanges(); }
-    QCoro::Task<void> flush() override {
-        if (editor_) co_await editor_->flushDirtyScenes();
-    }
-    std::optional<QString> focusedSceneId() const override {
-        if (!editor_ || !editor_->state().config().chapter) return std::nullopt;
-        const auto id = editor_->state().focusedSceneId();
-        if (!id) return std::nullopt;
-        return QString::fromStdString(id->toString()).toLower();
-    }
-    QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) override {
-        if (!editor_ || !editor_->state().config().chapter) return {};
-        return QObject::connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, context,
-                                std::move(onChange));
-    }
-
-private:
-    QPointer<DocumentEditor> editor_;
-};
 
 // The chapter in the current project's tree, as the studio last loaded it, that is the chapter
 // `id` names or (for a scene) holds it.
@@ -69,6 +46,45 @@ std::optional<ChapterOutline> chapterOf(ProviderContainer& container, const tess
     return std::nullopt;
 }
 
+// The workspace holds the editor (and its widget) until an awaited flush has ended. Live reload
+// asks it whether a scene it shows is already as stored.
+class DocumentEditorHandle final : public TabEditorHandle, public LiveReloadAware {
+public:
+    DocumentEditorHandle(DocumentEditor* editor, ProviderContainer& container)
+        : editor_(editor), container_(&container) {}
+    bool hasUnsavedChanges() const override { return editor_ && editor_->hasUnsavedChanges(); }
+    QCoro::Task<void> flush() override {
+        if (editor_) co_await editor_->flushDirtyScenes();
+    }
+    std::optional<QString> focusedSceneId() const override {
+        if (!editor_ || !editor_->state().config().chapter) return std::nullopt;
+        const auto id = editor_->state().focusedSceneId();
+        if (!id) return std::nullopt;
+        return QString::fromStdString(id->toString()).toLower();
+    }
+    QMetaObject::Connection watchFocusedScene(QObject* context, std::function<void()> onChange) override {
+        if (!editor_ || !editor_->state().config().chapter) return {};
+        return QObject::connect(&editor_->state(), &DocumentEditorState::focusedSceneChanged, context,
+                                std::move(onChange));
+    }
+
+    bool showsFreshData(const std::string& entityType, const tessarine_client::UuidValue& entityId) const override {
+        if (!editor_ || entityType != "scene") return false;
+        const DocumentEditorState& state = editor_->state();
+        // A scene renamed, added or moved changes the page itself: only the same page can be current.
+        if (state.config().chapter != chapterOf(*container_, entityId, true)) return false;
+        const auto fresh = container_->read(sceneContentProvider(OptionalId(entityId)));
+        const auto* content = fresh.valueOrNull();
+        if (fresh.isLoading() || fresh.hasError() || !content) return false;
+        return state.showsStoredContent(entityId, *content ? std::optional<QString>(QString::fromStdString(**content))
+                                                           : std::nullopt);
+    }
+
+private:
+    QPointer<DocumentEditor> editor_;
+    ProviderContainer* container_;
+};
+
 TabContent buildDocumentTab(ProviderContainer& container, const TabContentRequest& request) {
     const auto id = tabTargetId(request);
     if (!id) return tabMessage(QStringLiteral("This tab names no scene or chapter."));
@@ -93,7 +109,7 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
     column->setContentsMargins(0, 0, 0, 0);
     DocumentEditor* editor = makeDocumentEditor(container, std::move(config), {}, host).release();
     column->addWidget(editor);
-    return TabContent{host, std::make_shared<DocumentEditorHandle>(editor)};
+    return TabContent{host, std::make_shared<DocumentEditorHandle>(editor, container)};
 }
 
 }  // namespace

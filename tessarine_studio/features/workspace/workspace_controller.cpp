@@ -352,6 +352,12 @@ bool WorkspaceController::hasUnsavedChanges(const QString& tabId) const {
     return other && other->hasUnsavedChanges();
 }
 
+bool WorkspaceController::showsFreshData(const QString& tabId, const std::string& entityType,
+                                         const tessarine_client::UuidValue& entityId) const {
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(editorFor(tabId));
+    return aware && aware->showsFreshData(entityType, entityId);
+}
+
 void WorkspaceController::bumpReload(const QString& tabId) {
     ++reloadCounters_[tabId];
     if (contents_.count(tabId)) {

@@ -122,6 +122,9 @@ public:
     // ---- LiveReloadWorkspace ------------------------------------------------------------------
     bool isTabOpen(const QString& tabId) const override;
     bool hasUnsavedChanges(const QString& tabId) const override;
+    // Asks the manuscript editor registered for the tab.
+    bool showsFreshData(const QString& tabId, const std::string& entityType,
+                        const tessarine_client::UuidValue& entityId) const override;
     void bumpReload(const QString& tabId) override;
     // The refresh of everything: every open tab without unsaved work is rebuilt.
     void reloadCleanTabs();

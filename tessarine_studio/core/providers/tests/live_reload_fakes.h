@@ -194,10 +194,14 @@ class FakeWorkspace : public LiveReloadWorkspace {
 public:
     bool isTabOpen(const QString& tabId) const override { return open.contains(tabId); }
     bool hasUnsavedChanges(const QString& tabId) const override { return dirty.contains(tabId); }
+    bool showsFreshData(const QString& tabId, const std::string&, const tessarine_client::UuidValue&) const override {
+        return current.contains(tabId);
+    }
     void bumpReload(const QString& tabId) override { bumps.push_back(tabId); }
 
     QSet<QString> open;
     QSet<QString> dirty;
+    QSet<QString> current;  // tabs whose editor shows the fresh data already
     QStringList bumps;
 };
 

@@ -31,6 +31,22 @@ protected:
             container->read(sceneLastUpdatedProvider(id));
         }
     }
+    // A fresh container for one case of a table: the scene's tab and its chapter's tab open.
+    LiveReloadNotifier& startCase(const std::set<QString>& dirty, const std::set<QString>& current = {}) {
+        data = std::make_shared<Data>();
+        data->current = projectWithScene(kProjectA);
+        workspace = std::make_shared<FakeWorkspace>();
+        workspace->open = {tabOf("scene", kScene), tabOf("chapter", kChapter)};
+        for (const auto& t : dirty) workspace->dirty.insert(t);
+        for (const auto& t : current) workspace->current.insert(t);
+        events.clear();
+        start();
+        return startNotifier();
+    }
+    void endCase() {
+        subscription.close();
+        container.reset();
+    }
     // The providers built again since the last snapshot.
     std::set<std::string> rebuiltSince(const std::map<std::string, int>& before) {
         std::set<std::string> out;
@@ -259,14 +275,7 @@ TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        data = std::make_shared<Data>();
-        data->current = projectWithScene(kProjectA);
-        workspace = std::make_shared<FakeWorkspace>();
-        workspace->open = {scene, chapter};
-        for (const auto& t : c.dirty) workspace->dirty.insert(t);
-        events.clear();
-        start();
-        auto& notifier = startNotifier();
+        auto& notifier = startCase(c.dirty);
         container->read(sceneContentProvider(OptionalId(kScene)));
         const int before = data->builds["sceneContent:E"];
         bool done = false;
@@ -279,8 +288,46 @@ TEST_F(LiveReloadTabsTest, SiblingSceneReloadSkipsTheSavingTab) {
         EXPECT_EQ(data->builds["sceneContent:E"], before + 1);
         EXPECT_EQ(workspace->bumps, c.bumps);
         EXPECT_EQ(events, c.events);
-        subscription.close();
-        container.reset();
+        endCase();
+    }
+}
+
+// A tab whose editor shows the fresh data already (it read it while it loaded, or it is this
+// client's own text) is neither reloaded nor named, dirty or not; the others are handled as ever.
+TEST_F(LiveReloadTabsTest, ATabThatShowsTheFreshDataAlreadyIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::set<QString> current;
+        std::set<QString> dirty;
+        QStringList bumps;
+        std::vector<LiveReloadEvent> events;
+    };
+    const QString scene = tabOf("scene", kScene), chapter = tabOf("chapter", kChapter);
+    const std::vector<Case> cases{
+        {"neither", {}, {}, {scene, chapter}, {{scene, "Scene"_q, false}, {chapter, "Scene"_q, false}}},
+        {"the scene tab", {scene}, {}, {chapter}, {{chapter, "Scene"_q, false}}},
+        {"the scene tab, with edits", {scene}, {scene}, {chapter}, {{chapter, "Scene"_q, false}}},
+        {"the chapter tab, the scene tab with edits", {chapter}, {scene}, {}, {{scene, "Scene"_q, true}}},
+        {"both", {scene, chapter}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& notifier = startCase(c.dirty, c.current);
+        push("scene", kScene);
+        EXPECT_EQ(workspace->bumps, c.bumps);
+        EXPECT_EQ(events, c.events);
+
+        // The reload of a saved scene's other tabs passes them over too.
+        workspace->bumps.clear();
+        events.clear();
+        launch("test"_q, notifier.reloadSiblingScene(kScene, QString()));
+        settle();
+        std::vector<LiveReloadEvent> asked;
+        for (const LiveReloadEvent& e : c.events)
+            if (e.needsConfirm) asked.push_back(e);
+        EXPECT_EQ(workspace->bumps, c.bumps);
+        EXPECT_EQ(events, asked);
+        endCase();
     }
 }
 

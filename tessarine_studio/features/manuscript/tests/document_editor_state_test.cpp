@@ -367,6 +367,46 @@ TEST_F(DocumentEditorStateTest, ANewTargetNeverReinstallsAnEditedSceneFromAnOlde
     EXPECT_EQ(studio.stored[scene(0)], QStringLiteral(R"([{"insert":"Scene 1 text kept\n"}])"));
 }
 
+// A stored copy the page shows already: the one a scene installed or last saved (edits made since
+// are the author's own) and the text of its save under way; a scene still being read takes the
+// newest copy. A copy it never had is news, and so is the installed one once a save replaced it.
+TEST_F(DocumentEditorStateTest, AStoredCopyIsShownWhenTheSceneInstalledOrSavedItOrIsStillToReadIt) {
+    studio.delaySeconds = 60;
+    for (const auto& s : chapter.scenes) studio.stored[s.id] = deltaOf(s.title);
+    studio.loadGates[scene(2)] = std::make_shared<QTimer>();
+    studio.loadGates[scene(2)]->setSingleShot(true);
+    auto state = open({std::nullopt, chapter, QStringLiteral("chapter:x"), false, false});
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(0)) && state->isLoaded(scene(1)); }));
+    const QString installed = deltaOf(QStringLiteral("Scene 1"));
+    EXPECT_TRUE(state->showsStoredContent(scene(0), installed));
+    EXPECT_FALSE(state->showsStoredContent(scene(0), deltaOf(QStringLiteral("Written elsewhere"))));
+    EXPECT_FALSE(state->showsStoredContent(scene(1), installed));
+    EXPECT_TRUE(state->showsStoredContent(scene(2), deltaOf(QStringLiteral("Written elsewhere"))));
+    EXPECT_FALSE(state->showsStoredContent(SceneId::random(), installed));  // not on this page
+
+    type(*state->existingController(scene(0)), QStringLiteral(" at dawn"));
+    ASSERT_TRUE(waitUntil([&] { return state->hasUnsavedChanges(); }));
+    EXPECT_TRUE(state->showsStoredContent(scene(0), installed));
+    studio.saveGate = std::make_shared<QTimer>();
+    studio.saveGate->setSingleShot(true);
+    auto saving = state->saveScene(scene(0));
+    ASSERT_TRUE(waitUntil([&] { return studio.saves.size() == 1; }));
+    const QString sent = studio.saves[0].json;
+    EXPECT_TRUE(state->showsStoredContent(scene(0), sent));
+    EXPECT_TRUE(state->showsStoredContent(scene(0), installed));
+    studio.saveGate->start(0);
+    waitForTask(saving);
+    EXPECT_TRUE(state->showsStoredContent(scene(0), sent));
+    EXPECT_FALSE(state->showsStoredContent(scene(0), installed));
+
+    studio.loadGates[scene(2)]->start(0);
+    ASSERT_TRUE(waitUntil([&] { return state->isLoaded(scene(2)); }));
+    EXPECT_TRUE(state->showsStoredContent(scene(2), deltaOf(QStringLiteral("Scene 3"))));
+    EXPECT_FALSE(state->showsStoredContent(scene(2), deltaOf(QStringLiteral("Written elsewhere"))));
+    state->close();
+    EXPECT_FALSE(state->showsStoredContent(scene(0), sent));
+}
+
 TEST_F(DocumentEditorStateTest, DeletingWordsShowsANegativeDifferenceWithoutPlus) {
     studio.delaySeconds = 60;
     chapter = chapterOf(1);
