@@ -33,6 +33,8 @@
 #include "ui/components/controls/segmented_control.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/theme/tessarine_colors.h"
+#include "core/preferences/tessarine_palette.h"
 
 #include "controller/rich_controller.h"
 #include "document/document.h"
@@ -435,6 +437,10 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     click(theme->card(QStringLiteral("sepiaStudy")));
     ASSERT_TRUE(waitForServer([&] { return container().read(themePaletteProvider).id() == QStringLiteral("sepiaStudy"); }));
     tessarine_testing::drainEvents();
+    // The studio's own colours follow: its bars are painted in the palette's roles.
+    ASSERT_TRUE(waitForServer([&] {
+        return TessarineColors::midnight == TessarinePalette::byId(QStringLiteral("sepiaStudy")).midnight();
+    })) << "the studio keeps " << TessarineColors::midnight.name().toStdString();
 
     // Back in the scene: the same editor, the caret where it was, and undo takes the typing back.
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));

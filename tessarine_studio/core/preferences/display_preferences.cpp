@@ -53,6 +53,7 @@ QColor AccentColorNotifier::build() {
 }
 
 QCoro::Task<void> AccentColorNotifier::setColor(QColor color) {
+    ++localChanges_;
     setState(color);
     store(*this).setInt(key(keys::kAccentColor), static_cast<qint64>(argbOf(color)));
     const auto [mirror, authorId] = mirrorOf(*this);
@@ -94,6 +95,7 @@ TessarinePalette ThemePaletteNotifier::build() {
 }
 
 QCoro::Task<void> ThemePaletteNotifier::setPalette(TessarinePalette palette) {
+    ++localChanges_;
     setState(palette);
     PreferenceStore& prefs = store(*this);
     prefs.setString(key(keys::kThemePaletteId), palette.id());
@@ -161,6 +163,7 @@ int AutoSaveDelayNotifier::build() {
 }
 
 QCoro::Task<void> AutoSaveDelayNotifier::setDelay(int seconds) {
+    ++localChanges_;
     const int clamped = std::clamp(seconds, 1, 60);
     setState(clamped);
     store(*this).setInt(key(keys::kAutoSaveDelaySeconds), clamped);
@@ -228,15 +231,27 @@ const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProvider{"c
 
 // ---- profile ----
 
-void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile) {
-    if (profile.accentColor)
+DisplayPreferenceChanges displayPreferenceChanges(ProviderContainer& container) {
+    return {container.read(accentColorProvider.notifier()).localChanges(),
+            container.read(themePaletteProvider.notifier()).localChanges(),
+            container.read(autoSaveDelayProvider.notifier()).localChanges()};
+}
+
+void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile,
+                                       std::optional<DisplayPreferenceChanges> readFrom) {
+    const DisplayPreferenceChanges now = displayPreferenceChanges(container);
+    const auto keeps = [&](int DisplayPreferenceChanges::*field) { return readFrom && now.*field > (*readFrom).*field; };
+    if (profile.accentColor && !keeps(&DisplayPreferenceChanges::accent))
         container.read(accentColorProvider.notifier())
             .syncFromProfile(colorFromArgb(static_cast<QRgb>(static_cast<quint32>(*profile.accentColor))));
-    std::optional<QString> paletteId;
-    if (profile.themePalette) paletteId = QString::fromStdString(*profile.themePalette);
-    container.read(themePaletteProvider.notifier()).syncFromProfile(paletteId);
-    container.read(autoSaveDelayProvider.notifier())
-        .syncFromProfile(static_cast<int>(std::clamp<std::int64_t>(profile.autoSaveDelaySeconds, INT_MIN, INT_MAX)));
+    if (!keeps(&DisplayPreferenceChanges::palette)) {
+        std::optional<QString> paletteId;
+        if (profile.themePalette) paletteId = QString::fromStdString(*profile.themePalette);
+        container.read(themePaletteProvider.notifier()).syncFromProfile(paletteId);
+    }
+    if (!keeps(&DisplayPreferenceChanges::autoSaveDelay))
+        container.read(autoSaveDelayProvider.notifier())
+            .syncFromProfile(static_cast<int>(std::clamp<std::int64_t>(profile.autoSaveDelaySeconds, INT_MIN, INT_MAX)));
 }
 
 }  // namespace tessarine_studio

@@ -66,6 +66,11 @@ public:
     QCoro::Task<void> setColor(QColor color);
     // The profile's colour: set and stored, not sent back.
     void syncFromProfile(const QColor& color);
+    // How many times the author has set the colour here (see syncDisplayPreferencesFromProfile).
+    int localChanges() const { return localChanges_; }
+
+private:
+    int localChanges_ = 0;
 };
 extern const NotifierProvider<AccentColorNotifier> accentColorProvider;
 
@@ -80,10 +85,12 @@ public:
     void syncFromProfile(const std::optional<QString>& paletteId);
 
     const QHash<QString, TessarinePalette>& registeredCustomPalettes() const { return registered_; }
+    int localChanges() const { return localChanges_; }
 
 private:
     std::optional<TessarinePalette> cachedCustomPalette(const QString& id) const;
     QHash<QString, TessarinePalette> registered_;
+    int localChanges_ = 0;
 };
 extern const NotifierProvider<ThemePaletteNotifier> themePaletteProvider;
 
@@ -101,6 +108,10 @@ public:
     QCoro::Task<void> setDelay(int seconds);
     // Stored as the server has it, without clamping.
     void syncFromProfile(int seconds);
+    int localChanges() const { return localChanges_; }
+
+private:
+    int localChanges_ = 0;
 };
 extern const NotifierProvider<AutoSaveDelayNotifier> autoSaveDelayProvider;
 
@@ -134,8 +145,19 @@ public:
 };
 extern const NotifierProvider<CustomColorSchemesNotifier> customColorSchemesProvider;
 
+// How many times the author has set each preference in this container.
+struct DisplayPreferenceChanges {
+    int accent = 0;
+    int palette = 0;
+    int autoSaveDelay = 0;
+};
+DisplayPreferenceChanges displayPreferenceChanges(ProviderContainer& container);
+
 // What a loaded author profile does to the preferences: accent (when the profile has one),
-// palette (also when it has none) and auto-save delay take the server's values.
-void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile);
+// palette (also when it has none) and auto-save delay take the server's values. With
+// `readFrom`, the changes counted when the profile's read set out: a preference the author set
+// since keeps its value, as the profile was read before that choice reached the server.
+void syncDisplayPreferencesFromProfile(ProviderContainer& container, const tessarine_client::AuthorProfile& profile,
+                                       std::optional<DisplayPreferenceChanges> readFrom = std::nullopt);
 
 }  // namespace tessarine_studio

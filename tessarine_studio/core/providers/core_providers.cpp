@@ -33,10 +33,11 @@ void throwIfStale(const Ref& ref) {
 
 // What a loaded profile does beyond being yielded: it becomes the current author and its
 // display preferences take effect before any screen sees it.
-void adoptProfile(const Ref& ref, const AuthorProfile& profile, bool loadBookFormats) {
+void adoptProfile(const Ref& ref, const AuthorProfile& profile, bool loadBookFormats,
+                  const DisplayPreferenceChanges& readFrom) {
     setCurrentAuthor(profile);
     ProviderContainer& container = ref.container();
-    syncDisplayPreferencesFromProfile(container, profile);
+    syncDisplayPreferencesFromProfile(container, profile, readFrom);
     launch(QStringLiteral("CustomColorSchemesNotifier"), container.read(customColorSchemesProvider.notifier()).load());
     if (loadBookFormats)
         launch(QStringLiteral("BookFormatsNotifier"), container.read(bookFormatsProvider.notifier()).load());
@@ -56,13 +57,15 @@ QCoro::Task<AuthorProfile> buildAuthorProfile(Ref ref) {
     if (!userId) throw std::runtime_error("Cannot load author profile: not authenticated");
     const std::string cacheKey = CK::profile(*userId);
 
+    // A preference the author sets while the profile is read is newer than what the read brings.
+    const DisplayPreferenceChanges readFrom = displayPreferenceChanges(ref.container());
     std::exception_ptr onlineError;
     try {
         auto fetched = co_await client->author.getAuthorProfile(*userId);
         throwIfStale(ref);
         AuthorProfile profile = fetched ? std::move(*fetched) : placeholderProfile(*userId);
         store->put(cacheKey, tessarine_client::dumpJson(profile.toJson()));
-        adoptProfile(ref, profile, true);
+        adoptProfile(ref, profile, true, readFrom);
         co_return profile;
     } catch (const ProviderStateError&) {
         throw;
@@ -75,7 +78,7 @@ QCoro::Task<AuthorProfile> buildAuthorProfile(Ref ref) {
     const auto json = tessarine_client::parseJson(*cached);
     if (!json.is_object()) throw std::runtime_error("Cached author profile is not a JSON object");
     AuthorProfile profile = AuthorProfile::fromJson(json);
-    adoptProfile(ref, profile, false);
+    adoptProfile(ref, profile, false, readFrom);
     co_return profile;
 }
 

@@ -382,5 +382,29 @@ TEST_F(DisplayPreferencesTest, ProfileReplacesDeviceValues) {
     EXPECT_EQ(disk->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("classic"));
 }
 
+TEST_F(DisplayPreferencesTest, AProfileReadBeforeTheAuthorsChoiceDoesNotTakeItBack) {
+    mirror_.author = author_;
+    const DisplayPreferenceChanges readFrom = displayPreferenceChanges(c());
+    // The author picks a palette while the profile is still being read.
+    tessarine_testing::waitForTask(
+        notifier(themePaletteProvider).setPalette(TessarinePalette::byId(QStringLiteral("sepiaStudy"))));
+
+    tessarine_client::AuthorProfile older;
+    older.accentColor = 0xFFAA0000;
+    older.themePalette = "classic";
+    older.autoSaveDelaySeconds = 30;
+    syncDisplayPreferencesFromProfile(c(), older, readFrom);
+    EXPECT_EQ(c().read(themePaletteProvider).id(), QStringLiteral("sepiaStudy"));
+    EXPECT_EQ(reread()->getString(k(preference_keys::kThemePaletteId)), QStringLiteral("sepiaStudy"));
+    // What the author did not touch still comes from the profile.
+    EXPECT_EQ(c().read(accentColorProvider).rgba(), 0xFFAA0000u);
+    EXPECT_EQ(c().read(autoSaveDelayProvider), 30);
+
+    // A read that set out after the choice carries whatever the server holds then.
+    older.themePalette = "plumDusk";
+    syncDisplayPreferencesFromProfile(c(), older, displayPreferenceChanges(c()));
+    EXPECT_EQ(c().read(themePaletteProvider).id(), QStringLiteral("plumDusk"));
+}
+
 }  // namespace
 }  // namespace tessarine_studio
