@@ -72,6 +72,8 @@ public:
 
     // The session of an `authorization` value ("Bearer <access token>"), when it is valid now.
     std::optional<Session> sessionFor(const std::string& authorization);
+    // The server's clock, in seconds since the epoch: the settings' own when they have one.
+    std::int64_t now() const;
 
     // Called after sessions ended (sign-out, a new password, a reused refresh token), so that
     // streams opened with their tokens are checked again.
@@ -112,7 +114,6 @@ private:
     std::string createAccount(const std::string& email, const std::string& passwordHash, bool mustChangePassword);
     Json issueSession(const std::string& accountId);
     Json signInSuccess(const std::string& accountId, const std::string& sessionId, const std::string& refreshToken);
-    std::int64_t now() const;
     void sessionsEnded();
 
     DataService& data_;

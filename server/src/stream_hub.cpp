@@ -49,8 +49,6 @@ bool isWrapped(const Json& data, const char* key) {
     return it != data.end() && it->is_object() && isText(*it, "className");
 }
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
 // The platform word of a presence message, as far as the server knows it.
 std::string platformWord(const Json& message) {
     static const std::set<std::string> known = {"linux", "macos", "windows", "ios", "android", "web"};
@@ -74,6 +72,10 @@ StreamHub::StreamHub(AccountService& accounts, DataService& data, QObject* paren
 }
 
 void StreamHub::setRecheckInterval(int intervalMs) { recheckTimer_->start(intervalMs); }
+
+// On the clock tokens expire by, so that a presence stream's silence is measured as its token's
+// life is (and a test moves both).
+qint64 StreamHub::nowMs() const { return qint64(accounts_.now()) * 1000; }
 
 bool StreamHub::stillAllowed(const Stream& stream) {
     const std::optional<Session> session = accounts_.sessionFor(stream.auth);

@@ -57,6 +57,7 @@ public:
     void setRecheckInterval(int intervalMs);
 
 private:
+    qint64 nowMs() const;
     struct Stream {
         std::string endpoint;
         std::string auth;       // the authorization it was opened with

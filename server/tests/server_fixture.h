@@ -253,7 +253,8 @@ public:
         return frames[seen_++];
     }
 
-    // Opens a stream; answers the "res" of the server's "omsr".
+    // Opens a stream; answers the "res" of the server's "omsr" for it. Frames of the connection's
+    // other streams may come first (a close, a record): they stay in `frames`.
     std::string open(const std::string& endpoint, const std::string& cid, const Json& args,
                      const std::optional<std::string>& auth) {
         Json data{{"en", endpoint},
@@ -263,10 +264,15 @@ public:
                   {"is", Json::array({"incoming"})}};
         if (auth) data["auth"] = "Bearer " + *auth;
         sendFrame({{"type", "omsc"}, {"data", data}});
-        const Json answer = next();
-        EXPECT_EQ(answer["type"], "omsr");
-        EXPECT_EQ(answer["data"]["cid"], cid);
-        return answer["data"]["res"].get<std::string>();
+        for (;;) {
+            const Json frame = next();
+            const Json data = frame.value("data", Json::object());
+            const bool answer = frame.value("type", "") == "omsr";
+            if (answer && data.value("cid", "") == cid) return data.value("res", "");
+            // The server answers openings in order: no other one is pending.
+            EXPECT_FALSE(answer) << tessarine_client::dumpJson(frame);
+            EXPECT_NE(data.value("cid", ""), cid) << tessarine_client::dumpJson(frame);
+        }
     }
 
     // Pings and waits for the pong; answers the frames that came before it (the server answers

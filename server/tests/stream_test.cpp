@@ -299,6 +299,33 @@ TEST_F(StreamTest, AnotherAuthorsCallAnswersLikeOneAloneWhileStreamsAreFull) {
     EXPECT_TRUE(waitUntil([&] { return clients.front()->frames.size() > opened; }));
 }
 
+// Presence streams are kept alive by their messages; one silent for 90 s of the server's clock is
+// closed, whatever other streams the connection holds.
+TEST_F(StreamTest, APresenceStreamSilentForItsTimeOutCloses) {
+    StreamClient client(t.port());
+    ASSERT_EQ(client.open("presence", "p", Json::object(), token), "success");
+    ASSERT_EQ(client.open("releaseUpdates", "r", Json::object(), token), "success");
+    const auto ping = [&] {
+        const Json message = {{"className", "PresenceMessage"}, {"data", {{"status", "ping"}}}};
+        client.sendFrame({{"type", "msm"},
+                          {"data", {{"en", "presence"}, {"m", "connect"}, {"cid", "p"}, {"p", "incoming"}, {"o", message}}}});
+    };
+    t.clock += 60;
+    ping();
+    (void)client.sync();
+    t.clock += 89;  // 149 s open, 89 s silent
+    t.server().streams().recheck();
+    (void)client.sync();
+    EXPECT_FALSE(closedStream(client, "p"));
+    EXPECT_EQ(t.server().streams().openStreamCount(), 2u);
+    t.clock += 2;
+    t.server().streams().recheck();
+    (void)client.sync();
+    EXPECT_TRUE(closedStream(client, "p"));
+    EXPECT_FALSE(closedStream(client, "r"));
+    EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
+}
+
 TEST_F(StreamTest, StreamsEndWithTheirConnection) {
     {
         StreamClient client(t.port());

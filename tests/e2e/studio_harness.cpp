@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCursor>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
@@ -419,9 +421,15 @@ QString screenshotFolderPath(const QString& folder, const QString& name) {
 
 void saveShotTo(QWidget& widget, const QString& path) {
     drainEvents();
-    QFile::remove(path);
-    ASSERT_TRUE(widget.window()->grab().save(path)) << path.toStdString();
-    EXPECT_GT(QFileInfo(path).size(), 0);
+    // Made whole in memory, then put in place by a rename: two copies of one program side by side
+    // (a soak run) each leave a whole picture, and neither removes or cuts the other's.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(widget.window()->grab().save(&buffer, "PNG")) << path.toStdString();
+    EXPECT_GT(png.size(), 0);
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit()) << path.toStdString();
 }
 
 }  // namespace tessarine_testing

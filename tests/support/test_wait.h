@@ -16,8 +16,9 @@
 namespace tessarine_testing {
 
 // Generous on purpose: a wait that succeeds returns as soon as its condition holds, so only a
-// broken test ever waits this long.
-inline constexpr std::chrono::milliseconds kWaitDeadline{10000};
+// broken test ever waits this long. A debug build sharing two cores with a soak run's CPU load
+// takes several times as long as alone; ten seconds were seen to run out there.
+inline constexpr std::chrono::milliseconds kWaitDeadline{30000};
 
 // Runs the event loop until `done()` holds or `deadline` has passed; returns whether it holds.
 // The loop sleeps until an event arrives; a short heartbeat wakes it for conditions that change

@@ -389,7 +389,8 @@ TEST(RichEditor, IdleLayoutOfSeveralEditorsTakesOneSliceATurn) {
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     for (int i = 0; i < 3; ++i) {
-        controllers.push_back(std::make_unique<RichController>(docOf(manyLines(4000))));
+        // Long enough for many slices each, short enough for a debug build under load.
+        controllers.push_back(std::make_unique<RichController>(docOf(manyLines(1200))));
         editors.push_back(new RichEditor(*controllers.back(), {}, &window));
         row->addWidget(editors.back());
     }

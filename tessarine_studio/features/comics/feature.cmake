@@ -5,7 +5,9 @@ tessarine_studio_feature(comics DEPENDS fixed_layout story_assist workspace writ
 target_link_libraries(tessarine_feature_comics PUBLIC tessarine_export)
 if(TESSARINE_BUILD_TESTS)
   # The feature's own programs: its tests build without reshuffling the studio's shared ones.
-  tessarine_add_test(NAME tessarine_comics_tests LABEL unit
+  # Its property and mutation runs take about 20 s in a debug build alone, several times that
+  # beside a soak run's load.
+  tessarine_add_test(NAME tessarine_comics_tests LABEL unit TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/comic_layout_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_editing_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_history_property_test.cpp

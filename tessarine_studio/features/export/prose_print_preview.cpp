@@ -42,6 +42,14 @@ ProsePdfPreview::ProsePdfPreview(const QByteArray& bytes, const QString& fileNam
     column->addWidget(view_);
 }
 
+ProsePdfPreview::~ProsePdfPreview() {
+    // The view renders pages on a thread of its own, from the document, which reads the buffer:
+    // the view goes first (that ends its thread, a render under way included), then the document.
+    // Children would go in the order they were made, the buffer first, while a render still reads.
+    delete view_;
+    delete document_;
+}
+
 ProsePrintPreviewDialog::ProsePrintPreviewDialog(const ProsePrintOutput& output, ProsePrintTarget target,
                                                  QWidget* parent)
     : QWidget(parent) {

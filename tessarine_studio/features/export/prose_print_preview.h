@@ -28,6 +28,7 @@ class ProsePdfPreview : public QWidget {
     Q_OBJECT
 public:
     ProsePdfPreview(const QByteArray& bytes, const QString& fileName, QWidget* parent = nullptr);
+    ~ProsePdfPreview() override;
     const QString& fileName() const { return fileName_; }
     QPdfDocument* document() const { return document_; }
     QPdfView* view() const { return view_; }

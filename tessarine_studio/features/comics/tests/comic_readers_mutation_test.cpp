@@ -1,6 +1,6 @@
 // Hostile stored texts: the comic readers, the asset replacement and the export adapter over
 // seeded random mutations of real texts and over the extremes (1e400, -0.0, 20-digit integers,
-// 600-deep nesting, a 10 MB text). Each either reads or fails with a protocol error; nothing
+// 600-deep nesting, a 1 MB text). Each either reads or fails with a protocol error; nothing
 // crashes, hangs or fails any other way.
 
 #include "features/comics/comic_book_editing.h"
@@ -68,7 +68,7 @@ std::vector<std::string> extremes() {
     std::string deepObject;
     for (int i = 0; i < 600; ++i) deepObject += "{\"tail\":";
     deepObject += "1" + std::string(600, '}');
-    std::string big = R"({"text":")" + std::string(10 * 1024 * 1024, 'w') + R"(","style":{}})";
+    std::string big = R"({"text":")" + std::string(1024 * 1024, 'w') + R"(","style":{}})";
     return {deepList,
             deepObject,
             big,

@@ -30,10 +30,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -676,6 +682,41 @@ TEST_F(ExportDialogsTest, TheSectionWrapsItsCardsAndOpensAPlaceholderForImports)
     section->card(QStringLiteral("PDF"))->click();
     tessarine_testing::drainEvents();
     EXPECT_NE(window->findChild<TessarineDialog*>(QStringLiteral("pdfExportDialog")), nullptr);
+}
+
+// A preview left while its pages render: the view renders on a thread of its own, which reads
+// the document, which reads the preview's bytes; both outlive the view.
+TEST(ProsePdfPreviewTest, LeavingWhilePagesRenderEndsTheRenderingFirst) {
+    QByteArray pdf;
+    {
+        QBuffer bytes(&pdf);
+        bytes.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&bytes);
+        QPainter p(&writer);
+        // Pages dense enough that drawing one takes a while.
+        for (int page = 0; page < 4; ++page) {
+            if (page > 0) writer.newPage();
+            for (int i = 0; i < 5000; ++i) p.drawLine(i % 97 * 40, i % 3001 * 3, 4000 - i % 89 * 40, 6000 - i % 2999 * 2);
+        }
+    }
+    QWidget window;
+    window.resize(900, 1100);
+    auto* preview = new ProsePdfPreview(pdf, QStringLiteral("dense.pdf"), &window);
+    preview->resize(window.size());
+    window.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return window.windowHandle() && window.windowHandle()->isExposed() &&
+               preview->document()->status() == QPdfDocument::Status::Ready;
+    }));
+    EXPECT_EQ(preview->document()->pageCount(), 4);
+    // The pages in sight go to the render thread; the preview is left at once.
+    preview->view()->viewport()->repaint();
+    QPointer<QPdfView> view = preview->view();
+    QPointer<QPdfDocument> document = preview->document();
+    delete preview;
+    EXPECT_FALSE(view);
+    EXPECT_FALSE(document);
+    tessarine_testing::drainEvents();
 }
 
 TEST(DeviceScale, FitsTheDeviceWithItsMarginAndNeverGoesBelowZero) {

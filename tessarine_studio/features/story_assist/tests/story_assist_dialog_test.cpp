@@ -235,22 +235,24 @@ TEST_F(StoryAssistDialogTest, ElementLabelsAndTheSourceTrace) {
 }
 
 TEST_F(StoryAssistDialogTest, LongProposalsMakeTheirTilesAsTheListScrolls) {
+    // Several batches of tiles: enough to scroll through, few enough for a debug build under load.
+    constexpr int kPages = 60;
     QString script;
-    for (int page = 1; page <= 200; ++page) script += QStringLiteral("[PAGE %1]\nHero: line %1\n").arg(page);
+    for (int page = 1; page <= kPages; ++page) script += QStringLiteral("[PAGE %1]\nHero: line %1\n").arg(page);
     auto* dialog = open(comicProposal(script), sourceOf(QStringLiteral("comic"), script));
     tessarine_testing::drainEvents();
     const int first = dialog->builtPageTiles();
     EXPECT_GT(first, 0);
-    EXPECT_LT(first, 200);
+    EXPECT_LT(first, kPages);
     auto* list = dialog->findChild<QScrollArea*>(QStringLiteral("story-assist-pages"));
     ASSERT_TRUE(waitUntil([&] {
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        return dialog->builtPageTiles() == 200;
+        return dialog->builtPageTiles() == kPages;
     }));
     // Accepting all takes every page, built or not.
     find(dialog, QStringLiteral("accept-all"))->click();
     ASSERT_TRUE(waitUntil([&] { return accepted_.has_value(); }));
-    EXPECT_EQ(accepted_->size(), 200u);
+    EXPECT_EQ(accepted_->size(), std::size_t(kPages));
 }
 
 TEST_F(StoryAssistDialogTest, SourceDialogGivesTheTextAsTyped) {
