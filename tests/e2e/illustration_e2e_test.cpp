@@ -567,8 +567,6 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     saveShot(*studio, QStringLiteral("illustration_library_broken"));
 }
 
-}  // namespace
-
 // The studio is destroyed (as a test's teardown does, or a quit that cannot wait for the saves)
 // right after a picture was placed, before the autosave: nothing reads the gone studio or its
 // container, and the placement reaches the server. The library shows its tiles in two columns.
@@ -644,3 +642,5 @@ TEST_F(IllustrationE2E, AStudioEndedBeforeTheAutosaveKeepsThePlacedPicture) {
                !LayoutRecoveryStore().load(QStringLiteral("pictureBook"), bookId);
     }));
 }
+
+}  // namespace
