@@ -21,6 +21,7 @@
 #include "features/illustrations/illustration_generation_dialog.h"
 #include "features/illustrations/illustration_texts.h"
 #include "features/illustrations/visual_references_panel.h"
+#include "features/fixed_layout/layout_recovery_store.h"
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_layout.h"
 #include "features/picture_books/picture_book_studio.h"
@@ -71,6 +72,7 @@ using tessarine_client::PictureBookDocument;
 using tessarine_client::UuidValue;
 using tessarine_testing::await;
 using tessarine_testing::click;
+using tessarine_testing::mainScreenOf;
 using tessarine_testing::saveShot;
 using tessarine_testing::typeInto;
 using tessarine_testing::waitForServer;
@@ -161,6 +163,27 @@ protected:
         await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
         return book;
     }
+    // The book saved with `pages` one-page spreads and opened in its tab; null when it did not open.
+    PictureBookStudio* openWithPages(PictureBookDocument book, int pages) {
+        book = await(PictureBookActions::createDocument(container(), book));
+        for (int i = 0; i < pages; ++i) {
+            auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
+            auto added = appendOnePageSpread(latest.spreads, latest.document, DateTime::now().toUtc());
+            await(PictureBookActions::saveLayout(container(), latest.document, added.spreads));
+        }
+        container().read(workspaceControllerProvider)
+            ->openTab(WorkspaceTab(QStringLiteral("pictureBook"), QString::fromStdString(book.id.toString()).toLower(),
+                                   QString::fromStdString(book.title)));
+        PictureBookStudio* opened = nullptr;
+        waitForServer([&] {
+            for (auto* candidate : studio->findChildren<PictureBookStudio*>())
+                if (candidate->isVisible() && candidate->model() &&
+                    candidate->model()->spreads().size() == std::size_t(pages))
+                    opened = candidate;
+            return opened != nullptr;
+        });
+        return opened;
+    }
     QString storedFile(const IllustrationAsset& asset) const {
         return machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(asset.storagePath);
     }
@@ -176,21 +199,8 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     book.bleedPt = 9;
     book.safeMarginPt = 36;
     book.createdAt = DateTime::now().toUtc();
-    book = await(PictureBookActions::createDocument(container(), book));
-    for (int i = 0; i < 3; ++i) {
-        auto latest = await(PictureBookActions::fetchLatest(container(), book.id));
-        auto added = appendOnePageSpread(latest.spreads, latest.document, DateTime::now().toUtc());
-        await(PictureBookActions::saveLayout(container(), latest.document, added.spreads));
-    }
-    container().read(workspaceControllerProvider)
-        ->openTab(WorkspaceTab(QStringLiteral("pictureBook"), QString::fromStdString(book.id.toString()).toLower(),
-                               QStringLiteral("River Song")));
-    PictureBookStudio* s = nullptr;
-    ASSERT_TRUE(waitForServer([&] {
-        for (auto* candidate : studio->findChildren<PictureBookStudio*>())
-            if (candidate->isVisible() && candidate->model() && candidate->model()->spreads().size() == 3) s = candidate;
-        return s != nullptr;
-    }));
+    PictureBookStudio* s = openWithPages(book, 3);
+    ASSERT_TRUE(s);
 
     // A PNG from the file dialog: uploaded, placed on the selected page, saved.
     QTemporaryDir files;
@@ -524,6 +534,9 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     ASSERT_TRUE(waitForServer([&] {
         return state.statusMessage() && state.statusMessage()->startsWith(QStringLiteral("The illustration is still used by another book: "));
     }));
+    // In the server's words, without the call's own (its class, status code).
+    EXPECT_EQ(*state.statusMessage(), QStringLiteral("The illustration is still used by another book: The picture is "
+                                                     "still used by another book (1 placement)."));
     EXPECT_EQ(uses(dawn.id), 0);
     EXPECT_EQ(storedUses(dawn.id), 0);
     EXPECT_TRUE(QFile::exists(storedFile(dawn)));
@@ -552,6 +565,82 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     ASSERT_TRUE(waitForServer([&] { return pictures->state(*dawnUrl) == PictureLoader::State::ready; }));
     library->imagesChanged();
     saveShot(*studio, QStringLiteral("illustration_library_broken"));
+}
+
+// The studio is destroyed (as a test's teardown does, or a quit that cannot wait for the saves)
+// right after a picture was placed, before the autosave: nothing reads the gone studio or its
+// container, and the placement reaches the server. The library shows its tiles in two columns.
+TEST_F(IllustrationE2E, AStudioEndedBeforeTheAutosaveKeepsThePlacedPicture) {
+    PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "Night Ferry";
+    book.trimWidthPt = 576;
+    book.trimHeightPt = 576;
+    book.createdAt = DateTime::now().toUtc();
+    QTemporaryDir files;
+    for (const auto& [name, colour] : {std::pair{"ferry.png", QColor(0x1F, 0x3A, 0x5F)},
+                                       std::pair{"lamp.png", QColor(0xE8, 0x9F, 0x71)},
+                                       std::pair{"wake.png", QColor(0x5B, 0x8C, 0x6E)}}) {
+        QFile file(pictureFile(files, QString::fromLatin1(name), colour));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
+    }
+    PictureBookStudio* s = openWithPages(book, 1);
+    ASSERT_TRUE(s);
+    book = s->model()->document();
+    s->rightRail()->tap(QStringLiteral("illustrations"));
+    ASSERT_TRUE(waitForServer([&] { return s->library()->isVisible() && s->library()->shownAssets().size() == 3; }));
+
+    // Three tiles in the rail's panel: two side by side, the third under the first.
+    QListView* tiles = s->library()->tiles();
+    const QRect first = tiles->visualRect(tiles->model()->index(0, 0));
+    const QRect second = tiles->visualRect(tiles->model()->index(1, 0));
+    const QRect third = tiles->visualRect(tiles->model()->index(2, 0));
+    EXPECT_EQ(second.top(), first.top());
+    EXPECT_GT(second.left(), first.right());
+    EXPECT_EQ(third.left(), first.left());
+    EXPECT_GT(third.top(), first.bottom());
+    saveShot(*studio, QStringLiteral("illustration_library_columns"));
+
+    // A picture another book places cannot go: the refusal in the server's words.
+    auto tileOf = [&](const char* name) {
+        const auto& shown = s->library()->shownAssets();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].originalFileName == name) return int(i);
+        return -1;
+    };
+    ASSERT_GE(tileOf("wake.png"), 0);
+    const IllustrationAsset wake = s->library()->shownAssets()[std::size_t(tileOf("wake.png"))];
+    comicOfOnePage("Ferry Comic", wake.id);
+    const QRect wakeTile = tiles->visualRect(tiles->model()->index(tileOf("wake.png"), 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(wakeTile, IllustrationAssetBrowser::TileButton::remove).center());
+    TessarineDialog* confirm = dialogTitled(QStringLiteral("Delete illustration?"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] { return s->library()->errorLabel()->isVisible(); }));
+    EXPECT_EQ(s->library()->errorLabel()->text(), QStringLiteral("Could not delete illustration: The picture is still "
+                                                                 "used by another book (1 placement)."));
+    EXPECT_EQ(serverAssets().size(), 3u);
+    saveShot(*studio, QStringLiteral("illustration_delete_refused"));
+
+    // A tile clicked places its picture; the studio ends before the autosave.
+    ASSERT_GE(tileOf("ferry.png"), 0);
+    const IllustrationAsset placed = s->library()->shownAssets()[std::size_t(tileOf("ferry.png"))];
+    const QRect ferryTile = tiles->visualRect(tiles->model()->index(tileOf("ferry.png"), 0));
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, ferryTile.topLeft() + QPoint(30, 30));
+    ASSERT_EQ(placements(s, placed.id), 1);
+    ASSERT_TRUE(s->hasUnsavedChanges());
+    studio.reset();
+
+    // The next run finds the picture placed on the server, and nothing left on disk to recover.
+    studio = machine.startStudio(QSize(1500, 950));
+    ASSERT_TRUE(waitForServer([&] { return mainScreenOf(*studio) != nullptr; }));
+    const QString bookId = QString::fromStdString(book.id.toString()).toLower();
+    EXPECT_TRUE(waitForServer([&] {
+        return PictureBookEditing::countAssetReferences(await(client().pictureBook.getSpreads(book.id)), placed.id) == 1 &&
+               !LayoutRecoveryStore().load(QStringLiteral("pictureBook"), bookId);
+    }));
 }
 
 }  // namespace

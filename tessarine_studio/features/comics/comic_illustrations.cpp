@@ -143,11 +143,13 @@ QCoro::Task<void> ComicIllustrations::deleteIllustration(IllustrationAsset asset
         if (count > 0) state_->forgetAsset(asset.id, replacement);
     } catch (...) {
         if (!self || !state_) co_return;
-        // Only the server's refusal for a picture still placed elsewhere says so.
-        const QString error = errorText(std::current_exception());
-        state_->showStatus(isStillUsedError(error)
-                               ? QStringLiteral("The illustration is still used by another book: ") + error
-                               : QStringLiteral("Could not delete illustration: ") + error);
+        // Only the server's refusal for a picture still placed elsewhere says so; the call's own
+        // wording goes to the log.
+        reportError(QStringLiteral("ComicIllustrations"), std::current_exception());
+        const QString reason = illustrationFailureReason(std::current_exception());
+        state_->showStatus(isStillUsedError(reason)
+                               ? QStringLiteral("The illustration is still used by another book: ") + reason
+                               : QStringLiteral("Could not delete illustration: ") + reason);
     }
 }
 

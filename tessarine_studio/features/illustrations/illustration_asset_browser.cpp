@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -24,8 +25,9 @@ using tessarine_client::IllustrationAsset;
 
 namespace {
 
+// Tiles are at most this wide (their pictures are kept decoded for it) and 0.78 as wide as high.
 constexpr int kTileWidth = 140;
-constexpr int kTileHeight = 180;  // 0.78 as wide as high
+constexpr double kTileAspect = 0.78;
 constexpr int kTileGap = 10;
 constexpr int kTileCaption = 44;
 constexpr int kAssetRole = Qt::UserRole + 1;
@@ -34,12 +36,11 @@ constexpr int kAssetRole = Qt::UserRole + 1;
 // picture that finished loading shows on the next paint.
 class TileDelegate : public QStyledItemDelegate {
 public:
-    TileDelegate(const std::vector<IllustrationAsset>* assets, const IllustrationImageLookup* lookup, QObject* parent)
-        : QStyledItemDelegate(parent), assets_(assets), lookup_(lookup) {}
+    TileDelegate(const std::vector<IllustrationAsset>* assets, const IllustrationImageLookup* lookup, const QSize* cell,
+                 QObject* parent)
+        : QStyledItemDelegate(parent), assets_(assets), lookup_(lookup), cell_(cell) {}
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {kTileWidth + kTileGap, kTileHeight + kTileGap};
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return *cell_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int row = index.row();
@@ -94,6 +95,7 @@ public:
 private:
     const std::vector<IllustrationAsset>* assets_;
     const IllustrationImageLookup* lookup_;
+    const QSize* cell_;
 };
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
@@ -111,6 +113,16 @@ QSize illustrationTileBound(qreal devicePixelRatio) {
     // A 4:3 picture fitted in a square of this side still covers the 140 x 136 picture area.
     const int side = int(std::ceil(192 * std::max<qreal>(devicePixelRatio, 1.0)));
     return {side, side};
+}
+
+QSize illustrationTileCell(int width) {
+    // As many columns as fit with tiles no wider than their pictures are kept, never fewer than
+    // two; the tiles then widen or narrow to fill the row.
+    const int usable = std::max(width, 2 * (kTileGap + 1));
+    const int columns = std::max(2, (usable + kTileWidth + kTileGap - 1) / (kTileWidth + kTileGap));
+    const int cellWidth = usable / columns;
+    const int tileWidth = cellWidth - kTileGap;
+    return {cellWidth, int(std::lround(tileWidth / kTileAspect)) + kTileGap};
 }
 
 QRect IllustrationAssetBrowser::tileButtonRect(const QRect& tile, TileButton which) {
@@ -173,7 +185,9 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     list_->setMouseTracking(true);
     model_ = new QStandardItemModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new TileDelegate(&shown_, &lookup_, list_));
+    cell_ = illustrationTileCell(2 * (kTileWidth + kTileGap));
+    list_->setItemDelegate(new TileDelegate(&shown_, &lookup_, &cell_, list_));
+    list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
 
@@ -246,7 +260,21 @@ void IllustrationAssetBrowser::setErrorText(const std::optional<QString>& text) 
 
 void IllustrationAssetBrowser::imagesChanged() { list_->viewport()->update(); }
 
+void IllustrationAssetBrowser::fitTiles() {
+    // The width the list lays its rows out in: its viewport with room kept for the scroll bar, so
+    // a scroll bar coming or going never changes how many tiles a row holds.
+    int width = list_->maximumViewportSize().width();
+    if (list_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+        width -= list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
+    // A pixel spare: the list starts a new row when a tile would reach its last one.
+    const QSize cell = illustrationTileCell(width - 1);
+    if (cell == cell_ && list_->gridSize() == cell) return;
+    cell_ = cell;
+    list_->setGridSize(cell);
+}
+
 bool IllustrationAssetBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::Resize) fitTiles();
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint at = mouse->position().toPoint();

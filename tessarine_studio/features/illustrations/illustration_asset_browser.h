@@ -1,6 +1,6 @@
 #pragma once
 
-// The project's picture library as both studios show it: newest first, two columns of tiles (the
+// The project's picture library as both studios show it: newest first, at least two columns of tiles (the
 // picture, its file name and size, "Edit alt text" and "Delete illustration"), the upload button
 // and, in the picture book studio, the three AI entries. It shows what its owner gives and calls
 // its owner back; the owner does the server work.
@@ -26,6 +26,9 @@ namespace tessarine_studio {
 // What a tile's picture is kept decoded to: enough to cover the tile's picture at the screen's
 // pixel ratio, so a library of hundreds of large pictures stays small in memory.
 QSize illustrationTileBound(qreal devicePixelRatio);
+
+// One tile's cell in a library `width` pixels wide: the tile and the gap to its right and below.
+QSize illustrationTileCell(int width);
 
 // A picture by its asset; sets *failed when it cannot be had (null image while loading).
 using IllustrationImageLookup = std::function<QImage(const tessarine_client::IllustrationAsset&, bool* failed)>;
@@ -68,6 +71,7 @@ protected:
 
 private:
     void rebuild();
+    void fitTiles();
     void recolourHeader();
     void activate(const QModelIndex& index, const QPoint& at);
 
@@ -79,6 +83,7 @@ private:
     QLabel* error_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
+    QSize cell_;
     QStandardItemModel* model_ = nullptr;
     QPushButton* emptyUpload_ = nullptr;
     QWidget* empty_ = nullptr;

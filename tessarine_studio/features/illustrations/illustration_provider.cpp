@@ -2,6 +2,7 @@
 
 #include "core/providers/client_provider.h"
 #include "core/session/auth_invalidation.h"
+#include "core/state/container_lifetime.h"
 #include "core/state/provider_container.h"
 
 #include "protocol/client.h"
@@ -51,10 +52,12 @@ QCoro::Task<IllustrationGenerationResult> IllustrationGenerationActions::generat
     const std::optional<std::string> noNegativePrompt;
     const std::optional<tessarine_client::AiPlatform> noPlatform;
     const std::optional<UuidValue> noScene;
+    const auto lifetime = containerLifetime(scope);
     IllustrationGenerationResult result =
         co_await client->illustration.generate(r.projectId, r.prompt, r.aspectRatio, r.count, noNegativePrompt,
                                                noPlatform, r.characterSheetIds, r.styleBibleIds, r.referenceAssetIds,
                                                noScene);
+    if (lifetime.expired()) co_return result;
     scope.invalidate(illustrationDraftsProvider(IllustrationProjectKey(r.projectId)));
     co_return result;
 }
@@ -63,7 +66,9 @@ QCoro::Task<IllustrationGenerationResult> IllustrationGenerationActions::variant
                                                                                  UuidValue assetId, UuidValue projectId) {
     const auto client = scope.read(clientProvider);
     const std::optional<std::int64_t> noSeed;
+    const auto lifetime = containerLifetime(scope);
     IllustrationGenerationResult result = co_await client->illustration.variant(projectId, assetId, noSeed);
+    if (lifetime.expired()) co_return result;
     scope.invalidate(illustrationDraftsProvider(IllustrationProjectKey(projectId)));
     co_return result;
 }
@@ -71,7 +76,9 @@ QCoro::Task<IllustrationGenerationResult> IllustrationGenerationActions::variant
 QCoro::Task<IllustrationAsset> IllustrationGenerationActions::approveAsset(ProviderContainer& scope, UuidValue assetId,
                                                                            UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     IllustrationAsset approved = co_await client->illustration.approveAsset(assetId);
+    if (lifetime.expired()) co_return approved;
     scope.invalidate(illustrationDraftsProvider(IllustrationProjectKey(projectId)));
     co_return approved;
 }
@@ -79,7 +86,9 @@ QCoro::Task<IllustrationAsset> IllustrationGenerationActions::approveAsset(Provi
 QCoro::Task<void> IllustrationGenerationActions::rejectAsset(ProviderContainer& scope, UuidValue assetId,
                                                              UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->illustration.rejectAsset(assetId);
+    if (lifetime.expired()) co_return;
     scope.invalidate(illustrationDraftsProvider(IllustrationProjectKey(projectId)));
 }
 
@@ -87,7 +96,9 @@ QCoro::Task<CharacterSheet> IllustrationReferenceActions::saveCharacterSheet(
     ProviderContainer& scope, UuidValue projectId, CharacterSheet sheet,
     tessarine_client::RecordList<tessarine_client::VisualTrait> traits) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     CharacterSheet saved = co_await client->illustration.saveCharacterSheet(projectId, sheet, traits);
+    if (lifetime.expired()) co_return saved;
     scope.invalidate(characterSheetsProvider(IllustrationProjectKey(projectId)));
     co_return saved;
 }
@@ -95,14 +106,18 @@ QCoro::Task<CharacterSheet> IllustrationReferenceActions::saveCharacterSheet(
 QCoro::Task<void> IllustrationReferenceActions::deleteCharacterSheet(ProviderContainer& scope, UuidValue projectId,
                                                                      UuidValue sheetId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->illustration.deleteCharacterSheet(projectId, sheetId);
+    if (lifetime.expired()) co_return;
     scope.invalidate(characterSheetsProvider(IllustrationProjectKey(projectId)));
 }
 
 QCoro::Task<StyleBible> IllustrationReferenceActions::saveStyleBible(ProviderContainer& scope, StyleBible bible,
                                                                      UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     StyleBible saved = co_await client->illustration.saveStyleBible(projectId, bible);
+    if (lifetime.expired()) co_return saved;
     scope.invalidate(styleBiblesProvider(IllustrationProjectKey(projectId)));
     co_return saved;
 }
@@ -110,7 +125,9 @@ QCoro::Task<StyleBible> IllustrationReferenceActions::saveStyleBible(ProviderCon
 QCoro::Task<void> IllustrationReferenceActions::deleteStyleBible(ProviderContainer& scope, UuidValue bibleId,
                                                                  UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->illustration.deleteStyleBible(projectId, bibleId);
+    if (lifetime.expired()) co_return;
     scope.invalidate(styleBiblesProvider(IllustrationProjectKey(projectId)));
 }
 

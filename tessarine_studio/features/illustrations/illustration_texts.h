@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ QString pictureBookInUseText(int count, const QString& fileName);
 QString comicInUseText(int count);
 // Whether a delete failure is the server's refusal for a picture another book still places.
 bool isStillUsedError(const QString& error);
+// What went wrong with a call, in the author's words, to follow a message's start ("Could not
+// delete illustration: "): the server's own sentence without the call's wrapping (class, status
+// code), or a plain sentence for a server that could not be reached or whose answer says nothing
+// readable. The whole failure belongs in the log, not on screen.
+QString illustrationFailureReason(const std::exception_ptr& error);
 
 // Checked before an upload is sent: at most 8 MiB and an image Qt can read; the author's message
 // when not.

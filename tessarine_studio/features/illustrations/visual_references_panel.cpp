@@ -1,6 +1,7 @@
 #include "features/illustrations/visual_references_panel.h"
 
 #include "features/illustrations/illustration_provider.h"
+#include "features/illustrations/illustration_texts.h"
 
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
@@ -220,7 +221,8 @@ QCoro::Task<void> VisualReferencesPanel::deleteCharacterSheet(CharacterSheet she
         co_await IllustrationReferenceActions::deleteCharacterSheet(container_, projectId_, sheet.id);
     } catch (...) {
         if (!self) co_return;
-        error_->setText(QStringLiteral("Could not delete: ") + errorText(std::current_exception()));
+        reportError(QStringLiteral("VisualReferencesPanel"), std::current_exception());
+        error_->setText(QStringLiteral("Could not delete: ") + illustrationFailureReason(std::current_exception()));
         error_->show();
     }
 }
@@ -235,7 +237,8 @@ QCoro::Task<void> VisualReferencesPanel::deleteStyleBible(StyleBible bible) {
         co_await IllustrationReferenceActions::deleteStyleBible(container_, bible.id, projectId_);
     } catch (...) {
         if (!self) co_return;
-        error_->setText(QStringLiteral("Could not delete: ") + errorText(std::current_exception()));
+        reportError(QStringLiteral("VisualReferencesPanel"), std::current_exception());
+        error_->setText(QStringLiteral("Could not delete: ") + illustrationFailureReason(std::current_exception()));
         error_->show();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/providers/creative_progress.h"
 #include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
+#include "core/state/container_lifetime.h"
 #include "core/state/provider_container.h"
 
 #include "protocol/client.h"
@@ -55,7 +56,9 @@ const FutureProviderFamily<IllustrationAssetList, OptionalUuid> pictureBookAsset
 QCoro::Task<PictureBookDocument> PictureBookActions::createDocument(ProviderContainer& scope,
                                                                     PictureBookDocument document) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     PictureBookDocument created = co_await client->pictureBook.createDocument(document);
+    if (lifetime.expired()) co_return created;
     scope.invalidate(pictureBookDocumentsProvider(OptionalUuid(document.projectId)));
     scope.invalidate(initialLoadProvider);
     co_return created;
@@ -64,7 +67,10 @@ QCoro::Task<PictureBookDocument> PictureBookActions::createDocument(ProviderCont
 QCoro::Task<PictureBookDocument> PictureBookActions::saveLayout(ProviderContainer& scope, PictureBookDocument document,
                                                                 PictureBookSpreadList spreads) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     PictureBookDocument saved = co_await client->pictureBook.saveDocumentLayout(document, spreads);
+    // The answer may come after the studio and its container went (a save sent as it closed).
+    if (lifetime.expired()) co_return saved;
     scope.invalidate(pictureBookDocumentProvider(OptionalUuid(document.id)));
     scope.invalidate(pictureBookSpreadsProvider(OptionalUuid(document.id)));
     scope.invalidate(pictureBookDocumentsProvider(OptionalUuid(document.projectId)));
@@ -85,7 +91,9 @@ QCoro::Task<PictureBookLatest> PictureBookActions::fetchLatest(ProviderContainer
 QCoro::Task<IllustrationAsset> PictureBookActions::uploadIllustration(ProviderContainer& scope, QByteArray fileBytes,
                                                                       std::string fileName, UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     IllustrationAsset asset = co_await client->fileUpload.uploadPictureBookIllustration(fileBytes, fileName, projectId);
+    if (lifetime.expired()) co_return asset;
     scope.invalidate(pictureBookAssetsProvider(OptionalUuid(projectId)));
     co_return asset;
 }
@@ -93,14 +101,18 @@ QCoro::Task<IllustrationAsset> PictureBookActions::uploadIllustration(ProviderCo
 QCoro::Task<IllustrationAsset> PictureBookActions::updateAssetAltText(ProviderContainer& scope, IllustrationAsset asset,
                                                                       std::string altText) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     IllustrationAsset updated = co_await client->pictureBook.updateAssetAltText(asset.id, altText);
+    if (lifetime.expired()) co_return updated;
     scope.invalidate(pictureBookAssetsProvider(OptionalUuid(asset.projectId)));
     co_return updated;
 }
 
 QCoro::Task<void> PictureBookActions::deleteAsset(ProviderContainer& scope, IllustrationAsset asset) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->pictureBook.deleteAsset(asset.id);
+    if (lifetime.expired()) co_return;
     scope.invalidate(pictureBookAssetsProvider(OptionalUuid(asset.projectId)));
 }
 

@@ -153,7 +153,8 @@ QCoro::Task<void> PictureBookIllustrations::deleteAsset(IllustrationAsset asset)
         host_.showMessage(QStringLiteral("Illustration deleted."));
     } catch (...) {
         if (!*alive) co_return;
-        setStatus(QStringLiteral("Could not delete illustration: ") + errorText(std::current_exception()));
+        reportError(QStringLiteral("PictureBookIllustrations"), std::current_exception());
+        setStatus(QStringLiteral("Could not delete illustration: ") + illustrationFailureReason(std::current_exception()));
     }
 }
 

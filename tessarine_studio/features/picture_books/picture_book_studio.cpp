@@ -158,19 +158,26 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
 PictureBookStudio::~PictureBookStudio() {
     *alive_ = false;
     autosave_->stop();
-    // A save still running or a conflict left open: what it holds waits on disk.
-    if (model_ && model_->dirty() && (model_->saving() || model_->conflict())) keepUnsaved();
-    // Whatever the timer still held leaves at once; its outcome is not waited for.
-    if (model_ && model_->dirty() && !model_->saving() && !model_->conflict()) {
-        if (auto request = model_->beginSave())
-            launch(QStringLiteral("PictureBookStudio"),
-                   [](ProviderContainer& container, PictureBookStudioModel::SaveRequest request) -> QCoro::Task<void> {
-                       try {
-                           co_await PictureBookActions::saveLayout(container, request.document, request.spreads);
-                       } catch (...) {
-                       }
-                   }(container_, std::move(*request)));
-    }
+    if (!model_ || !model_->dirty()) return;
+    // On disk first, as a scene's unsaved text goes to the offline queue: whatever becomes of the
+    // save below, the next opening of the book finds the layout.
+    const std::string kept = unsavedLayout();
+    keepUnsaved();
+    // A save still running, a conflict left open, or a save that failed with nothing changed
+    // since (a failure waits for the next change): what it holds waits on disk.
+    if (model_->saving() || model_->conflict() || model_->statusMessage()) return;
+    auto request = model_->beginSave();
+    if (!request) return;
+    // Whatever the timer still held leaves at once. The save outlives the studio and may outlive
+    // its container, which it reads only while that lives; once the server has the layout the
+    // copy on disk goes, unless a later closing of the book kept another.
+    launch(QStringLiteral("PictureBookStudio"),
+           [](ProviderContainer& container, PictureBookStudioModel::SaveRequest request,
+              std::shared_ptr<const LayoutRecoveryStore> recovery, QString id, std::string kept) -> QCoro::Task<void> {
+               co_await PictureBookActions::saveLayout(container, request.document, request.spreads);
+               if (recovery->load(QLatin1String(kRecoveryKind), id) == kept)
+                   recovery->discard(QLatin1String(kRecoveryKind), id);
+           }(container_, std::move(*request), recovery_, studioIdText(documentId_), kept));
 }
 
 void PictureBookStudio::showMessage(const QString& text) {
@@ -413,12 +420,16 @@ QCoro::Task<void> PictureBookStudio::flushForClose() {
     if (self) keepUnsaved();
 }
 
-void PictureBookStudio::keepUnsaved() {
-    if (!model_ || !model_->dirty() || !recovery_) return;
+std::string PictureBookStudio::unsavedLayout() const {
     tessarine_client::Json kept = tessarine_client::Json::object();
     kept["document"] = model_->document().toJson();
     kept["spreads"] = model_->spreads().toJson();
-    if (!recovery_->keep(QLatin1String(kRecoveryKind), studioIdText(documentId_), tessarine_client::dumpJson(kept)))
+    return tessarine_client::dumpJson(kept);
+}
+
+void PictureBookStudio::keepUnsaved() {
+    if (!model_ || !model_->dirty() || !recovery_) return;
+    if (!recovery_->keep(QLatin1String(kRecoveryKind), studioIdText(documentId_), unsavedLayout()))
         qWarning("PictureBookStudio: the unsaved layout could not be kept on disk.");
 }
 

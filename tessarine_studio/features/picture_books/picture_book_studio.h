@@ -89,6 +89,8 @@ private:
     QCoro::Task<void> editSettings();
     void publishPage(const std::optional<tessarine_client::UuidValue>& pageId);
     QCoro::Task<void> offerRecovered();
+    // The working copy as it is kept on disk.
+    std::string unsavedLayout() const;
     // The picture of an asset, through the library's loader when given, else the pages' one.
     QImage pictureOf(const tessarine_client::IllustrationAsset& asset, bool* failed, PictureLoader* loader = nullptr);
 

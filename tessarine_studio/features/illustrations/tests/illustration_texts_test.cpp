@@ -1,5 +1,7 @@
 #include "features/illustrations/illustration_texts.h"
 
+#include "protocol/endpoint_call_exception.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -67,6 +69,39 @@ TEST(IllustrationTexts, InUseTextsCountPlacementsInBothStudios) {
     EXPECT_EQ(comicInUseText(3), QStringLiteral("This illustration appears 3 times in this comic."));
     EXPECT_TRUE(isStillUsedError(QStringLiteral("The picture is still used by another book (2 placements).")));
     EXPECT_FALSE(isStillUsedError(QStringLiteral("Connection refused")));
+}
+
+// A failed call reads as the server's sentence or a plain one, never as the call's own wording.
+TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
+    using tessarine_client::EndpointCallException;
+    const struct {
+        std::exception_ptr error;
+        QString reason;
+    } cases[] = {
+        {std::make_exception_ptr(EndpointCallException::forStatus(
+             409, "The picture is still used by another book (2 placements).")),
+         QStringLiteral("The picture is still used by another book (2 placements).")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(400, "characterSheet belongs to another project")),
+         QStringLiteral("characterSheet belongs to another project")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(404, "")), QStringLiteral("Not found")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(502, "<html><body>Bad gateway</body></html>")),
+         QStringLiteral("The server refused the request.")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(409, R"({"className":"X","data":{}})")),
+         QStringLiteral("The server refused the request.")},
+        {std::make_exception_ptr(EndpointCallException("Connection refused", -1)),
+         QStringLiteral("The server could not be reached.")},
+        {std::make_exception_ptr(tessarine_client::CallTimeoutException(20)),
+         QStringLiteral("The server did not answer in time.")},
+        {std::make_exception_ptr(std::out_of_range("vector::_M_range_check: __n (which is 3) >= this->size()")),
+         QStringLiteral("Something unexpected went wrong.")},
+    };
+    for (const auto& c : cases) {
+        const QString reason = illustrationFailureReason(c.error);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(reason.contains(QStringLiteral("Exception"))) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QStringLiteral("statusCode"))) << reason.toStdString();
+    }
+    EXPECT_TRUE(isStillUsedError(illustrationFailureReason(cases[0].error)));
 }
 
 QByteArray png(int width, int height) {

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_wait.h"
+
 #include <gtest/gtest.h>
 
 namespace tessarine_studio {
@@ -125,6 +127,48 @@ TEST(IllustrationAssetBrowser, ATilesButtonsAndItsPictureCallTheirActionsWithIts
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::remove).center());
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"insert a.png", "alt a.png", "delete a.png"}));
+}
+
+// Tiles flow into as many columns as the library's width holds, never fewer than two, and widen
+// or narrow to fill the row; with enough of them to scroll, the scroll bar takes no column away.
+TEST(IllustrationAssetBrowser, TilesFlowIntoAsManyColumnsAsTheWidthHolds) {
+    const struct {
+        int width;
+        std::size_t assets;
+        int columns;
+    } cases[] = {
+        {200, 3, 2},   // narrower than two full tiles: two narrower ones
+        {320, 3, 2},   // the studios' rail panel
+        {320, 24, 2},  // the same, scrolling
+        {520, 24, 4},
+        {700, 24, 5},
+    };
+    for (const auto& c : cases) {
+        BrowserProbe probe;
+        IllustrationAssetBrowser browser(probe.actions(false), {});
+        browser.resize(c.width, 600);
+        std::vector<IllustrationAsset> assets;
+        for (std::size_t i = 0; i < c.assets; ++i) assets.push_back(asset("picture.png", std::int64_t(i)));
+        browser.setAssets(assets);
+        browser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+        QListView* list = browser.tiles();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+            return list->visualRect(list->model()->index(0, 0)).isValid();
+        }));
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        int columns = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->visualRect(list->model()->index(row, 0)).top() == first.top()) ++columns;
+        EXPECT_EQ(columns, c.columns) << c.width << " wide, " << c.assets << " tiles";
+        const QRect tile = first.adjusted(0, 0, -10, -10);
+        EXPECT_LE(tile.width(), 140) << c.width;
+        EXPECT_NEAR(double(tile.width()) / tile.height(), 0.78, 0.01) << c.width;
+        // The row fills the width: the last tile ends within a tile's gap of the viewport's edge.
+        const QRect last = list->visualRect(list->model()->index(columns - 1, 0));
+        EXPECT_LE(last.right(), list->viewport()->width()) << c.width;
+        EXPECT_GT(last.right() + first.width(), list->viewport()->width()) << c.width;
+    }
 }
 
 TEST(IllustrationAssetBrowser, APictureThatCannotBeHadShowsTheTileAllTheSame) {
