@@ -192,26 +192,30 @@ TEST_F(DirectoryProvidersTest, SearchesSendEmptyTextsAsNoneAndKeepTheLastOne) {
 TEST_F(DirectoryProvidersTest, AToggleFollowsTheLastFavouritesAndReadsThemAgain) {
     begin();
     auto watching = container().listen(myFavoritesProvider, [](const auto*, const auto&) {});
-    ASSERT_TRUE(waitUntil([&] { return container().read(myFavoritesProvider).valueOrNull() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto state = container().read(myFavoritesProvider);
+        return state.valueOrNull() != nullptr && !state.isLoading();
+    }));
     auto& favorites = container().read(myFavoritesProvider.notifier());
     const UuidValue bo = UuidValue::parse("bb000000-0000-4000-8000-0000000000f2");
     const UuidValue cara = UuidValue::random();
+    // A failed toggle reads nothing again. Checked first, while no read of an earlier toggle can
+    // still be on its way.
+    server.on("social.favoriteAuthor", "down", 500);
+    const std::size_t settled = calls("social.getMyFavorites");
+    EXPECT_TRUE(finishVoid(favorites.toggle(cara)).error);
+    drainEvents();
+    EXPECT_EQ(calls("social.getMyFavorites"), settled);
+
+    server.on("social.favoriteAuthor", "null");
     const std::size_t reads = calls("social.getMyFavorites");
     ASSERT_FALSE(finishVoid(favorites.toggle(bo)).error);
     EXPECT_EQ(calls("social.unfavoriteAuthor"), 1u);
     ASSERT_FALSE(finishVoid(favorites.toggle(cara)).error);
-    EXPECT_EQ(calls("social.favoriteAuthor"), 1u);
+    EXPECT_EQ(calls("social.favoriteAuthor"), 2u);
     EXPECT_EQ(lastArgs("social.favoriteAuthor").at("favoritedAuthorId"), cara.toString());
     EXPECT_EQ(lastArgs("social.favoriteAuthor").at("authorId"), kMe.toString());
     ASSERT_TRUE(waitUntil([&] { return calls("social.getMyFavorites") > reads; }));
-    // A failed toggle reads nothing again.
-    server.on("social.favoriteAuthor", "down", 500);
-    drainEvents();
-    ASSERT_TRUE(waitUntil([&] { return !container().read(myFavoritesProvider).isLoading(); }));
-    const std::size_t now = calls("social.getMyFavorites");
-    EXPECT_TRUE(finishVoid(favorites.toggle(cara)).error);
-    drainEvents();
-    EXPECT_EQ(calls("social.getMyFavorites"), now);
 }
 
 }  // namespace tessarine_studio::blog_directory_test
