@@ -5,6 +5,7 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/session/auth_invalidation.h"
+#include "core/state/container_lifetime.h"
 #include "core/state/provider_container.h"
 
 #include "protocol/client.h"
@@ -66,7 +67,9 @@ const Provider<ComicBookActionServices> comicBookActionServicesProvider{"comicBo
 QCoro::Task<ComicBookDocument> ComicBookActions::createDocument(ProviderContainer& scope, ComicBookDocument document) {
     scope.read(comicBookActionServicesProvider).markSelfSaved(scope, document.id);
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ComicBookDocument created = co_await client->comicBook.createDocument(document);
+    if (lifetime.expired()) co_return created;
     scope.invalidate(comicBookDocumentsProvider(ComicOptionalId(created.projectId)));
     scope.invalidate(initialLoadProvider);
     co_return created;
@@ -77,7 +80,10 @@ QCoro::Task<ComicBookDocument> ComicBookActions::saveLayout(ProviderContainer& s
     // Its own save comes back on the project's stream; it is not another editor's change.
     scope.read(comicBookActionServicesProvider).markSelfSaved(scope, document.id);
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ComicBookDocument saved = co_await client->comicBook.saveDocumentLayout(document, spreads);
+    // The answer may come after the studio and its container went (a save sent as it closed).
+    if (lifetime.expired()) co_return saved;
     scope.invalidate(comicBookDocumentProvider(ComicOptionalId(saved.id)));
     scope.invalidate(comicBookSpreadsProvider(ComicOptionalId(saved.id)));
     scope.invalidate(comicBookDocumentsProvider(ComicOptionalId(saved.projectId)));
@@ -97,7 +103,9 @@ QCoro::Task<ComicBookLatest> ComicBookActions::fetchLatest(ProviderContainer& sc
 QCoro::Task<IllustrationAsset> ComicBookActions::uploadIllustration(ProviderContainer& scope, QByteArray fileBytes,
                                                                     std::string fileName, UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     IllustrationAsset asset = co_await client->fileUpload.uploadPictureBookIllustration(fileBytes, fileName, projectId);
+    if (lifetime.expired()) co_return asset;
     scope.invalidate(comicBookAssetsProvider(ComicOptionalId(projectId)));
     co_return asset;
 }
@@ -105,14 +113,18 @@ QCoro::Task<IllustrationAsset> ComicBookActions::uploadIllustration(ProviderCont
 QCoro::Task<IllustrationAsset> ComicBookActions::updateAssetAltText(ProviderContainer& scope, IllustrationAsset asset,
                                                                     std::string altText) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     IllustrationAsset updated = co_await client->pictureBook.updateAssetAltText(asset.id, altText);
+    if (lifetime.expired()) co_return updated;
     scope.invalidate(comicBookAssetsProvider(ComicOptionalId(asset.projectId)));
     co_return updated;
 }
 
 QCoro::Task<void> ComicBookActions::deleteAsset(ProviderContainer& scope, IllustrationAsset asset) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     (void)co_await client->pictureBook.deleteAsset(asset.id);
+    if (lifetime.expired()) co_return;
     scope.invalidate(comicBookAssetsProvider(ComicOptionalId(asset.projectId)));
 }
 

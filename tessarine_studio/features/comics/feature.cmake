@@ -18,7 +18,11 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_readers_mutation_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_studio_state_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/comic_story_assist_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/comic_book_actions_test.cpp
     LIBS tessarine_feature_comics)
+  # Freed memory is overwritten, so that a read of a container that has gone fails every time.
+  set_property(TEST tessarine_comics_tests APPEND PROPERTY ENVIRONMENT MALLOC_PERTURB_=165)
+  target_include_directories(tessarine_comics_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(tessarine_comics_tests PRIVATE
     COMICS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
   tessarine_add_test(NAME tessarine_comics_ui_tests LABEL ui

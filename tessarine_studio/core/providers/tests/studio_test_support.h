@@ -188,6 +188,8 @@ protected:
     }
 
     ProviderContainer& container() { return *container_; }
+    // The studio closes: its container goes while requests may still be on their way.
+    void closeContainer() { container_.reset(); }
 
     QTemporaryDir dir;
     std::shared_ptr<CacheStore> cache = std::make_shared<CacheStore>(dir.path());
