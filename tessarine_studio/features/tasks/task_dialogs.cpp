@@ -329,7 +329,9 @@ NewTaskForm::NewTaskForm(ProviderContainer& container, QWidget* parent)
     new WidgetBinding(link_, container_, [this](ConsumerRef& ref) {
         const auto project = ref.watch(initialLoadProvider);
         std::optional<tessarine_client::Project> loaded;
-        if (!project.isLoading() && project.valueOrNull()) loaded = *project.valueOrNull();
+        // While the project reloads its last value stands: clearing the list then would drop the
+        // author's choice of link.
+        if (project.valueOrNull()) loaded = *project.valueOrNull();
         const QString chosen = link_->currentData().toString();
         link_->blockSignals(true);
         link_->clear();

@@ -4,6 +4,7 @@
 #include "features/tasks/tests/task_ui_test_support.h"
 
 #include "core/providers/team_providers.h"
+#include "core/state/tests/test_async.h"
 #include "features/manuscript/spell_checked_rich_editor.h"
 #include "features/tasks/task_dialogs.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -130,6 +131,39 @@ TEST_F(TaskDialogsTest, NewTaskFormBuildsTheTask) {
         if (op.value("insert", Json()) == "bold" && op.contains("attributes"))
             boldWord = op["attributes"].value("bold", false);
     EXPECT_TRUE(boldWord) << built->description;
+}
+
+TEST_F(TaskDialogsTest, TheChosenLinkStaysWhileTheProjectReloads) {
+    auto gate = std::make_shared<tessarine_studio::testing::Gate>();
+    gate->open();
+    const std::vector<Team> teams{teamWith(kTeamA, "Owls", {person(1, "Bo")})};
+    begin(true, {teamsIOwnProvider.overrideWithValue(teams), myTeamMembershipsProvider.overrideWithValue({}),
+                 initialLoadProvider.overrideWith(
+                     [gate](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> {
+                         if (!gate->isOpen) co_await tessarine_studio::testing::Gate::Awaiter{*gate};
+                         co_return projectWithChapter();
+                     })});
+    NewTaskForm form(container());
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return indexOf(form.linkBox(), QStringLiteral("Chapter: Arrival")) >= 0; }));
+    form.linkBox()->setCurrentIndex(indexOf(form.linkBox(), QStringLiteral("Chapter: Arrival")));
+
+    // Another change reloads the project while the dialog is open: the list and the choice stay.
+    gate->isOpen = false;
+    container().invalidate(initialLoadProvider);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return container().read(initialLoadProvider).isLoading(); }));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(form.linkBox()->currentText(), QStringLiteral("Chapter: Arrival"));
+    gate->open();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !container().read(initialLoadProvider).isLoading(); }));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(form.linkBox()->currentText(), QStringLiteral("Chapter: Arrival"));
+    const auto built = [&] {
+        form.titleField()->setText(QStringLiteral("Outline"));
+        return form.buildTask(DateTime::utc(2026, 2, 1));
+    }();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->linkedEntityId, kChapter);
 }
 
 TEST_F(TaskDialogsTest, DescriptionIsSpellChecked) {
