@@ -4,6 +4,7 @@
 #include "features/comics/comic_book_provider.h"
 
 #include "core/providers/tests/studio_test_support.h"
+#include "features/comics/tests/comic_test_records.h"
 
 #include "protocol/definitions/comic_book_records.h"
 
@@ -19,15 +20,7 @@ using tessarine_client::ComicBookSpread;
 using tessarine_client::DateTime;
 using tessarine_client::RecordList;
 
-ComicBookDocument book() {
-    ComicBookDocument d;
-    d.title = "Storm";
-    d.trimWidthPt = 477;
-    d.trimHeightPt = 738;
-    d.createdAt = DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL);
-    d.updatedAt = d.createdAt;
-    return d;
-}
+ComicBookDocument book() { return comic_test::stormBook(); }
 
 class ComicBookActionsTest : public StudioFixture {};
 

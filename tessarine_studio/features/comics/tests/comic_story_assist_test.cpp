@@ -1,6 +1,7 @@
 // Story assist's accepted pages in the comic studio: appended after the book's spreads in one
 // undo step, selected, confirmed; and read back by the comic layout with their source links.
 
+#include "features/comics/tests/comic_test_records.h"
 #include "features/comics/comic_layout.h"
 #include "features/comics/comic_story_assist.h"
 #include "features/comics/comic_studio_state.h"
@@ -27,15 +28,7 @@ QCoro::Task<T> answer(T value) {
     co_return value;
 }
 
-ComicBookDocument book() {
-    ComicBookDocument d;
-    d.title = "Storm";
-    d.trimWidthPt = 477;
-    d.trimHeightPt = 738;
-    d.createdAt = DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL);
-    d.updatedAt = d.createdAt;
-    return d;
-}
+ComicBookDocument book() { return comic_test::stormBook(); }
 
 RecordList<ComicBookSpread> threeSpreads(const ComicBookDocument& d) {
     RecordList<ComicBookSpread> spreads;

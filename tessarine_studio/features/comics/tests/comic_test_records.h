@@ -45,4 +45,15 @@ inline tessarine_client::ComicPanel panel(int n, std::string geometry, std::int6
     return p;
 }
 
+// A book with a print size and its stamps, nothing laid out.
+inline tessarine_client::ComicBookDocument stormBook() {
+    tessarine_client::ComicBookDocument d;
+    d.title = "Storm";
+    d.trimWidthPt = 477;
+    d.trimHeightPt = 738;
+    d.createdAt = tessarine_client::DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL);
+    d.updatedAt = d.createdAt;
+    return d;
+}
+
 }  // namespace tessarine_studio::comic_test
