@@ -2,6 +2,8 @@
 
 #include "qt_speech_engine.h"
 
+#include "core/platform/url_launcher.h"
+
 namespace tessarine_host {
 
 std::vector<PlatformPlugin> hostPlatformPlugins() {
@@ -10,6 +12,8 @@ std::vector<PlatformPlugin> hostPlatformPlugins() {
         PlatformPlugin plugin{service, {}};
         if (service == tessarine_studio::PlatformService::TextToSpeech)
             plugin.registerWith = QtSpeechEngine::registerWith;
+        if (service == tessarine_studio::PlatformService::UrlLauncher)
+            plugin.registerWith = tessarine_studio::registerDesktopUrlLauncher;
         plugins.push_back(std::move(plugin));
     }
     return plugins;
