@@ -112,7 +112,27 @@ ComicStudioState::ComicStudioState(ComicBookDocument document, RecordList<ComicB
     }
 }
 
-ComicStudioState::~ComicStudioState() = default;
+ComicStudioState::~ComicStudioState() {
+    if (!dirty_) return;
+    // On disk first, as a scene's unsaved text goes to the offline queue: whatever becomes of the
+    // save below, the next opening of the book finds the layout.
+    keepUnsaved();
+    // A save still running, a conflict left open, or a save that failed with nothing changed
+    // since (a failure waits for the next change): what it holds waits on disk.
+    if (!services_.saveLayout || autosave_->isInFlight() || autosave_->isPaused() || autosave_->lastError()) return;
+    // Whatever the timer still held leaves at once. The save outlives the studio; once the server
+    // has the layout the copy on disk goes, unless a later closing of the book kept another.
+    const QString id = QString::fromStdString(document_.id.toString());
+    launch(QStringLiteral("ComicStudioState"),
+           [](decltype(services_.saveLayout) save,
+              std::shared_ptr<const LayoutRecoveryStore> recovery, ComicBookDocument document,
+              RecordList<ComicBookSpread> spreads, QString id, std::string kept) -> QCoro::Task<void> {
+               auto saving = save(std::move(document), std::move(spreads));
+               co_await std::move(saving);
+               if (recovery && recovery->load(QLatin1String(kRecoveryKind), id) == kept)
+                   recovery->discard(QLatin1String(kRecoveryKind), id);
+           }(services_.saveLayout, services_.recovery, document_, spreads_.toRecords(), id, recoveryText()));
+}
 
 // ---- selection -------------------------------------------------------------------------------------
 

@@ -344,6 +344,48 @@ TEST_F(ComicStudioStateTest, ClosingDuringASaveSendsTheLaterEditAfterIt) {
                      .load(QStringLiteral("comicBook"), QString::fromStdString(server_.stored.id.toString())));
 }
 
+TEST_F(ComicStudioStateTest, AStudioEndedBeforeItsAutosaveKeepsTheChangeOnDiskAndSendsIt) {
+    const QString id = QString::fromStdString(server_.stored.id.toString());
+    const LayoutRecoveryStore disk(dir_.filePath(QStringLiteral("recovery")));
+    auto state = open();
+    server_.hold = true;
+    state->addPage();  // the autosave's countdown still runs
+    state.reset();     // the tab went with its section, no close path
+    ASSERT_EQ(server_.sent.size(), 1u);
+    EXPECT_EQ(server_.sentSpreads[0][0].pages->size(), 3u);
+    EXPECT_TRUE(disk.load(QStringLiteral("comicBook"), id));  // kept while the save runs
+    server_.hold = false;
+    server_.release();
+    ASSERT_TRUE(waitUntil([&] { return !disk.load(QStringLiteral("comicBook"), id); }));
+    EXPECT_EQ(server_.storedSpreads[0].pages->size(), 3u);
+}
+
+TEST_F(ComicStudioStateTest, AStudioEndedInAConflictOrAfterAFailureKeepsTheChangeOnDiskOnly) {
+    const QString id = QString::fromStdString(server_.stored.id.toString());
+    const LayoutRecoveryStore disk(dir_.filePath(QStringLiteral("recovery")));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"a conflict left open", [&] { server_.savedElsewhere(server_.storedSpreads); }},
+        {"a failed save, nothing changed since", [&] { server_.failures = {"Connection refused"}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.discard(QStringLiteral("comicBook"), id);
+        server_.sent.clear();
+        auto state = open();
+        c.arrange();
+        state->addPage();
+        autosave(*state);
+        ASSERT_TRUE(state->isDirty());
+        state.reset();
+        EXPECT_EQ(server_.sent.size(), 1u);  // not sent again
+        EXPECT_TRUE(disk.load(QStringLiteral("comicBook"), id));
+    }
+}
+
 TEST_F(ComicStudioStateTest, WhatCannotBeSavedIsKeptAndOfferedAtTheNextOpen) {
     auto state = open();
     server_.failures = {"Connection refused"};
