@@ -11,6 +11,7 @@
 #include "toolbar/simple_toolbar.h"
 
 #include "material_icons.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QApplication>
@@ -35,7 +36,6 @@ namespace rte = rich_text_editor;
 
 namespace {
 
-constexpr QRgb kMidnight = 0xFF1E2140;
 constexpr QRgb kAmber = 0xFFB88A3B;
 constexpr QRgb kGreen = 0xFF5C8A64;
 constexpr int kUnshownInstallDelayMs = 250;
@@ -90,9 +90,6 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
         };
     setObjectName(QStringLiteral("documentEditor"));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(kMidnight));
-    setPalette(pal);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -177,10 +174,16 @@ DocumentEditor::DocumentEditor(DocumentEditorConfig config, ManuscriptServices s
     auto* status = new QFrame(this);
     status->setObjectName(QStringLiteral("manuscriptStatus"));
     status->setFixedHeight(32);
-    status->setStyleSheet(
-        QStringLiteral("#manuscriptStatus { background: #1E2140; border-top: 1px solid #34385E; }"
-                       "#manuscriptStatus QLabel { color: #E8E8F2; }"
-                       "#manuscriptStatus QLabel#lastSaved { color: #9A9CB8; }"));
+    // The editor's frame and its status bar take the palette's dark roles, and follow a switch.
+    followAppearance(this, [this, status] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, TessarineColors::interfaceSecondary);
+        setPalette(pal);
+        status->setStyleSheet(QStringLiteral("#manuscriptStatus { background: %1; border-top: 1px solid %2; }"
+                                             "#manuscriptStatus QLabel { color: #E8E8F2; }"
+                                             "#manuscriptStatus QLabel#lastSaved { color: #9A9CB8; }")
+                                  .arg(TessarineColors::interfaceSecondary.name(), TessarineColors::storm.name()));
+    });
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(12, 0, 12, 0);
     words_ = new QLabel(status);

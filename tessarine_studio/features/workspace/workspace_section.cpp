@@ -13,6 +13,7 @@
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_tree_sheet.h"
+#include "ui/theme/appearance.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
@@ -50,9 +51,6 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     : QWidget(parent), container_(container), controller_(container.read(workspaceControllerProvider)) {
     setObjectName(QStringLiteral("workspaceSection"));
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, TessarineColors::interfaceBlue);
-    setPalette(p);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* row = new QHBoxLayout(this);
@@ -62,9 +60,6 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     collapsedBar_ = new QWidget(this);
     collapsedBar_->setObjectName(QStringLiteral("collapsedTreeBar"));
     collapsedBar_->setFixedWidth(28);
-    collapsedBar_->setStyleSheet(QStringLiteral("QWidget#collapsedTreeBar { background: %1;"
-                                                " border-right: 1px solid rgba(255, 255, 255, 20); }")
-                                     .arg(TessarineColors::interfaceBlue.name()));
     auto* barColumn = new QVBoxLayout(collapsedBar_);
     barColumn->setContentsMargins(0, 6, 0, 0);
     auto* expand = new QToolButton(collapsedBar_);
@@ -83,8 +78,6 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     split_->setObjectName(QStringLiteral("workspaceSplit"));
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(3);
-    split_->setStyleSheet(
-        QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
     tree_ = buildProjectTree(split_);
     dock_ = new DockArea(*controller_, split_);
     split_->addWidget(tree_);
@@ -93,6 +86,16 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
     split_->setSizes({320, 1000});
     row->addWidget(split_, 1);
     placeContextToolbar(row);
+    followAppearance(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, TessarineColors::interfaceBlue);
+        setPalette(p);
+        collapsedBar_->setStyleSheet(QStringLiteral("QWidget#collapsedTreeBar { background: %1;"
+                                                    " border-right: 1px solid rgba(255, 255, 255, 20); }")
+                                         .arg(TessarineColors::interfaceBlue.name()));
+        split_->setStyleSheet(
+            QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    });
 
     binding_ = new WidgetBinding(this, container_, [this, expand](ConsumerRef& ref) {
         const bool collapsed = ref.watch(treeCollapsedProvider);

@@ -3,6 +3,7 @@
 #include "features/writing_rail/rail_layout.h"
 #include "features/writing_rail/rail_style.h"
 
+#include "ui/theme/appearance.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
@@ -36,14 +37,11 @@ EditorRightToolbar::EditorRightToolbar(std::vector<EditorRightToolbarPanel> pane
     toggle_->setFixedWidth(railPx(20));
     toggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     toggle_->setAutoRaise(true);
-    toggle_->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: none; }").arg(TessarineColors::interfaceBlue.name()));
     connect(toggle_, &QToolButton::clicked, this, &EditorRightToolbar::toggleCollapsed);
     row->addWidget(toggle_);
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("editorToolbarPanel"));
-    applyRailPanelLook(panel_);
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -75,13 +73,18 @@ EditorRightToolbar::EditorRightToolbar(std::vector<EditorRightToolbarPanel> pane
     rail_ = new QWidget(this);
     rail_->setObjectName(QStringLiteral("editorToolbarRail"));
     rail_->setAutoFillBackground(true);
-    QPalette rp = rail_->palette();
-    rp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
-    rail_->setPalette(rp);
     buttons_ = new QVBoxLayout(rail_);
     buttons_->setContentsMargins(0, railPx(8), 0, railPx(12));
     buttons_->setSpacing(0);
     row->addWidget(rail_);
+    followAppearance(this, [this] {
+        toggle_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; }")
+                                   .arg(TessarineColors::interfaceBlue.name()));
+        applyRailPanelLook(panel_);
+        QPalette rp = rail_->palette();
+        rp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
+        rail_->setPalette(rp);
+    });
     setPanels(std::move(panels));
 }
 

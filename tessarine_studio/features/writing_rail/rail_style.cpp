@@ -1,6 +1,7 @@
 #include "features/writing_rail/rail_style.h"
 
 #include "core/preferences/ui_scale.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -27,7 +28,14 @@ void applyRailPanelLook(QWidget* panel) {
     p.setColor(QPalette::PlaceholderText, withOpacity(kRailLightInk, 0.45));
     panel->setPalette(p);
     const QString primary = railPrimary().name();
+    // The panel's own background lies in the sheet too: applied again after a palette switch, a
+    // sheet would otherwise put back the palette the panel had when it was first styled.
+    const QString own = panel->objectName().isEmpty()
+                            ? QString()
+                            : QStringLiteral("QWidget#%1 { background: %2; }")
+                                  .arg(panel->objectName(), TessarineColors::interfaceBlue.name());
     panel->setStyleSheet(
+        own +
         QStringLiteral(
             "QLabel { color: #F2EBDD; background: transparent; }"
             "QLineEdit { background: %1; color: #F2EBDD; border: 1px solid rgba(255,255,255,20);"
@@ -61,7 +69,8 @@ QWidget* makeRailCard(QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("railCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(railCardStyle(card->objectName()));
+    // The name read each time: callers rename their cards.
+    followAppearance(card, [card] { card->setStyleSheet(railCardStyle(card->objectName())); });
     return card;
 }
 

@@ -10,6 +10,7 @@
 #include "core/providers/core_providers.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -89,9 +90,6 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     toggleStrip_ = new QWidget(this);
     toggleStrip_->setObjectName(QStringLiteral("railToggleStrip"));
     toggleStrip_->setAutoFillBackground(true);
-    QPalette sp = toggleStrip_->palette();
-    sp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
-    toggleStrip_->setPalette(sp);
     toggleStrip_->setFixedWidth(railPx(14));
     auto* stripColumn = new QVBoxLayout(toggleStrip_);
     stripColumn->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +107,6 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
 
     panelHost_ = new QWidget(this);
     panelHost_->setObjectName(QStringLiteral("railPanelHost"));
-    applyRailPanelLook(panelHost_);
     panelHost_->setFixedWidth(0);
     auto* panelColumn = new QVBoxLayout(panelHost_);
     panelColumn->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +115,6 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     header->setObjectName(QStringLiteral("railPanelHeader"));
     header->setFixedHeight(railPx(58));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("QWidget#railPanelHeader { border-bottom: 1px solid %1; }")
-                              .arg(TessarineColors::deepSlate.name()));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(railPx(16), 0, railPx(8), 0);
     panelTitle_ = new QLabel(header);
@@ -147,9 +142,16 @@ WritingRightToolbar::WritingRightToolbar(ProviderContainer& container, RailConfi
     railColumn_ = new QWidget(this);
     railColumn_->setObjectName(QStringLiteral("railColumn"));
     railColumn_->setAutoFillBackground(true);
-    QPalette rp = railColumn_->palette();
-    rp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
-    railColumn_->setPalette(rp);
+    followAppearance(this, [this, header] {
+        for (QWidget* bar : {toggleStrip_, railColumn_}) {
+            QPalette p = bar->palette();
+            p.setColor(QPalette::Window, TessarineColors::interfaceBlue);
+            bar->setPalette(p);
+        }
+        applyRailPanelLook(panelHost_);
+        header->setStyleSheet(QStringLiteral("QWidget#railPanelHeader { border-bottom: 1px solid %1; }")
+                                  .arg(TessarineColors::deepSlate.name()));
+    });
     railColumn_->setFixedWidth(0);
     auto* column = new QVBoxLayout(railColumn_);
     column->setContentsMargins(0, railPx(8), 0, railPx(12));

@@ -52,11 +52,6 @@ std::optional<TessarinePalette>& appliedPaletteSlot() {
 
 }  // namespace
 
-QEvent::Type appearanceChangedEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
 QWidget* makePlaceholderMainScreen(QWidget* parent) { return new PlaceholderMainScreen(parent); }
 
 AppRoot::AppRoot(ProviderContainer& container, std::shared_ptr<tessarine_client::Client> client,

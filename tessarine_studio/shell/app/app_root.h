@@ -4,6 +4,7 @@
 // scale process-wide, and shows the sign-in screen around the studio's content.
 
 #include "shell/sign_in/sign_in_screen.h"
+#include "ui/theme/appearance.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -16,12 +17,6 @@ class ProviderContainer;
 class SignInScreen;
 class TessarinePalette;
 class WidgetBinding;
-
-// Sent to every widget of the window after the palette or the UI scale really changed, once the
-// current event has been handled: widgets that compute colours or sizes when they are built
-// rebuild them here. Widgets that read TessarineColors and the scale factor while painting need
-// nothing: they are repainted.
-QEvent::Type appearanceChangedEventType();
 
 // The studio's default content after sign-in: a plain main screen.
 QWidget* makePlaceholderMainScreen(QWidget* parent);

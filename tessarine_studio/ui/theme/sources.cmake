@@ -1,5 +1,6 @@
 # Colour roles, the theme and the bundled fonts.
 list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/appearance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tessarine_colors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tessarine_theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme_style.cpp
@@ -10,6 +11,7 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/theme_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/appearance_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/theme_fonts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/indicator_style_test.cpp
 )

@@ -3,6 +3,7 @@
 
 #include "features/workspace/workspace_controller.h"
 #include "ui/components/material_icon.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -119,9 +120,6 @@ public:
         auto* header = new QWidget(this);
         header->setObjectName(QStringLiteral("dockGroupHeader"));
         header->setAutoFillBackground(true);
-        QPalette hp = header->palette();
-        hp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
-        header->setPalette(hp);
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(0, 0, 4, 0);
         row->setSpacing(2);
@@ -133,7 +131,6 @@ public:
         bar_->setUsesScrollButtons(true);
         bar_->setElideMode(Qt::ElideNone);
         bar_->setDrawBase(false);
-        bar_->setStyleSheet(tabBarStyle());
         bar_->installEventFilter(this);
         row->addWidget(bar_, 1);
 
@@ -144,10 +141,16 @@ public:
         overflow_->setIcon(materialIcon(QStringLiteral("expand_more"), 16, mutedTabInk()));
         overflow_->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(overflow_);
-        menu->setStyleSheet(
-            QStringLiteral("QMenu { background: %1; color: #F2EBDD; font-size: 13pt; }"
-                           "QMenu::item:selected { background: %2; }")
-                .arg(TessarineColors::interfaceSecondary.name(), TessarineColors::interfaceBlue.name()));
+        followAppearance(this, [this, header, menu] {
+            QPalette hp = header->palette();
+            hp.setColor(QPalette::Window, TessarineColors::interfaceBlue);
+            header->setPalette(hp);
+            bar_->setStyleSheet(tabBarStyle());
+            menu->setStyleSheet(
+                QStringLiteral("QMenu { background: %1; color: #F2EBDD; font-size: 13pt; }"
+                               "QMenu::item:selected { background: %2; }")
+                    .arg(TessarineColors::interfaceSecondary.name(), TessarineColors::interfaceBlue.name()));
+        });
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
             for (const QString& id : ids_) {
@@ -411,9 +414,11 @@ QWidget* DockArea::build(DockNode* node, QWidget* parent) {
         splitter->setObjectName(QStringLiteral("dockSplitter"));
         splitter->setChildrenCollapsible(false);
         splitter->setHandleWidth(6);
-        splitter->setStyleSheet(
-            QStringLiteral("QSplitter::handle { background: %1; } QSplitter::handle:hover { background: %2; }")
-                .arg(TessarineColors::interfaceBlue.name(), currentTheme().colorScheme.primary.name()));
+        followAppearance(splitter, [splitter] {
+            splitter->setStyleSheet(
+                QStringLiteral("QSplitter::handle { background: %1; } QSplitter::handle:hover { background: %2; }")
+                    .arg(TessarineColors::interfaceBlue.name(), currentTheme().colorScheme.primary.name()));
+        });
         QList<int> sizes;
         for (auto& child : node->children) {
             splitter->addWidget(build(child.get(), splitter));
