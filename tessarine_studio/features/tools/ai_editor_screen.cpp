@@ -129,8 +129,9 @@ AiEditorScreen::AiEditorScreen(ProviderContainer& container, std::function<void(
     connect(excerpt_->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { forgetCounts(*excerpt_->document(), position, added); });
     connect(excerpt_, &QPlainTextEdit::textChanged, this, &AiEditorScreen::renderInput);
-    // An undone edit stands in the excerpt no more: its card can be applied again.
-    connect(excerpt_->document(), &QTextDocument::contentsChanged, this, [this] { forgetUndoneSteps(); });
+    // An undone edit stands in the excerpt no more: its card can be applied again; redone, it
+    // stands again.
+    connect(excerpt_->document(), &QTextDocument::contentsChanged, this, [this] { followUndoSteps(); });
     column->addWidget(excerpt_, 1);
 
     column->addWidget(sectionLabel(QStringLiteral("Focus Areas"), input_));
@@ -350,18 +351,22 @@ void AiEditorScreen::rememberStep(const std::vector<bool>& before) {
         if (state_.suggestions[i].applied && !before[i]) appliedSteps_.emplace_back(i, depth);
 }
 
-void AiEditorScreen::forgetUndoneSteps() {
+void AiEditorScreen::followUndoSteps() {
     if (stepsFor_ != state_.results || appliedSteps_.empty()) return;
-    const int depth = excerpt_->document()->availableUndoSteps();
+    const QTextDocument* document = excerpt_->document();
+    const int depth = document->availableUndoSteps();
+    // Beyond what undo and redo can reach, a step is gone for good (typing after an undo).
+    const int reachable = depth + document->availableRedoSteps();
     bool changed = false;
     for (auto it = appliedSteps_.begin(); it != appliedSteps_.end();) {
-        if (depth >= it->second) {
-            ++it;
-            continue;
+        const auto [index, stepDepth] = *it;
+        const bool standing = depth >= stepDepth;
+        if (index < state_.suggestions.size() && state_.suggestions[index].applied != standing) {
+            state_.suggestions[index].applied = standing;
+            changed = true;
         }
-        if (it->first < state_.suggestions.size()) state_.suggestions[it->first].applied = false;
-        it = appliedSteps_.erase(it);
-        changed = true;
+        if (stepDepth > reachable) it = appliedSteps_.erase(it);
+        else ++it;
     }
     if (changed) render();
 }

@@ -70,7 +70,7 @@ private:
     // The suggestions applied since `before` was taken belong to the undo step just made.
     void rememberStep(const std::vector<bool>& before);
     // A suggestion whose step has been undone is unapplied again.
-    void forgetUndoneSteps();
+    void followUndoSteps();
     void render();
     // The header and buttons, which follow every keystroke.
     void renderInput();

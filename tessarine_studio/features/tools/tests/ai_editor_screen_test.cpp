@@ -40,6 +40,7 @@ using tessarine_testing::FakeModelServer;
 using tessarine_testing::waitUntil;
 using tool_tests::press;
 using tool_tests::typeKeys;
+using tool_tests::redoKey;
 using tool_tests::undoKey;
 
 // An answer of the server's text method.
@@ -140,6 +141,19 @@ TEST(AiEditorScreen, AServerAnalysisShowsItsEditsAndAppliesThemAsUndoSteps) {
     EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the the wind bit.  "));
     EXPECT_FALSE(f.card("GRAMMAR")->isApplied());
     EXPECT_EQ(f.output().applyAllButton()->text(), QStringLiteral("Apply All (2)"));
+    // Redone, the edit stands again and so does its mark; typing after an undo ends that road.
+    redoKey(f.screen->excerpt());
+    EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the wind bit.  "));
+    EXPECT_TRUE(f.card("GRAMMAR")->isApplied());
+    EXPECT_EQ(f.output().applyAllButton()->text(), QStringLiteral("Apply All (1)"));
+    undoKey(f.screen->excerpt());
+    EXPECT_FALSE(f.card("GRAMMAR")->isApplied());
+    typeKeys(f.screen->excerpt(), QStringLiteral("y"));
+    redoKey(f.screen->excerpt());
+    EXPECT_FALSE(f.card("GRAMMAR")->isApplied());
+    undoKey(f.screen->excerpt());  // the "y"
+    EXPECT_EQ(f.screen->excerpt()->toPlainText(), QStringLiteral("  It was very cold and the the wind bit.  "));
+    EXPECT_FALSE(f.card("GRAMMAR")->isApplied());
 
     // Apply All under a filter applies the other types too, in one undo step.
     f.screen->setTypeFilter(QStringLiteral("grammar"));

@@ -43,6 +43,11 @@ inline void undoKey(QWidget* widget) {
     QCoreApplication::sendEvent(widget, &key);
 }
 
+inline void redoKey(QWidget* widget) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(widget, &key);
+}
+
 // Makes the statuses an Ollama server at the address, verified and out of the server's reach,
 // and waits until the container's platform providers hold them.
 inline void useLocalOllama(ProviderContainer& container, ApiKeyStatuses& statuses, const QString& address) {
