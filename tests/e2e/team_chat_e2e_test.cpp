@@ -152,6 +152,31 @@ TEST_F(TeamChatE2E, PresenceUnreadBadgesSendingThroughAnOutageAndASessionsEnd) {
     }));
     EXPECT_EQ(copies, 1u) << "sent once";
 
+    // In a window too narrow for the overlay, the chat opens as a sheet from the bottom, with the
+    // same conversation.
+    click(overlay()->findChild<QWidget*>(QStringLiteral("closeChat")));
+    ASSERT_TRUE(waitForServer([&] { return overlay() == nullptr; }));
+    {
+        QWidget narrow;
+        narrow.resize(420, 760);
+        auto* anchor = new QWidget(&narrow);
+        anchor->setGeometry(0, 700, 420, 40);
+        narrow.show();
+        narrow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&narrow));
+        QWidget* sheet = openTeamChat(anchor, container(), guild.id, QStringLiteral("Guild"));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->objectName(), QStringLiteral("teamChatSheet"));
+        EXPECT_EQ(BottomSheet::openOver<BottomSheet>(anchor), sheet);
+        TeamChatPanel* panel = nullptr;  // by the C++ type: the panel declares no meta-object
+        for (QWidget* w : sheet->findChildren<QWidget*>())
+            if (!panel) panel = dynamic_cast<TeamChatPanel*>(w);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(waitForServer([&] { return panel->messages()->model()->rowCount() >= 5; }));
+        EXPECT_TRUE(waitForServer([&] { return QApplication::focusWidget() == panel->input(); }));
+        saveShot(narrow, QStringLiteral("chat_narrow_sheet"));
+    }
+
     // A logs out: B hears "offline"; the next author sees none of A's contacts.
     tc::OutgoingStream<tc::PresenceMessage> bAgainOut;
     auto bAgain = follow<tc::AuthorPresence>(b.client.presence.connect(bAgainOut));
