@@ -260,11 +260,13 @@ TEST_F(BlogAuthorsE2E, ABlogIsWrittenPublishedAndDeletedAndTheDirectoryShowsPubl
     ASSERT_TRUE(waitForServer([&] { return myPosts()[0].title == "From the desk"; }));
     workspace()->controller().closeTab(tabId);
 
-    // Deleting asks first.
+    // Deleting asks first. The list read before the overwrite may still be on screen: wait for the
+    // re-read that carries the new title.
     ASSERT_NO_FATAL_FAILURE(openSocial(SocialSubSection::myBlog));
     ASSERT_TRUE(waitForServer([&] {
         auto* t = shown<BlogTab>();
-        return t && t->managementView() && t->managementView()->rows().size() == 1;
+        return t && t->managementView() && t->managementView()->rows().size() == 1 &&
+               t->managementView()->rows().at(0)->post().title == "From the desk";
     }));
     manage = shown<BlogTab>()->managementView();
     click(manage->rows().at(0)->deleteButton());
