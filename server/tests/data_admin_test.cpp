@@ -163,6 +163,11 @@ TEST_F(AdminTest, ProfilesAndPublishedWorksAreWrittenByTheirAuthorOnly) {
     Json work = {{"__className__", "PublishedWork"}, {"authorId", jan.authorId}, {"title", "Saga"}, {"year", 2020}};
     const Json stored = call(jan, "social", "addPublishedWork", {{"authorId", jan.authorId}, {"work", work}});
     EXPECT_EQ(stored.at("authorId"), jan.authorId);
+    // The author's own profile lists the works, as the profile editor shows them.
+    const Json own = call(jan, "author", "getAuthorProfile", {{"authUserId", jan.userId}});
+    expectDecodes(own, "AuthorProfile");
+    ASSERT_EQ(own.at("publishedWorks").size(), 1u);
+    EXPECT_EQ(own.at("publishedWorks").at(0).at("title"), "Saga");
     Json changed = stored;
     changed["title"] = "Stolen";
     struct Case {
