@@ -1,5 +1,5 @@
 // tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N]
-// tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator]   (password on standard input)
+// tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin]   (password on standard input)
 
 #include "account_service.h"
 #include "server_api.h"
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
                                               QStringLiteral("add-account: the account must choose a new password."));
     const QCommandLineOption moderatorOption(QStringLiteral("moderator"),
                                              QStringLiteral("add-account: the author reviews discussion posts."));
+    const QCommandLineOption adminOption(QStringLiteral("admin"),
+                                         QStringLiteral("add-account: the author may view the studio as other authors."));
     const QCommandLineOption loopbackPreviewsOption(
         QStringLiteral("allow-loopback-link-previews"),
         QStringLiteral("Link previews may fetch pages on this machine (for tests)."));
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
                                           QStringLiteral("A JSON list of Quest records in place of the built-in quests."),
                                           QStringLiteral("FILE"));
     parser.addOptions(
-        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption, quotaOption, questsOption});
+        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, adminOption, loopbackPreviewsOption,
+         quotaOption, questsOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     // The password on the command line is still taken for older scripts; standard input keeps it
     // out of the process list.
     if (!positional.isEmpty() && (!addAccount || positional.size() < 2 || positional.size() > 3))
-        return fail("usage: tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] < password", 2);
+        return fail("usage: tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin] < password", 2);
     std::string password;
     if (addAccount && positional.size() == 3) {
         password = positional.at(2).toStdString();
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
         if (addAccount) {
             const std::string userId =
                 server.accounts().addAccount(positional.at(1).toStdString(), password, parser.isSet(mustChangeOption),
-                                             parser.isSet(moderatorOption));
+                                             parser.isSet(moderatorOption), parser.isSet(adminOption));
             std::printf("account %s\n", userId.c_str());
             return 0;
         }

@@ -510,7 +510,7 @@ AccountService::PasswordStep AccountService::setMyPassword(const CallContext& c)
 }
 
 std::string AccountService::addAccount(const std::string& rawEmail, const std::string& password,
-                                       bool mustChangePassword, bool moderator) {
+                                       bool mustChangePassword, bool moderator, bool admin) {
     const std::string email = normalisedEmail(rawEmail);
     if (email.empty()) throw std::invalid_argument("\"" + rawEmail + "\" is not an e-mail address.");
     if (!passwordLongEnough(password))
@@ -520,6 +520,7 @@ std::string AccountService::addAccount(const std::string& rawEmail, const std::s
     const std::string userId =
         createAccount(email, hashPassword(password, settings_.lightPasswordHashing), mustChangePassword);
     if (moderator) data_.setModerator(store_->accountByEmail(email)->authorId, true);
+    if (admin) data_.setAdmin(store_->accountByEmail(email)->authorId, true);
     return userId;
 }
 

@@ -80,9 +80,9 @@ public:
     std::function<void()> onSessionsEnded;
 
     // Creates an account with its profile (for development and tests); answers the user id. Only
-    // here is an author made a moderator.
+    // here is an author made a moderator or an administrator.
     std::string addAccount(const std::string& email, const std::string& password, bool mustChangePassword,
-                           bool moderator = false);
+                           bool moderator = false, bool admin = false);
 
 private:
     Json login(const Json& args, const std::string& peer);

@@ -101,6 +101,8 @@ public:
     virtual void setMustChangePassword(const std::string& authorId, bool value) = 0;
     // Moderators review discussion posts and comments; only the command line makes one.
     virtual void setModerator(const std::string& authorId, bool value) = 0;
+    // Administrators may view the studio as another author; only the command line makes one.
+    virtual void setAdmin(const std::string& authorId, bool value) { (void)authorId, (void)value; }
 
     // May this caller follow the live updates of that project?
     virtual bool canReadProject(const Session& session, const std::string& projectId) = 0;

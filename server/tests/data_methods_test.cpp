@@ -252,8 +252,10 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
             // A record named by a random id may be missing, and nobody administers this server.
             // Progress is kept for screenplays only, and the first document type is a picture book.
             const bool refusedKind = m.endpoint == "creativeProgress" && e.status() == 400;
-            // Plain bytes are no picture, and an illustration upload refuses them.
-            const bool refusedPicture = name == "fileUpload.uploadPictureBookIllustration" && e.status() == 400;
+            // Plain bytes are no picture, and an illustration or avatar upload refuses them.
+            const bool refusedPicture =
+                (name == "fileUpload.uploadPictureBookIllustration" || name == "fileUpload.uploadAvatar") &&
+                e.status() == 400;
             if (e.status() != 404 && e.status() != 403 && !refusedKind && !refusedPicture)
                 failures.push_back(name + ": " + std::to_string(e.status()) + " " + e.what());
         } catch (const std::exception& e) {

@@ -39,19 +39,20 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
     }
     extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
     for (const auto& account : options.moderators) addModerator(account);
+    for (const auto& account : options.admins) addModerator(account, QStringLiteral("--admin"));
     launch(0);
 }
 
-void LocalServer::addModerator(const Options::Account& account) {
+void LocalServer::addModerator(const Options::Account& account, const QString& flag) {
     QProcess add;
     add.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     add.start(program_, {QStringLiteral("--data"), dir_->path(), QStringLiteral("add-account"),
-                         QString::fromStdString(account.email), QStringLiteral("--moderator")});
+                         QString::fromStdString(account.email), flag});
     // The password goes on standard input, as the server reads it.
     add.write(QByteArray::fromStdString(account.password) + '\n');
     add.closeWriteChannel();
     if (!add.waitForFinished(kStartMilliseconds) || add.exitStatus() != QProcess::NormalExit || add.exitCode() != 0)
-        throw std::runtime_error("LocalServer: cannot add the moderator " + account.email);
+        throw std::runtime_error("LocalServer: cannot add the account " + account.email);
 }
 
 void LocalServer::launch(quint16 port) {

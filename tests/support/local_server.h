@@ -50,6 +50,8 @@ public:
             std::string password;
         };
         std::vector<Account> moderators;
+        // Accounts made with `add-account --admin`: they may view the studio as other authors.
+        std::vector<Account> admins;
         // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
         // no celebration covers what a test clicks.
         QString questCatalog;
@@ -82,7 +84,7 @@ public:
 
 private:
     void launch(quint16 port);
-    void addModerator(const Options::Account& account);
+    void addModerator(const Options::Account& account, const QString& flag = QStringLiteral("--moderator"));
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;

@@ -86,8 +86,8 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"jwtRefresh.refreshAccessToken", Access::Open},
     // admin
     {"admin.ping", Access::Open},
-    {"admin.searchAuthors", Access::Refused},
-    {"admin.logImpersonationStart", Access::Refused},
+    {"admin.searchAuthors", Access::Admin},
+    {"admin.logImpersonationStart", Access::Admin},
     // aiChat
     {"aiChat.chat", Access::Write},
     // aiGenerate
@@ -548,6 +548,11 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
         if (!isModerator(call.session.authorId)) throw ApiError(403, "Forbidden");
         return;
     }
+    // Administrators act as themselves here, never as the author they view as.
+    if (*rule == Access::Admin) {
+        if (!call.impersonatedBy.empty() || !isAdmin(call.session.authorId)) throw ApiError(403, "Forbidden");
+        return;
+    }
     for (const auto& record : namedRecords(call)) {
         const bool invitation =
             (record.className == "TeamMember" || record.className == "BookCollaborator") && isInvitee(record, call.session);
@@ -577,11 +582,43 @@ void DataServiceImpl::enforceAccess(const Call& call) const {
                 break;
             case Access::Open:
             case Access::Moderator:
+            case Access::Admin:
             case Access::Refused:
                 break;
         }
         if (!allowed) throw ApiError(403, "Forbidden");
     }
+}
+
+Session DataServiceImpl::actingSession(const MethodDef& method, const Json& args, const Session& session,
+                                       std::string& impersonatedBy) const {
+    impersonatedBy.clear();
+    if (method.endpoint == "admin" || !args.is_object()) return session;
+    const auto target = targetSession(session);
+    if (!target) return session;
+    const std::string& id = target->authorId;
+    bool forTarget = false;
+    for (const auto& p : method.params) {
+        auto it = args.find(p.name);
+        if (it == args.end() || it->is_null()) continue;
+        if (p.type == "UUID" && namesAnAuthor(p.name)) {
+            forTarget = forTarget || uuidText(*it) == id;
+        } else if (p.type == "AuthorProfile" && it->is_object()) {
+            forTarget = forTarget || uuidText(it->value("id", Json())) == id;
+        } else if (schema_.record(p.type) && it->is_object()) {
+            for (const char* key : {"authorId", "authorProfileId", "ownerId"})
+                forTarget = forTarget || uuidText(it->value(key, Json())) == id;
+        }
+    }
+    if (!forTarget) {
+        const Call probe{method, args, session};
+        for (const auto& record : namedRecords(probe)) forTarget = forTarget || record.owner == id;
+    }
+    // Everything else (teams, chat, keys, tickets) stays the administrator's own. A call that
+    // joins both authors' records fails the checks of the one it acts as.
+    if (!forTarget) return session;
+    impersonatedBy = session.authorId;
+    return *target;
 }
 
 }  // namespace tessarine_server::data

@@ -85,7 +85,14 @@ void DataServiceImpl::registerAccount() {
         if (c.text("authUserId") != UuidValue::parse(c.session.userId).toString()) throw ApiError(403, "Forbidden");
         auto profile = store_.get(c.author());
         if (!profile || profile->className != "AuthorProfile") return nullptr;
-        return profile->body;
+        // With the published works, which the profile editor lists.
+        Json body = profile->body;
+        auto works = store_.listByOwner("PublishedWork", profile->id);
+        sortBySortOrder(works);
+        Json list = Json::array();
+        for (const auto& w : works) list.push_back(w.body);
+        body["publishedWorks"] = std::move(list);
+        return body;
     });
 
     // Each setter writes its arguments into the caller's profile under the profile's names.

@@ -121,6 +121,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerNotifications();
     registerDiscussion();
     registerSocial();
+    registerAdmin();
     registerComicBook();
     registerPictureBooks();
     registerIllustrations();
@@ -176,9 +177,14 @@ Json runLongPart(const DataServiceImpl::LongPart& part, const CallContext& conte
 }  // namespace
 
 Json DataServiceImpl::handle(Call& call) {
+    Json result;
     if (auto it = handlers_.find(call.method.endpoint + "." + call.method.name); it != handlers_.end())
-        return it->second(call);
-    return generic(call);
+        result = it->second(call);
+    else
+        result = generic(call);
+    // In the same transaction: no write for another author goes unaudited.
+    auditImpersonatedWrite(call, result);
+    return result;
 }
 
 Json DataServiceImpl::answer(const CallContext& context, const std::function<Json(Call&)>& body) {
@@ -187,7 +193,10 @@ Json DataServiceImpl::answer(const CallContext& context, const std::function<Jso
     if (m->stream) throw ApiError(400, "A stream is opened on the WebSocket, not called");
     if (!context.session) throw ApiError(401, "Unauthorized");
     if (!context.args.is_object()) throw ApiError(400, "The arguments must be an object");
-    Call call{*m, context.args, *context.session, context.byteLists.get()};
+    std::string impersonatedBy;
+    const Session acting = actingSession(*m, context.args, *context.session, impersonatedBy);
+    Call call{*m, context.args, acting, context.byteLists.get()};
+    call.impersonatedBy = impersonatedBy;
     const MethodDef* outer = current_;
     current_ = m;
     struct Restore {
@@ -789,6 +798,12 @@ void DataServiceImpl::emitUpdate(const StoredRecord& record) {
 // ---- the rest of the DataService interface -----------------------------------------------------
 
 bool DataServiceImpl::canReadProject(const Session& session, const std::string& projectId) {
+    if (canReadProjectAs(session, projectId)) return true;
+    const auto target = targetSession(session);
+    return target && canReadProjectAs(*target, projectId);
+}
+
+bool DataServiceImpl::canReadProjectAs(const Session& session, const std::string& projectId) const {
     std::string id;
     try {
         id = UuidValue::parse(projectId).toString();
@@ -811,6 +826,7 @@ bool DataServiceImpl::canSeeUpdate(const Session& session, const std::string& pr
     auto project = store_.get(projectId);
     if (!project || project->className != "Project") return false;
     if (project->owner == session.authorId || teamReadsProject(projectId, session)) return true;
+    if (const auto target = targetSession(session); target && project->owner == target->authorId) return true;
     return !bookId.empty() && roleOn(bookId, session) != Role::None;
 }
 

@@ -44,6 +44,9 @@ std::vector<StoredRecord> newestFirst(std::vector<StoredRecord> records);
 // ("plotChapter" of "plotChapterId") is part of the class name, or it is a generic link.
 bool fieldNamesClass(std::string_view field, std::string_view className);
 
+// 400 unless the bytes are a PNG, JPEG or WebP picture of at most 8 MiB.
+void checkAvatarUpload(const QByteArray& bytes);
+
 // The id of a record that a call carries; 400 when it has none.
 std::string recordId(const Json& record, const std::string& what);
 
@@ -56,6 +59,9 @@ struct Call {
     const std::map<std::string, QByteArray>* byteLists = nullptr;
     // What the method's long part answered, for a method that has one.
     const Json* worked = nullptr;
+    // The administrator's author id while the call acts for the author they view as; empty
+    // otherwise. Such writes are audited.
+    std::string impersonatedBy;
 
     const Json& arg(const std::string& name) const;
     std::string text(const std::string& name) const;  // empty for null
@@ -84,7 +90,10 @@ public:
     void setModerator(const std::string& authorId, bool value) override;
     // Whether the author's profile carries the moderator flag (set only by setModerator).
     bool isModerator(const std::string& authorId) const;
+    void setAdmin(const std::string& authorId, bool value) override;
+    bool isAdmin(const std::string& authorId) const;
     bool canReadProject(const Session& session, const std::string& projectId) override;
+    bool canReadProjectAs(const Session& session, const std::string& projectId) const;
     bool canJoinTeam(const Session& session, const std::string& teamId) override;
     bool canSeeUpdate(const Session& session, const std::string& projectId, const std::string& bookId) override;
     Json addChatMessage(const Session& session, const std::string& teamId, const std::string& content) override;
@@ -111,6 +120,7 @@ public:
         Invitee,  // the invitee answers its own invitation
         Leave,    // the owner, or the invitee leaving
         Moderator,  // a moderator, on anyone's records
+        Admin,      // an administrator, acting as themselves
         Refused,
     };
     // The rule of a method; none for a method without one, which is refused.
@@ -203,6 +213,16 @@ private:
     const TokenSigner& serverSecret();
     void registerNotifications();
     void registerDiscussion();
+    void registerAdmin();
+    // The session as the call acts: an administrator's session that started viewing as another
+    // author acts as that author when the call names them or their records, else as itself.
+    Session actingSession(const MethodDef& method, const Json& args, const Session& session,
+                          std::string& impersonatedBy) const;
+    // The author an administrator's session views as, as a session of that author; none for
+    // every other session.
+    std::optional<Session> targetSession(const Session& session) const;
+    // Appends the call's write to the audit when it acted for another author.
+    void auditImpersonatedWrite(const Call& call, const Json& result);
     void registerSocial();
     // A profile in the author directory: as others see it, with the published works and, while
     // public, the blog.

@@ -100,11 +100,7 @@ Json DataServiceImpl::generic(Call& call) {
     const auto& m = call.method;
     if (m.endpoint == "aiChat" || m.endpoint == "aiGenerate")
         return aiAnswer(call);
-    if (m.endpoint == "admin" || m.endpoint == "build" || m.endpoint == "sshRelay") {
-        // Nobody administers the local server.
-        if (m.name == "ping") return false;
-        throw ApiError(403, "Forbidden");
-    }
+    if (m.endpoint == "admin" || m.endpoint == "build" || m.endpoint == "sshRelay") throw ApiError(403, "Forbidden");
     const std::string verb = verbOf(m.name);
     if (verb == "upload") return upload(call);
     if (oneOf(verb, {"get", "list", "search", "find", "fetch", "export", "scrape"})) return genericRead(call);
@@ -345,6 +341,7 @@ Json DataServiceImpl::upload(Call& call) {
         for (const auto& b : list) bytes.append(static_cast<char>(b.get<std::int64_t>() & 0xff));
     }
     if (bytes.size() > kMaxUploadFileBytes) throw ApiError(413, kUploadTooLarge);
+    if (m.name == "uploadAvatar") checkAvatarUpload(bytes);
     // An illustration's type and size come from its bytes; what is no image is refused, and an
     // image in another format is kept as PNG so that the stored type holds.
     std::optional<tessarine_export::BookImage> image;

@@ -76,6 +76,12 @@ RecordStore::RecordStore(const QString& path)
         "CREATE TABLE IF NOT EXISTS stored_files (id TEXT PRIMARY KEY, owner TEXT NOT NULL, "
         "bytes INTEGER NOT NULL)");
     run(db, "CREATE INDEX IF NOT EXISTS stored_files_owner ON stored_files (owner)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS impersonations (session TEXT PRIMARY KEY, admin TEXT NOT NULL, "
+        "target TEXT NOT NULL)");
+    run(db,
+        "CREATE TABLE IF NOT EXISTS impersonation_audit (seq INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT NULL, "
+        "admin TEXT NOT NULL, target TEXT NOT NULL, method TEXT NOT NULL, record TEXT NOT NULL)");
 }
 
 RecordStore::~RecordStore() {
@@ -256,6 +262,36 @@ void RecordStore::commit() {
 
 void RecordStore::rollback() {
     if (--depth_ == 0) QSqlDatabase::database(connection_).rollback();
+}
+
+void RecordStore::setImpersonation(const std::string& sessionId, const std::string& admin, const std::string& target) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO impersonations (session, admin, target) VALUES (?, ?, ?)"));
+    query.addBindValue(q(sessionId));
+    query.addBindValue(q(admin));
+    query.addBindValue(q(target));
+    exec(query);
+}
+
+std::optional<std::string> RecordStore::impersonationOf(const std::string& sessionId) const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT target FROM impersonations WHERE session = ?"));
+    query.addBindValue(q(sessionId));
+    exec(query);
+    if (!query.next()) return std::nullopt;
+    return query.value(0).toString().toStdString();
+}
+
+void RecordStore::appendAudit(const AuditEntry& entry) {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral(
+        "INSERT INTO impersonation_audit (at, admin, target, method, record) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(q(entry.at));
+    query.addBindValue(q(entry.admin));
+    query.addBindValue(q(entry.target));
+    query.addBindValue(q(entry.method));
+    query.addBindValue(q(entry.recordId));
+    exec(query);
 }
 
 }  // namespace tessarine_server::data

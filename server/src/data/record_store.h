@@ -59,6 +59,20 @@ public:
     std::optional<std::string> fileOwner(const std::string& id) const;
     qint64 fileBytesOf(const std::string& owner) const;
 
+    // The author a sign-in session acts for besides its own (an administrator viewing as
+    // another author), by session id; replaced by the next start.
+    void setImpersonation(const std::string& sessionId, const std::string& admin, const std::string& target);
+    std::optional<std::string> impersonationOf(const std::string& sessionId) const;
+    // The audit of impersonations: each start and each write made for the target.
+    struct AuditEntry {
+        std::string at;
+        std::string admin;
+        std::string target;
+        std::string method;  // "endpoint.method"
+        std::string recordId;
+    };
+    void appendAudit(const AuditEntry& entry);
+
     // Runs `work` in one transaction: all of it is kept or none.
     template <typename F>
     auto transaction(F&& work) {

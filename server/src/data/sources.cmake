@@ -23,6 +23,7 @@ add_custom_command(
 set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/admin_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cover_composition_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
@@ -75,4 +76,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cover_composition_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_discussion_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_social_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_admin_test.cpp
 )

@@ -13,6 +13,7 @@
 #include "shell/main_screen/update_banner.h"
 #include "shell/navigation/navigation_rail.h"
 #include "shell/offline_banner/offline_banner.h"
+#include "shell/profile/impersonation_banner.h"
 #include "shell/top_bar/top_window_bar.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
@@ -125,6 +126,9 @@ void MainScreen::buildContent() {
     column->addWidget(mobileBar_);
     column->addWidget(updateBanner_);
     column->addWidget(offlineBanner_);
+    // Over every section, distraction-free too: who changes are saved for is never in doubt.
+    impersonationBanner_ = new ImpersonationBanner(container_, page_);
+    column->addWidget(impersonationBanner_);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -26,6 +26,7 @@ class TopWindowBar;
 class MobileTopBar;
 class UpdateBanner;
 class OfflineBanner;
+class ImpersonationBanner;
 
 class MainScreen : public QWidget {
 public:
@@ -51,6 +52,7 @@ public:
     MobileTopBar* mobileTopBar() const { return mobileBar_; }
     OfflineBanner* offlineBanner() const { return offlineBanner_; }
     UpdateBanner* updateBanner() const { return updateBanner_; }
+    ImpersonationBanner* impersonationBanner() const { return impersonationBanner_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +87,7 @@ private:
     MobileTopBar* mobileBar_ = nullptr;
     UpdateBanner* updateBanner_ = nullptr;
     OfflineBanner* offlineBanner_ = nullptr;
+    ImpersonationBanner* impersonationBanner_ = nullptr;
     TessarineNavigationRail* rail_ = nullptr;
     QWidget* railDivider_ = nullptr;
     MainContentFrame* content_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/navigation_provider.h"
 #include "core/registry/studio_commands.h"
+#include "shell/profile/profile_card.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "core/preferences/display_preferences.h"
@@ -249,6 +250,9 @@ TessarineNavigationRail::TessarineNavigationRail(ProviderContainer& container, T
     chats_ = new QVBoxLayout;
     chats_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(chats_);
+    card_ = new QVBoxLayout;
+    card_->setContentsMargins(0, scaled(4), 0, 0);
+    column->addLayout(card_);
     version_ = new QLabel(bar_);
     version_->setAlignment(Qt::AlignCenter);
     version_->setStyleSheet(QStringLiteral("color: rgba(200,202,230,120); font-size: %1px;").arg(scaled(11)));
@@ -360,6 +364,8 @@ void TessarineNavigationRail::render(ConsumerRef& ref) {
         clearLayout(chats_);
         if (const auto* make = registries(container_).command(commands::teamChatButtons))
             chats_->addWidget((*make)(container_, collapsed_, bar_));
+        clearLayout(card_);
+        card_->addWidget(new ProfileCard(container_, collapsed_, bar_));
     }
 }
 
@@ -367,6 +373,10 @@ RailItem* TessarineNavigationRail::entryFor(TessarineSection section) const {
     for (const auto& [s, item] : items_)
         if (s == section) return item;
     return nullptr;
+}
+
+QWidget* TessarineNavigationRail::profileCard() const {
+    return card_->count() > 0 ? card_->itemAt(0)->widget() : nullptr;
 }
 
 RailItem* TessarineNavigationRail::subEntryFor(SocialSubSection entry) const {
@@ -438,6 +448,7 @@ TessarineNavigationDrawer::TessarineNavigationDrawer(ProviderContainer& containe
     column->addWidget(scroll, 1);
     if (const auto* make = registries(container_).command(commands::teamChatButtons))
         column->addWidget((*make)(container_, false, panel_));
+    column->addWidget(new ProfileCard(container_, false, panel_));
     version_ = new QLabel(panel_);
     version_->setAlignment(Qt::AlignCenter);
     version_->setStyleSheet(QStringLiteral("color: rgba(200,202,230,120);"));

@@ -91,6 +91,7 @@ public:
     void toggleCollapsed();
     // The entry of a section (nullptr when it is not shown).
     RailItem* entryFor(TessarineSection section) const;
+    QWidget* profileCard() const;
     RailItem* subEntryFor(SocialSubSection entry) const;
     QStringList entryLabels() const;
     QAbstractButton* collapseToggle() const { return toggle_; }
@@ -116,6 +117,8 @@ private:
     // The team chat buttons above the foot, made again when the rail collapses or expands.
     QVBoxLayout* chats_ = nullptr;
     std::optional<bool> chatsCollapsed_;
+    // The profile card at the foot, made again with the chat buttons.
+    QVBoxLayout* card_ = nullptr;
     QAbstractButton* toggle_ = nullptr;
     QVariantAnimation* widthAnimation_ = nullptr;
     std::vector<std::pair<TessarineSection, RailItem*>> items_;

@@ -1,4 +1,6 @@
 #include "shell/sign_in/sign_in_screen.h"
+
+#include "core/providers/impersonation_provider.h"
 #include "ui/utils/responsive.h"
 
 #include "core/session/auth_invalidation.h"
@@ -259,6 +261,9 @@ void SignInScreen::onAuthChanged() {
     }
     if (!hasSession) {
         const bool wasSignedIn = signedIn_;
+        // Every end of a session (log out, expiry, a refused refresh, signed out elsewhere): the
+        // next author must not find the studio viewing as someone, nor inherit the admin check.
+        runGuarded(kOwner, [this] { endImpersonation(container_); });
         setState(false, false);
         if (wasSignedIn) {
             // The next author must not see this one's contacts, nor be announced as them.
@@ -275,6 +280,8 @@ QCoro::Task<void> SignInScreen::afterSignIn() {
     if (!*alive || !proceed) co_return;
     // The author may have signed out meanwhile.
     if (!session_->isSignedIn()) co_return;
+    // Asked again for this session, even if something read it while nobody was signed in.
+    container_.invalidate(isAdminProvider);
     invalidateAllProviders(container_);
     setState(true, false);
 }

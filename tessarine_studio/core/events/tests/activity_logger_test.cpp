@@ -112,7 +112,7 @@ TEST_F(ActivityLoggerTest, ImpersonatedAuthorGetsTheLines) {
     start();
     ActivityLogger logger;
     logger.listen(container());
-    container().read(impersonatedProfileProvider.notifier()).start(viewed);
+    container().read(impersonatedProfileProvider.notifier()).enter(viewed);
     ASSERT_TRUE(finish(container().read(authorProfileProvider.future())).value);
 
     appEventBus.fire(projectCreated("Dune"));

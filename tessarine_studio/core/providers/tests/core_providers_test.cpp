@@ -137,7 +137,7 @@ TEST_F(CoreProvidersTest, ImpersonatedProfileIsYieldedAtOnceAndNothingIsCached) 
     other.id = UuidValue::parse("bb000000-0000-4000-8000-000000000002");
     other.penName = std::string("Impersonated");
     start(false);
-    container().read(impersonatedProfileProvider.notifier()).start(other);
+    container().read(impersonatedProfileProvider.notifier()).enter(other);
     const auto result = loadProfile();
     ASSERT_TRUE(result.value) << result.message();
     EXPECT_EQ(result.value->id, other.id);

@@ -118,7 +118,7 @@ TEST_F(QuestTrackerTest, FailuresAreLostQuietlyAndImpersonationRecordsNothing) {
     tessarine_client::AuthorProfile other;
     other.id = tessarine_client::UuidValue::random();
     other.authUserId = tessarine_client::UuidValue::random();
-    container().read(impersonatedProfileProvider.notifier()).start(other);
+    container().read(impersonatedProfileProvider.notifier()).enter(other);
     AppEvent::fire(container(), std::make_shared<SceneCreatedEvent>(Json{{"title", "Quay"}}));
     tessarine_testing::drainEvents();
     EXPECT_EQ(server.calls("quest.recordAction").size(), 1u);
