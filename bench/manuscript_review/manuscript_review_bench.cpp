@@ -141,14 +141,14 @@ const QString& sceneWithMentions() {
     return t;
 }
 
-constexpr const char* kMentionRow = "row=world-node mentions, 10,000 words, 1,000 nodes";
+#define MENTION_ROW "row=world-node mentions, 10,000 words, 1,000 nodes"
 
 void BM_MentionScan(benchmark::State& state) {
     const auto list = nodes();
     std::size_t found = 0;
     for (auto _ : state) found = findWorldNodeMentionMatches(sceneWithMentions(), list).size();
     state.counters["mentions"] = double(found);
-    state.SetLabel(std::string(kMentionRow) + ";side=ours");
+    state.SetLabel(MENTION_ROW ";side=ours");
 }
 BENCHMARK(BM_MentionScan)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +161,7 @@ void BM_MentionScanOneExpression(benchmark::State& state) {
     for (auto _ : state) found = oneExpressionSearch(sceneWithMentions(), list).size();
     const bool same = oneExpressionSearch(sceneWithMentions(), list) == ours;
     state.counters["mentions"] = double(found);
-    state.SetLabel(std::string(kMentionRow) + ";side=anchor" + (same ? "" : ";like=no"));
+    state.SetLabel(same ? MENTION_ROW ";side=anchor" : MENTION_ROW ";side=anchor;like=no");
 }
 BENCHMARK(BM_MentionScanOneExpression)->Unit(benchmark::kMillisecond);
 

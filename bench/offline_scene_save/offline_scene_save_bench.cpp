@@ -79,6 +79,7 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
         double worstMs = 0;
         double worstCpuMs = 0;
         double longestCallMs = 0;
+        double longestCallCpuMs = 0;  // the UI thread's own CPU time in its longest save call
         bool saveInGap = false;
         std::vector<double> saveStalls;
         QTimer tick;
@@ -102,8 +103,13 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
             if (saved == kSaves) return;
             QElapsedTimer call;
             call.start();
+            const double cpuBefore = threadCpuMs();
             save(saved++);
-            longestCallMs = std::max(longestCallMs, double(call.nsecsElapsed()) / 1e6);
+            const double callMs = double(call.nsecsElapsed()) / 1e6;
+            if (callMs > longestCallMs) {
+                longestCallMs = callMs;
+                longestCallCpuMs = threadCpuMs() - cpuBefore;
+            }
             saveInGap = true;
         });
         tick.start(1);
@@ -121,6 +127,7 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
         state.counters["longest_stall_ms"] = worstMs;
         state.counters["its_cpu_ms"] = worstCpuMs;
         state.counters["longest_save_call_ms"] = longestCallMs;
+        state.counters["its_call_cpu_ms"] = longestCallCpuMs;
         state.counters["saves"] = saved;
     }
 }
@@ -157,11 +164,11 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
     state.counters["queued_after_restart"] = double(queued);
 }
 
-constexpr const char* kRow = "row=offline scene save, 20,000 words, p99 UI stall";
+#define SAVE_ROW "row=offline scene save, 20,000 words, p99 UI stall"
 
 void BM_OfflineSceneSave_Studio(benchmark::State& state) {
     studioSaves(state, false);
-    state.SetLabel(std::string(kRow) + ";side=ours");
+    state.SetLabel(SAVE_ROW ";side=ours");
 }
 // Not in the table: how much of the studio's figure the writer thread takes off the UI thread.
 void BM_OfflineSceneSave_StudioWaitingForTheDisk(benchmark::State& state) { studioSaves(state, true); }
@@ -177,7 +184,7 @@ void BM_OfflineSceneSave_QSaveFileAnchor(benchmark::State& state) {
             file.commit();
         }
     });
-    state.SetLabel(std::string(kRow) + ";side=anchor");
+    state.SetLabel(SAVE_ROW ";side=anchor");
 }
 
 }  // namespace
