@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Cold start of tessarine-studio to its first frame, against the anchor of a bare Qt window.
 
+Both sides are whole processes timed the same way, from the moment they are started to the first
+paint of their window (the sign-in screen for the studio, a label for the anchor): the anchor is
+the floor of any Qt widgets program on this machine, so the difference is the studio's own cost.
+
 Starts a local tessarine-server on a temporary folder, writes a configuration pointing at it and
 starts the studio RUNS times with TESSARINE_REPORT_FIRST_FRAME=1: a run lasts from the moment the
 process is started to the "first frame <ms>" line on its stderr, after which the studio is killed.
@@ -119,7 +123,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(REPO, "build", "release"))
     parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--goal", type=float, default=400.0, help="goal for the studio's median, ms")
+    parser.add_argument("--goal", type=float, default=50.0,
+                        help="goal for the studio's median over the anchor's median, ms")
     args = parser.parse_args()
     ensure_display()
 
@@ -150,9 +155,11 @@ def main():
             medians[name] = mid
             print(f"{name:<10} {low:8.1f} {mid:8.1f} {high:8.1f}   (in main: {in_low:.0f} / {in_mid:.0f} / {in_high:.0f})")
         own = medians["studio"] - medians["anchor"]
-        verdict = "met" if medians["studio"] < args.goal else "missed"
+        print(f"BENCH-ROW\tcold start to first frame, median (process)\t{medians['studio']:.1f}"
+              f"\t{medians['anchor']:.1f}\tyes")
+        verdict = "met" if own <= args.goal else "missed"
         print(f"studio's own cost (median minus anchor median): {own:.1f} ms")
-        print(f"goal: median under {args.goal:.0f} ms: {verdict}")
+        print(f"goal: at most {args.goal:.0f} ms over the anchor: {verdict}")
     finally:
         if server_process:
             stop(server_process)

@@ -1,9 +1,11 @@
-// The manuscript editor on a 100,000-word chapter (five scenes): open to first frame beside
-// QTextEdit::setHtml of the same text; the longest UI stall while typing ten keys a second with
-// autosave online, offline (the studio's cache store and offline queue, as an offline save writes
-// them) and during a spell check,
-// beside a QTextEdit that saves toMarkdown() through QSaveFile; the first full check of the text
-// with the shipped word list (scripts: compare with `enchant-2 -l` on the text it writes).
+// The manuscript editor on a 100,000-word chapter (five scenes) beside a QTextEdit holding the same
+// text in the same run: open to the first frame (QTextEdit::setHtml, shown, painted) and to every
+// scene installed and laid out (QTextEdit with its whole document laid out); the longest UI stall
+// while typing ten keys a second with autosave online (a fake server that writes each save to
+// disk on its own thread, as the server's process would), offline (the studio's cache store and
+// offline queue, as an offline save writes them) and during a spell check, beside the QTextEdit
+// saving toMarkdown() through QSaveFile after each burst; the first full check of the text with
+// the shipped word list (scripts: compare with `enchant-2 -l` on the text it writes).
 
 #include "core/local/cache_keys.h"
 #include "features/structure/manuscript_operations.h"
@@ -27,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPromise>
+#include <QThreadPool>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -35,7 +39,9 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <string>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 using namespace tessarine_studio;
@@ -106,6 +112,19 @@ ChapterOutline chapter() {
 
 enum class SaveMode { Online, Offline };
 
+// A file written and synced on a pool thread, off the UI thread.
+QFuture<bool> writeElsewhere(QString file, QByteArray bytes) {
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file = std::move(file), bytes = std::move(bytes)] {
+        QSaveFile out(file);
+        promise->addResult(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit());
+        promise->finish();
+    });
+    return future;
+}
+
 ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
     ManuscriptServices s;
     const ChapterOutline c = chapter();
@@ -135,10 +154,15 @@ ManuscriptServices services(SaveMode mode, const QString& folder, bool spell) {
             queue->enqueue(entry);
             co_return std::nullopt;
         }
-        QTimer answer;  // a server's round trip
-        answer.setSingleShot(true);
-        answer.start(20);
-        co_await answer;
+        // The network's part of the round trip, then the server's: a process that writes the save
+        // to disk.
+        QTimer network;
+        network.setSingleShot(true);
+        network.start(10);
+        co_await network;
+        const QString file = store->directory() + QStringLiteral("/server_") + QString::fromStdString(id.toString());
+        const bool written = co_await writeElsewhere(file, json.toUtf8());
+        if (!written) co_return std::nullopt;
         co_return QDateTime::currentDateTime();
     };
     s.queueSceneContent = [](SceneId, QString, int, int, int) {};
@@ -237,6 +261,31 @@ void BM_FirstFrame_DocumentEditor(benchmark::State& state) {
     }
     state.counters["rest_loaded_ms"] = restMs;
     state.counters["rest_longest_stall_ms"] = restStallMs;
+    state.SetLabel("row=manuscript editor first frame, 100,000 words;side=ours");
+}
+
+// Every scene in: runs events until each scene's text is installed and the page's layout has
+// taken it (the editors' heights are their laid-out text), and gives the time on `clock` then.
+double msAllScenesShown(const QElapsedTimer& clock, DocumentEditor& editor) {
+    processUntil([&] { return allLoaded(editor); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    (void)editor.sizeHint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// From making the editor until the whole chapter is installed and laid out, the last four
+// scenes included.
+void BM_AllScenesShown_DocumentEditor(benchmark::State& state) {
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto host = std::make_unique<Host>();
+        DocumentEditor& editor = *host->open(services(SaveMode::Online, dir.path(), false));
+        (void)msAtFirstPaint(clock, editor.sceneEditor(chapter().scenes.front().id)->viewport());
+        state.SetIterationTime(msAllScenesShown(clock, editor) / 1e3);
+    }
+    state.SetLabel("row=manuscript editor all scenes shown, 100,000 words;side=ours");
 }
 
 QString chapterHtml() {
@@ -247,7 +296,10 @@ QString chapterHtml() {
     return html;
 }
 
-void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
+// The anchor, timed from making the QTextEdit: to its first paint, and (`wholeText`) on until
+// its whole document is laid out. QTextEdit lays out what it shows first and the rest on a timer;
+// its document's size waits for all of it.
+void textEditOpen(benchmark::State& state, bool wholeText) {
     const QString html = chapterHtml();
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -257,9 +309,20 @@ void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
         edit->setHtml(html);
         edit->show();
         const double painted = msAtFirstPaint(clock, edit->viewport());
-        state.SetIterationTime(painted / 1e3);
-        if (!state.counters.count("first_open_ms")) state.counters["first_open_ms"] = painted;
+        if (wholeText) (void)edit->document()->size();
+        state.SetIterationTime((wholeText ? double(clock.nsecsElapsed()) / 1e6 : painted) / 1e3);
+        if (!wholeText && !state.counters.count("first_open_ms")) state.counters["first_open_ms"] = painted;
     }
+}
+
+void BM_FirstFrame_QTextEditSetHtml(benchmark::State& state) {
+    textEditOpen(state, false);
+    state.SetLabel("row=manuscript editor first frame, 100,000 words;side=anchor");
+}
+
+void BM_AllShown_QTextEditSetHtml(benchmark::State& state) {
+    textEditOpen(state, true);
+    state.SetLabel("row=manuscript editor all scenes shown, 100,000 words;side=anchor");
 }
 
 // Longest gap between the ticks of a 1 ms timer while `typeOne` runs ten times a second, in
@@ -331,6 +394,7 @@ void reportLongestStall(benchmark::State& state, QWidget& target, const std::fun
     Stall worst;
     for (auto _ : state) {
         const Stall run = longestStall(target, typeOne);
+        state.SetIterationTime(run.wallMs / 1e3);  // the stall is the figure, not the run's length
         const double busiest = std::max(worst.busiestMs, run.busiestMs);
         if (run.wallMs > worst.wallMs) worst = run;
         worst.busiestMs = busiest;
@@ -357,9 +421,22 @@ void typingStall(benchmark::State& state, SaveMode mode, bool spell) {
     reportLongestStall(state, editor, [&] { sendKey(view); });
 }
 
-void BM_TypingStall_Online(benchmark::State& state) { typingStall(state, SaveMode::Online, false); }
-void BM_TypingStall_Offline(benchmark::State& state) { typingStall(state, SaveMode::Offline, false); }
-void BM_TypingStall_DuringSpellCheck(benchmark::State& state) { typingStall(state, SaveMode::Online, true); }
+// The three typing cases share the anchor's row pattern; the anchor runs once per row.
+const char* const kStallRows[] = {"row=typing stall, autosave online", "row=typing stall, autosave offline",
+                                  "row=typing stall, during a spell check"};
+
+void BM_TypingStall_Online(benchmark::State& state) {
+    typingStall(state, SaveMode::Online, false);
+    state.SetLabel(std::string(kStallRows[0]) + ";side=ours");
+}
+void BM_TypingStall_Offline(benchmark::State& state) {
+    typingStall(state, SaveMode::Offline, false);
+    state.SetLabel(std::string(kStallRows[1]) + ";side=ours");
+}
+void BM_TypingStall_DuringSpellCheck(benchmark::State& state) {
+    typingStall(state, SaveMode::Online, true);
+    state.SetLabel(std::string(kStallRows[2]) + ";side=ours");
+}
 
 void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
     QTemporaryDir dir;
@@ -382,6 +459,10 @@ void BM_TypingStall_QTextEditMarkdownSave(benchmark::State& state) {
     });
     QObject::connect(edit.document(), &QTextDocument::contentsChanged, &autosave, [&] { autosave.start(1000); });
     reportLongestStall(state, edit, [&] { sendKey(&edit); });
+    // The anchor writes on the UI thread in every row: it has no queue and no spell check, so the
+    // offline and spell-check rows are not like for like.
+    const auto row = state.range(0);
+    state.SetLabel(std::string(kStallRows[row]) + ";side=anchor" + (row == 0 ? "" : ";like=no"));
 }
 
 void BM_FirstFullCheck_WordList(benchmark::State& state) {
@@ -419,10 +500,18 @@ void warmUpQt() {
 
 BENCHMARK(BM_FirstFrame_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_FirstFrame_QTextEditSetHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_TypingStall_Online)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TypingStall_Offline)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TypingStall_DuringSpellCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TypingStall_QTextEditMarkdownSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AllScenesShown_DocumentEditor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_AllShown_QTextEditSetHtml)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_TypingStall_Online)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TypingStall_Offline)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TypingStall_DuringSpellCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TypingStall_QTextEditMarkdownSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_FirstFullCheck_WordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

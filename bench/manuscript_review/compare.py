@@ -1,23 +1,21 @@
 #!/usr/bin/env python3
-"""The snapshot word diff beside git's word diff and Python's difflib on the same texts.
+"""The snapshot word diff beside git's word diff on the same texts.
 
 Two 10,000-word texts with 5 % of the words replaced, and two unrelated ones. Both sides do the
-same work: split both files into runs of non-space and of space and find a short edit script over
-them. Like for like, as whole processes from start to exit (best of RUNS): `bench_manuscript_review
+same work: read both files, split them into runs of non-space and of space and find a short edit
+script over them (both stop searching for the shortest past a cost limit on texts far apart).
+Like for like, as whole processes from start to exit (best of RUNS): `bench_manuscript_review
 --diff A B` against `git diff --no-index --word-diff=porcelain --word-diff-regex='\\S+|\\s+'`, each
 with its start-up (the same command on two empty files) shown apart. In memory: the benchmark's
-own time for computeWordDiff beside difflib.SequenceMatcher over the same tokens (autojunk off, so
-it finds the longest matches as the diff does). Also the peak memory of one unrelated diff in its
-own process.
+own time for computeWordDiff, which has no in-memory peer (difflib's matcher is quadratic here and
+takes minutes). Also the peak memory of one unrelated diff in its own process.
 
 usage: compare.py [--build DIR] [--runs N]
 """
 
 import argparse
-import difflib
 import json
 import os
-import re
 import resource
 import subprocess
 import tempfile
@@ -49,14 +47,6 @@ def git_command(a, b):
     return ["git", "diff", "--no-index", "--word-diff=porcelain", r"--word-diff-regex=\S+|\s+", a, b]
 
 
-def difflib_ms(a, b):
-    tokens = lambda path: re.findall(r"\S+|\s+", open(path, encoding="utf-8").read())
-    x, y = tokens(a), tokens(b)
-    start = time.perf_counter()
-    difflib.SequenceMatcher(None, x, y, autojunk=False).get_opcodes()
-    return (time.perf_counter() - start) * 1000
-
-
 def peak_mb(bench, a, b):
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     subprocess.run([bench, "--diff", a, b], check=True, capture_output=True)
@@ -79,13 +69,15 @@ def main():
         ours_start = process_ms([bench, "--diff", empty, empty], args.runs)
         git_start = process_ms(git_command(empty, empty), args.runs)
         print(f"start-up (whole process, two empty files): ours {ours_start:.1f} ms, git {git_start:.1f} ms")
+        print(f"BENCH-ROW\tword diff start-up, two empty files (process)\t{ours_start:.1f}\t{git_start:.1f}\tyes")
         for name, other, key in (("5 % edited", edited, "BM_WordDiffFivePercentEdited"),
                                  ("unrelated", unrelated, "BM_WordDiffUnrelated")):
             ours_run = process_ms([bench, "--diff", old, other], args.runs)
             git_run = process_ms(git_command(old, other), args.runs)
             print(f"{name:11s} whole process: ours {ours_run:.1f} ms, git {git_run:.1f} ms"
                   f" ({ours_run / git_run:.2f}x, like for like);"
-                  f" in memory: computeWordDiff {ours[key]:.1f} ms, difflib {difflib_ms(old, other):.1f} ms")
+                  f" in memory: computeWordDiff {ours[key]:.1f} ms")
+            print(f"BENCH-ROW\tword diff, 10,000 words, {name} (process)\t{ours_run:.1f}\t{git_run:.1f}\tyes")
         print(f"unrelated diff peak memory (whole process): {peak:.1f} MB")
 
 

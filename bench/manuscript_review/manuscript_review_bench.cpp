@@ -1,4 +1,7 @@
-// The snapshot comparison and the mention scan at the size of a long scene.
+// The snapshot word diff and the world-node mention scan on a 10,000-word scene. The diff's anchor
+// is git's word diff as a process (compare.py times this program's --diff the same way: both read
+// two files, split them into words and spaces and find an edit script); the scan's anchor is one
+// expression of every name run once over the same text, finding the same mentions.
 //   bench_manuscript_review                       the benchmarks
 //   bench_manuscript_review --write-texts DIR     writes old.txt, edited.txt and unrelated.txt
 //   bench_manuscript_review --diff A B            one diff of two files (for memory figures)
@@ -7,15 +10,16 @@
 #include "features/manuscript/review/world_node_mentions.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <numeric>
 #include <random>
+#include <string>
 
 using namespace tessarine_studio;
 
@@ -67,6 +71,7 @@ const QString& unrelatedText() {
     return t;
 }
 
+// In memory, for the figures; compare.py sets the whole process beside git's.
 void BM_WordDiffFivePercentEdited(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(computeWordDiff(oldText(), editedText()));
 }
@@ -91,37 +96,36 @@ std::vector<MentionNode> nodes() {
     return out;
 }
 
-// The plain search: every term of every node, one search each.
-std::vector<WorldNodeMentionMatch> perTermSearch(const QString& text, const std::vector<MentionNode>& list) {
+// The anchor a developer would write first: one case-insensitive expression of every term,
+// longest first, run once over the text; a find stands for every node with that term.
+std::vector<WorldNodeMentionMatch> oneExpressionSearch(const QString& text, const std::vector<MentionNode>& list) {
     const int limit = int(text.size()) - (text.endsWith(u'\n') ? 1 : 0);
     std::vector<std::size_t> order(list.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](auto a, auto b) { return list[a].name.size() > list[b].name.size(); });
-    std::vector<bool> claimed(std::max(limit, 0), false);
-    std::vector<WorldNodeMentionMatch> out;
-    std::map<std::pair<int, int>, std::size_t> ranges;
-    for (std::size_t i : order) {
+    QHash<QString, QStringList> idsOfTerm;  // folded term -> node ids, longest name first
+    QStringList terms;
+    for (std::size_t i : order)
         for (const QString& term : mentionTerms(list[i])) {
-            const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(term) +
-                                            QStringLiteral("(?![A-Za-z0-9_])"),
-                                        QRegularExpression::CaseInsensitiveOption);
-            for (auto it = re.globalMatch(text); it.hasNext();) {
-                const auto m = it.next();
-                const int s = int(m.capturedStart()), e = int(m.capturedEnd());
-                if (e > limit) continue;
-                if (auto r = ranges.find({s, e}); r != ranges.end()) {
-                    if (!out[r->second].nodeIds.contains(list[i].id)) out[r->second].nodeIds.append(list[i].id);
-                    continue;
-                }
-                if (std::any_of(claimed.begin() + s, claimed.begin() + e, [](bool c) { return c; })) continue;
-                std::fill(claimed.begin() + s, claimed.begin() + e, true);
-                ranges[{s, e}] = out.size();
-                out.push_back({s, e - s, {list[i].id}, text.mid(s, e - s)});
-            }
+            const QString key = term.toCaseFolded();
+            auto& ids = idsOfTerm[key];
+            if (ids.isEmpty()) terms.append(term);
+            if (!ids.contains(list[i].id)) ids.append(list[i].id);
         }
+    std::stable_sort(terms.begin(), terms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList escaped;
+    for (const QString& t : terms) escaped.append(QRegularExpression::escape(t));
+    const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9_])(?:") + escaped.join(u'|') +
+                                    QStringLiteral(")(?![A-Za-z0-9_])"),
+                                QRegularExpression::CaseInsensitiveOption);
+    std::vector<WorldNodeMentionMatch> out;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedEnd() > limit) continue;
+        const QString found = m.captured();
+        out.push_back({int(m.capturedStart()), int(m.capturedLength()), idsOfTerm.value(found.toCaseFolded()), found});
     }
-    std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
     return out;
 }
 
@@ -137,21 +141,29 @@ const QString& sceneWithMentions() {
     return t;
 }
 
+#define MENTION_ROW "row=world-node mentions, 10,000 words, 1,000 nodes"
+
 void BM_MentionScan(benchmark::State& state) {
     const auto list = nodes();
     std::size_t found = 0;
     for (auto _ : state) found = findWorldNodeMentionMatches(sceneWithMentions(), list).size();
     state.counters["mentions"] = double(found);
+    state.SetLabel(MENTION_ROW ";side=ours");
 }
 BENCHMARK(BM_MentionScan)->Unit(benchmark::kMillisecond);
 
-void BM_MentionScanPerTermSearch(benchmark::State& state) {
+// Like for like while both find the same mentions; the expression lets an earlier short name
+// win over a later long one that overlaps it, so a fixture where that happens is marked.
+void BM_MentionScanOneExpression(benchmark::State& state) {
     const auto list = nodes();
-    if (perTermSearch(sceneWithMentions(), list) != findWorldNodeMentionMatches(sceneWithMentions(), list))
-        state.SkipWithError("the matcher and the per-term search disagree");
-    for (auto _ : state) benchmark::DoNotOptimize(perTermSearch(sceneWithMentions(), list));
+    const auto ours = findWorldNodeMentionMatches(sceneWithMentions(), list);
+    std::size_t found = 0;
+    for (auto _ : state) found = oneExpressionSearch(sceneWithMentions(), list).size();
+    const bool same = oneExpressionSearch(sceneWithMentions(), list) == ours;
+    state.counters["mentions"] = double(found);
+    state.SetLabel(same ? MENTION_ROW ";side=anchor" : MENTION_ROW ";side=anchor;like=no");
 }
-BENCHMARK(BM_MentionScanPerTermSearch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MentionScanOneExpression)->Unit(benchmark::kMillisecond);
 
 bool writeFile(const QString& path, const QString& text) {
     QFile f(path);

@@ -1,7 +1,7 @@
 // The offline queue at scale: an author's offline session of many writes appended through the
-// write queue (each append is one synced line of the queue's log), then replayed
-// against a local server. The anchor makes the calls that the replay makes, directly, so the
-// difference is the queue's own cost.
+// write queue (each append is one synced line of the queue's log), then replayed against a local
+// server. The anchor makes the calls that the replay makes, directly, against the same server in
+// the same process, so the difference is the queue's own cost: like for like.
 //
 // TESSARINE_BENCH_ENTRIES sets the number of queued entries (default 10000, a multiple of 10).
 
@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -56,6 +57,11 @@ int entryCount() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("TESSARINE_BENCH_ENTRIES", &ok);
     return ok && n >= kEntriesPerUnit ? n - n % kEntriesPerUnit : 10000;
+}
+
+std::string replayRow() {
+    return "row=offline replay, " + std::to_string(entryCount()) + " entries (" +
+           std::to_string(entryCount() / kEntriesPerUnit * kCallsPerUnit) + " calls)";
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -269,6 +275,7 @@ void BM_QueueReplayRun(benchmark::State& state) {
         figures.calls = entries / kEntriesPerUnit * kCallsPerUnit;
         setCounters(state, entries, total);
         state.counters["calls"] = figures.calls;
+        state.SetLabel(replayRow() + ";side=ours");
     }
 }
 
@@ -309,6 +316,7 @@ void BM_DirectCallsRun(benchmark::State& state) {
         figures.calls = units * kCallsPerUnit;
         figures.entries = units * kEntriesPerUnit;
         setCounters(state, units * kCallsPerUnit, total);
+        state.SetLabel(replayRow() + ";side=anchor");
     }
 }
 

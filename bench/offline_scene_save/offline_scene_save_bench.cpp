@@ -1,10 +1,12 @@
-// The longest UI stall while a 20,000-word scene (one scene of a 100,000-word chapter) is saved
-// offline again and again, as autosave does while the author types: each save stores the
-// scene's cached content and queues its entry (what the studio's offline scene save does),
-// beside the same saves each waiting for the disk (the store's syncs on the UI thread) and a
-// QSaveFile of the same bytes on the UI thread, in the same run. A 1 ms timer ticks
-// meanwhile; the longest gap between its ticks is the stall, reported with the UI thread's own
-// CPU time in it (far below the gap: the thread waited, on the disk or a busy machine).
+// The UI stall of saving a 20,000-word scene (one scene of a 100,000-word chapter) offline again
+// and again, as autosave does while the author types: each save stores the scene's cached content
+// and queues its entry (what the studio's offline scene save does), beside a QSaveFile of the same
+// bytes on the UI thread (what a plain editor's save does: the same bytes on disk before the author
+// can type on), and the studio's saves each waiting for the disk, in the same run. A 1 ms timer
+// ticks meanwhile; a save's stall is the gap between the ticks around it. The figure is the 99th
+// percentile of the saves' stalls; beside it the longest gap of the whole run (a save or the
+// writer thread's work behind it) with the UI thread's own CPU time in it (far below the gap: the
+// thread waited, on the disk or a busy machine).
 
 #include "core/local/cache_keys.h"
 #include "features/structure/manuscript_operations.h"
@@ -24,10 +26,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessarine_studio;
 using tessarine_client::Json;
@@ -35,8 +40,8 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-constexpr int kSaves = 24;
-constexpr int kSaveEveryMs = 250;
+constexpr int kSaves = 100;
+constexpr int kSaveEveryMs = 150;
 
 // A scene of 20,000 words as the editor stores it: a Delta of one insert.
 std::string sceneJson() {
@@ -74,6 +79,9 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
         double worstMs = 0;
         double worstCpuMs = 0;
         double longestCallMs = 0;
+        double longestCallCpuMs = 0;  // the UI thread's own CPU time in its longest save call
+        bool saveInGap = false;
+        std::vector<double> saveStalls;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -83,6 +91,8 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
                 worstMs = double(now - last);
                 worstCpuMs = cpu - lastCpu;
             }
+            if (saveInGap) saveStalls.push_back(double(now - last));
+            saveInGap = false;
             last = now;
             lastCpu = cpu;
         });
@@ -93,16 +103,31 @@ void measure(benchmark::State& state, const std::function<void(int)>& save) {
             if (saved == kSaves) return;
             QElapsedTimer call;
             call.start();
+            const double cpuBefore = threadCpuMs();
             save(saved++);
-            longestCallMs = std::max(longestCallMs, double(call.nsecsElapsed()) / 1e6);
+            const double callMs = double(call.nsecsElapsed()) / 1e6;
+            if (callMs > longestCallMs) {
+                longestCallMs = callMs;
+                longestCallCpuMs = threadCpuMs() - cpuBefore;
+            }
+            saveInGap = true;
         });
         tick.start(1);
         saves.start(kSaveEveryMs);
         const QDeadlineTimer until(kSaves * kSaveEveryMs + 300);
         while (!until.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::sort(saveStalls.begin(), saveStalls.end());
+        // Nearest rank: of 100 saves, the second longest stall.
+        const double p99 = saveStalls.empty()
+                               ? 0
+                               : saveStalls[std::size_t(std::ceil(0.99 * double(saveStalls.size()))) - 1];
+        state.SetIterationTime(p99 / 1e3);
+        state.counters["p99_save_stall_ms"] = p99;
+        state.counters["median_save_stall_ms"] = saveStalls.empty() ? 0 : saveStalls[saveStalls.size() / 2];
         state.counters["longest_stall_ms"] = worstMs;
         state.counters["its_cpu_ms"] = worstCpuMs;
         state.counters["longest_save_call_ms"] = longestCallMs;
+        state.counters["its_call_cpu_ms"] = longestCallCpuMs;
         state.counters["saves"] = saved;
     }
 }
@@ -139,7 +164,13 @@ void studioSaves(benchmark::State& state, bool waitForDisk) {
     state.counters["queued_after_restart"] = double(queued);
 }
 
-void BM_OfflineSceneSave_Studio(benchmark::State& state) { studioSaves(state, false); }
+#define SAVE_ROW "row=offline scene save, 20,000 words, p99 UI stall"
+
+void BM_OfflineSceneSave_Studio(benchmark::State& state) {
+    studioSaves(state, false);
+    state.SetLabel(SAVE_ROW ";side=ours");
+}
+// Not in the table: how much of the studio's figure the writer thread takes off the UI thread.
 void BM_OfflineSceneSave_StudioWaitingForTheDisk(benchmark::State& state) { studioSaves(state, true); }
 
 void BM_OfflineSceneSave_QSaveFileAnchor(benchmark::State& state) {
@@ -153,13 +184,14 @@ void BM_OfflineSceneSave_QSaveFileAnchor(benchmark::State& state) {
             file.commit();
         }
     });
+    state.SetLabel(SAVE_ROW ";side=anchor");
 }
 
 }  // namespace
 
-BENCHMARK(BM_OfflineSceneSave_Studio)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OfflineSceneSave_StudioWaitingForTheDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OfflineSceneSave_QSaveFileAnchor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OfflineSceneSave_Studio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_OfflineSceneSave_StudioWaitingForTheDisk)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_OfflineSceneSave_QSaveFileAnchor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

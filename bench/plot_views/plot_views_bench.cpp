@@ -4,6 +4,8 @@
 // Canvas: a frame at scales 0.25, 1 and 2.5, and one drag step with its frame. The anchor in the
 // same run is a QGraphicsScene holding the same card rectangles with title and summary
 // (QGraphicsRectItem + QGraphicsSimpleTextItem), rendered for the same visible rectangle and scale.
+// Not like for like: the canvas also draws its grid, the connectors, rounded cards with chips,
+// buttons and ports, and wraps its titles; the anchor is the floor of drawing the cards at all.
 // Each reports the median and 95th percentile of its frame times.
 
 #include "features/plot/plot_canvas.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -84,6 +87,10 @@ PlotViewData dataOf(const tessarine_client::Plot& plot) {
     d.accent = QColor(0x63, 0x66, 0xF1);
     d.plotId = QStringLiteral("bench");
     return d;
+}
+
+std::string canvasRow(double scale) {
+    return "row=plot canvas, 60 panned frames of 2,000 scenes, scale " + QString::number(scale).toStdString();
 }
 
 void report(benchmark::State& state, std::vector<double>& frames) {
@@ -174,6 +181,7 @@ void BM_CanvasFrame(benchmark::State& state) {
             frames.push_back(timer.nsecsElapsed() / 1e6);
         }
     report(state, frames);
+    state.SetLabel(canvasRow(scale) + ";side=ours;like=no");
 }
 BENCHMARK(BM_CanvasFrame)->Arg(25)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -238,6 +246,7 @@ void BM_GraphicsSceneAnchor(benchmark::State& state) {
             frames.push_back(timer.nsecsElapsed() / 1e6);
         }
     report(state, frames);
+    state.SetLabel(canvasRow(scale) + ";side=anchor;like=no");
 }
 BENCHMARK(BM_GraphicsSceneAnchor)->Arg(25)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,11 +1,14 @@
-// A 100,000-word Markdown manuscript to Delta, beside md4c's own parse of the same text (with
-// callbacks that do nothing): the parse is the floor the conversion cannot go below.
+// A 100,000-word Markdown manuscript to Delta, beside md4c's own parse of the same text from the
+// same QString (with callbacks that only count the text): the conversion parses with md4c and
+// builds the Delta on top, so the parse is the floor it cannot go below; not like for like.
 #include "common/delta_x.h"
 
 #include <benchmark/benchmark.h>
 #include <md4c.h>
 
 #include <QString>
+
+#include <string>
 
 namespace {
 
@@ -64,8 +67,11 @@ int countText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE size, void* total) {
     return 0;
 }
 
+constexpr const char* kRow = "row=Markdown to Delta, 100,000 words";
+
 void BM_Md4cParse(benchmark::State& state) {
-    const QByteArray bytes = text().toUtf8();
+    // The conversion takes a QString: the anchor starts from one too.
+    const QString& markdown = text();
     MD_PARSER parser{};
     parser.flags = MD_DIALECT_COMMONMARK;
     parser.enter_block = ignoreBlock;
@@ -73,12 +79,16 @@ void BM_Md4cParse(benchmark::State& state) {
     parser.enter_span = ignoreSpan;
     parser.leave_span = ignoreSpan;
     parser.text = countText;
+    qsizetype size = 0;
     for (auto _ : state) {
+        const QByteArray bytes = markdown.toUtf8();
         std::size_t total = 0;
         md_parse(bytes.constData(), static_cast<MD_SIZE>(bytes.size()), &parser, &total);
         benchmark::DoNotOptimize(total);
+        size = bytes.size();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * size);
+    state.SetLabel(std::string(kRow) + ";side=anchor;like=no");
 }
 BENCHMARK(BM_Md4cParse)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +102,7 @@ void BM_MarkdownToDelta(benchmark::State& state) {
     }
     state.counters["operations"] = operations;
     state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
+    state.SetLabel(std::string(kRow) + ";side=ours;like=no");
 }
 BENCHMARK(BM_MarkdownToDelta)->Unit(benchmark::kMillisecond);
 

@@ -61,8 +61,9 @@ namespace {
 //
 // Two texts with little in common make the shortest script as long as the texts, and its search
 // quadratic (a second for two unrelated 10,000-word scenes). Past a cost of about the square root
-// of the length (never under 256 steps) the search stops and splits at the furthest point it
-// reached: the script is then valid but may be a little longer than the shortest.
+// of the length (never under 256 steps) the search stops and splits where the forward and the
+// backward search came furthest, so each such search takes a bite from both ends: the script is
+// then valid but may be a little longer than the shortest.
 class LinearDiff {
 public:
     LinearDiff(const std::vector<int>& a, const std::vector<int>& b)
@@ -70,7 +71,7 @@ public:
         const std::size_t size = 2 * (a.size() + b.size()) + 3;
         forward_.assign(size, 0);
         backward_.assign(size, 0);
-        costLimit_ = std::max(kMinCostLimit, int(std::sqrt(double(size))));
+        costLimit_ = std::max(kMinCostLimit, int(std::sqrt(double(a.size() + b.size() + 3))));
     }
 
     static constexpr int kMinCostLimit = 256;
@@ -83,6 +84,10 @@ private:
     struct Snake {
         int x = 0, y = 0, u = 0, v = 0;  // from (x, y) to (u, v), absolute
         int d = 0;
+        // The search gave up: no snake, the range splits at (x, y) and, when `twoCuts`, at (u, v)
+        // as well.
+        bool cut = false;
+        bool twoCuts = false;
     };
 
     void keep(int x, int y, int length) {
@@ -98,6 +103,16 @@ private:
         while (a0 < a1 && b0 < b1 && a_[a1 - 1] == b_[b1 - 1]) keep(--a1, --b1, 1);
         if (a0 == a1 || b0 == b1) return;
         const Snake s = middleSnake(a0, a1, b0, b1);
+        if (s.cut) {
+            compare(a0, s.x, b0, s.y);
+            if (s.twoCuts) {
+                compare(s.x, s.u, s.y, s.v);
+                compare(s.u, a1, s.v, b1);
+            } else {
+                compare(s.x, a1, s.y, b1);
+            }
+            return;
+        }
         if (s.d <= 1) {
             // One side is the other with one token more: match greedily.
             int i = a0, j = b0;
@@ -145,30 +160,29 @@ private:
                     return {a1 - x, b1 - y, a1 - x0, b1 - y0, 2 * d};
             }
             if (d >= costLimit_) {
-                if (const auto split = furthestPoint(vf, vb, d, n, m))
-                    return {a0 + split->first, b0 + split->second, a0 + split->first, b0 + split->second, 2 * d};
+                const auto ahead = furthestPoint(vf, d, n, m, false);
+                const auto behind = furthestPoint(vb, d, n, m, true);
+                if (ahead && behind && ahead->first <= behind->first && ahead->second <= behind->second)
+                    return {a0 + ahead->first, b0 + ahead->second, a0 + behind->first, b0 + behind->second,
+                            2 * d, true, true};
+                if (const auto split = ahead ? ahead : behind)
+                    return {a0 + split->first, b0 + split->second, 0, 0, 2 * d, true, false};
             }
         }
         return {a0, b0, a0, b0, n + m};  // not reached
     }
 
-    // The point, relative to the range, that the forward or the backward search has come
+    // The point, relative to the range, that the forward (or the backward) search has come
     // furthest to after d steps; none when the only such point is a corner of the range (a split
     // there would not shorten the problem).
-    static std::optional<std::pair<int, int>> furthestPoint(const int* vf, const int* vb, int d, int n, int m) {
+    static std::optional<std::pair<int, int>> furthestPoint(const int* v, int d, int n, int m, bool backward) {
         int best = 0;
         std::optional<std::pair<int, int>> point;
         for (int k = -d; k <= d; k += 2) {
-            const int x = vf[k], y = vf[k] - k;
+            const int x = v[k], y = v[k] - k;
             if (x < 0 || x > n || y < 0 || y > m || x + y <= best || x + y >= n + m) continue;
             best = x + y;
-            point = std::pair{x, y};
-        }
-        for (int k = -d; k <= d; k += 2) {
-            const int x = vb[k], y = vb[k] - k;
-            if (x < 0 || x > n || y < 0 || y > m || x + y <= best || x + y >= n + m) continue;
-            best = x + y;
-            point = std::pair{n - x, m - y};
+            point = backward ? std::pair{n - x, m - y} : std::pair{x, y};
         }
         return point;
     }

@@ -126,6 +126,31 @@ TEST(WordDiff, UnrelatedLongTextsKeepNearlyAllTheyShare) {
     EXPECT_GE(equal, lcs * 95 / 100);
 }
 
+// Past the cut-off the search bites from both ends: a passage both texts share, between long
+// unrelated runs, still comes out as equal text.
+TEST(WordDiff, CutOffKeepsASharedPassageBetweenUnrelatedRuns) {
+    std::mt19937 random(11);
+    auto make = [&](int words, const QString& prefix) {
+        QStringList tokens;
+        for (int i = 0; i < words; ++i) {
+            tokens.append(prefix + QString::number(random() % 400));
+            tokens.append(u" "_s);
+        }
+        return tokens;
+    };
+    const QStringList shared = make(300, u"s"_s);
+    const QStringList a = make(2000, u"a"_s) + shared + make(2000, u"a"_s);
+    const QStringList b = make(2000, u"b"_s) + shared + make(2000, u"b"_s);
+    const auto ops = computeTokenDiff(a, b);
+    const int equal = checkScript(ops, a, b);
+    // The runs share only their spaces; every word of the passage is kept.
+    int keptWords = 0;
+    for (const DiffOp& op : ops)
+        if (op.type == T::Equal && op.text.startsWith(u's')) ++keptWords;
+    EXPECT_EQ(keptWords, 300);
+    EXPECT_GE(equal, 300);
+}
+
 TEST(WordDiff, TokensAlternateAndCoverTheText) {
     EXPECT_EQ(tokenizeWords(u"  Hello,  world\n\nagain"_s),
               (QStringList{u"  "_s, u"Hello,"_s, u"  "_s, u"world"_s, u"\n\n"_s, u"again"_s}));
