@@ -26,6 +26,13 @@ int runToEnd(const QStringList& arguments, QByteArray* output = nullptr) {
     return process.exitCode();
 }
 
+// Starts the server program on the data folder; answers the port it reports, 0 when it reports none.
+int serve(QProcess& server, const QString& dataDir) {
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dataDir});
+    if (!waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; })) return 0;
+    return server.readLine().trimmed().mid(5).toInt();
+}
+
 TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) {
     QTemporaryDir dir;
     QByteArray output;
@@ -154,9 +161,7 @@ TEST(ExecutableTest, AScriptPdfHasThePagesTheScriptCounts) {
                         QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery")}),
               0);
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
-    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
-    const int port = server.readLine().trimmed().mid(5).toInt();
+    const int port = serve(server, dir.path());
     ASSERT_GT(port, 0);
 
     QNetworkAccessManager http;
@@ -256,9 +261,7 @@ TEST(ExecutableTest, NewAccountsStartTheSetupAtTheStepGiven) {
             << refused;
 
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
-    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
-    const int port = server.readLine().trimmed().mid(5).toInt();
+    const int port = serve(server, dir.path());
     ASSERT_GT(port, 0);
     QNetworkAccessManager http;
     for (const auto& c : cases) {
@@ -286,9 +289,7 @@ TEST(ExecutableTest, NewAccountsStartTheSetupAtTheStepGiven) {
 TEST(ExecutableTest, MemoryStaysBoundedWhileHugeBodiesAreStreamed) {
     QTemporaryDir dir;
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
-    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
-    const int port = server.readLine().trimmed().mid(5).toInt();
+    const int port = serve(server, dir.path());
     ASSERT_GT(port, 0);
     const qint64 pid = server.processId();
 

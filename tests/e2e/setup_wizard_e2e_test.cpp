@@ -71,6 +71,7 @@ TEST(SetupWizardE2E, ANewAuthorIsWalkedFromTheWelcomeToAFirstBook) {
     EXPECT_EQ(wizard->currentStep(), 0);
     EXPECT_EQ(wizard->counterLabel()->text(), QStringLiteral("Step 1 of 6"));
     EXPECT_EQ(wizard->titleLabel()->text(), QStringLiteral("Welcome to Tessarine"));
+    tessarine_testing::saveShot(*wizard, QStringLiteral("wizard_step_0_welcome"));
     ASSERT_NO_FATAL_FAILURE(pressPrimaryFor(*studio, wizard, 1));
 
     // A blank pen name is refused; the one typed is saved.
@@ -99,6 +100,7 @@ TEST(SetupWizardE2E, ANewAuthorIsWalkedFromTheWelcomeToAFirstBook) {
 
     typeInto(wizard->projectNameField()->edit(), QStringLiteral("Arvia"));
     ASSERT_NO_FATAL_FAILURE(pressPrimaryFor(*studio, wizard, 4));
+    tessarine_testing::saveShot(*wizard, QStringLiteral("wizard_step_4_book"));
     EXPECT_EQ(wizard->bookIntroLabel()->text(),
               QStringLiteral("Add your first book to \"Arvia\". We'll set up an outline to get you started."));
     typeInto(wizard->bookTitleField()->edit(), QStringLiteral("Awakening"));
