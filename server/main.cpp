@@ -1,5 +1,6 @@
-// tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N]
-// tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin]   (password on standard input)
+// tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N] [--new-account-setup-step N]
+// tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin] [--new-account-setup-step N]
+//   (password on standard input)
 
 #include "account_service.h"
 #include "server_api.h"
@@ -58,9 +59,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption questsOption(QStringLiteral("quest-catalog"),
                                           QStringLiteral("A JSON list of Quest records in place of the built-in quests."),
                                           QStringLiteral("FILE"));
-    parser.addOptions(
-        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, adminOption, loopbackPreviewsOption,
-         quotaOption, questsOption});
+    const QCommandLineOption setupStepOption(
+        QStringLiteral("new-account-setup-step"),
+        QStringLiteral("The first-run setup step new accounts start at (0: the whole setup, 4: none)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, adminOption,
+                       loopbackPreviewsOption, quotaOption, questsOption, setupStepOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
 
     const qlonglong quotaMiB = parser.value(quotaOption).toLongLong(&ok);
     if (!ok || quotaMiB < 0) return fail("--storage-quota-mib must be a whole number of at least 0.", 2);
+    const qlonglong setupStep = parser.value(setupStepOption).toLongLong(&ok);
+    if (!ok || setupStep < 0 || setupStep > 4)
+        return fail("--new-account-setup-step must be a whole number from 0 to 4.", 2);
 
     const QStringList positional = parser.positionalArguments();
     const bool addAccount = !positional.isEmpty() && positional.first() == QLatin1String("add-account");
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
         options.allowLoopbackLinkPreviews = parser.isSet(loopbackPreviewsOption);
         auto data = tessarine_server::makeDataService(options.dataDir);
         data->storageQuotaBytes = quotaMiB * 1024 * 1024;
+        data->newAccountSetupStep = setupStep;
         if (parser.isSet(questsOption)) {
             QFile file(parser.value(questsOption));
             if (!file.open(QIODevice::ReadOnly)) return fail("--quest-catalog: the file cannot be read.", 2);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     std::string publicOrigin;
     // How many bytes of uploaded files each author may keep.
     qint64 storageQuotaBytes = kDefaultStorageQuotaBytes;
+    // The first-run setup step of each new author's profile: 0 walks a new author through the
+    // setup; tests that are not about it start past it (4).
+    std::int64_t newAccountSetupStep = 0;
 
     // Set by the transport side: called after every successful write with the project's id and
     // the ProjectEntityUpdate record's JSON.

@@ -217,5 +217,21 @@ TEST_F(ManuscriptTest, ProfileIsMadeWithTheAccountAndChangedBySetters) {
     EXPECT_EQ(status(alice, "author", "setAiEnabled", {{"authorId", bob.authorId}, {"enabled", false}}), 403);
 }
 
+// A new author starts the first-run setup at the step the server was told, the whole setup
+// unless told otherwise; the setter moves it on.
+TEST_F(ManuscriptTest, ANewProfileStartsTheSetupAtTheServersStep) {
+    EXPECT_EQ(call(alice, "author", "getAuthorProfile", {{"authUserId", alice.userId}}).at("setupStep"), 0);
+    for (const std::int64_t step : {std::int64_t{4}, std::int64_t{2}}) {
+        service->newAccountSetupStep = step;
+        const auto userId = tessarine_client::UuidValue::random().toString();
+        const Session carol = signIn(userId, "carol" + std::to_string(step) + "@example.org");
+        const Json profile = call(carol, "author", "getAuthorProfile", {{"authUserId", carol.userId}});
+        expectDecodes(profile, "AuthorProfile?");
+        EXPECT_EQ(profile.at("setupStep"), step);
+    }
+    call(alice, "author", "setSetupStep", {{"authorId", alice.authorId}, {"step", 3}});
+    EXPECT_EQ(service->authorProfile(alice.authorId)->at("setupStep"), 3);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

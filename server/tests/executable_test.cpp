@@ -26,6 +26,13 @@ int runToEnd(const QStringList& arguments, QByteArray* output = nullptr) {
     return process.exitCode();
 }
 
+// Starts the server program on the data folder; answers the port it reports, 0 when it reports none.
+int serve(QProcess& server, const QString& dataDir) {
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dataDir});
+    if (!waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; })) return 0;
+    return server.readLine().trimmed().mid(5).toInt();
+}
+
 TEST(ExecutableTest, PrintsItsPortFirstAndServesAccountsMadeFromTheCommandLine) {
     QTemporaryDir dir;
     QByteArray output;
@@ -154,9 +161,7 @@ TEST(ExecutableTest, AScriptPdfHasThePagesTheScriptCounts) {
                         QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery")}),
               0);
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
-    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
-    const int port = server.readLine().trimmed().mid(5).toInt();
+    const int port = serve(server, dir.path());
     ASSERT_GT(port, 0);
 
     QNetworkAccessManager http;
@@ -228,14 +233,63 @@ TEST(ExecutableTest, AScriptPdfHasThePagesTheScriptCounts) {
     server.waitForFinished(10000);
 }
 
+// Accounts made from the command line start the first-run setup where the option says: at its
+// start unless told otherwise; a step outside 0..4 is refused before anything is made.
+TEST(ExecutableTest, NewAccountsStartTheSetupAtTheStepGiven) {
+    QTemporaryDir dir;
+    const QString password = QStringLiteral("correct horse battery");
+    struct Case {
+        const char* email;
+        QStringList extra;
+        std::int64_t step;
+    } cases[] = {
+        {"ana@example.org", {}, 0},
+        {"ben@example.org", {QStringLiteral("--new-account-setup-step"), QStringLiteral("4")}, 4},
+        {"cy@example.org", {QStringLiteral("--new-account-setup-step"), QStringLiteral("2")}, 2},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(runToEnd(QStringList{QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                                       QString::fromLatin1(c.email), password} +
+                           c.extra),
+                  0)
+            << c.email;
+    for (const char* refused : {"5", "-1", "two"})
+        EXPECT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                            QStringLiteral("dee@example.org"), password, QStringLiteral("--new-account-setup-step"),
+                            QString::fromLatin1(refused)}),
+                  2)
+            << refused;
+
+    QProcess server;
+    const int port = serve(server, dir.path());
+    ASSERT_GT(port, 0);
+    QNetworkAccessManager http;
+    for (const auto& c : cases) {
+        const Reply login =
+            postTo(http, port, "emailIdp", {{"method", "login"}, {"email", c.email}, {"password", password.toStdString()}});
+        ASSERT_EQ(login.status, 200) << c.email;
+        const Json success = login.json();
+        const Reply profile = postTo(http, port, "author",
+                                     {{"method", "getAuthorProfile"}, {"authUserId", success["authUserId"]}},
+                                     success["token"].get<std::string>());
+        ASSERT_EQ(profile.status, 200) << c.email;
+        EXPECT_EQ(profile.json()["setupStep"], c.step) << c.email;
+    }
+    // Nothing was made by the refused calls.
+    EXPECT_NE(postTo(http, port, "emailIdp",
+                     {{"method", "login"}, {"email", "dee@example.org"}, {"password", password.toStdString()}})
+                  .status,
+              200);
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
 // Bodies declared at a terabyte and sent, 200 MiB in all over a bounded number of loopback
 // connections: each is refused from its head, and the server's memory stays small.
 TEST(ExecutableTest, MemoryStaysBoundedWhileHugeBodiesAreStreamed) {
     QTemporaryDir dir;
     QProcess server;
-    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
-    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
-    const int port = server.readLine().trimmed().mid(5).toInt();
+    const int port = serve(server, dir.path());
     ASSERT_GT(port, 0);
     const qint64 pid = server.processId();
 

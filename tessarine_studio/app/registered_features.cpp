@@ -13,6 +13,7 @@
 #include "features/manuscript/register_manuscript.h"
 #include "features/mind_map/register_mind_map.h"
 #include "features/notifications/register_notifications.h"
+#include "features/onboarding/register_onboarding.h"
 #include "features/picture_books/register_picture_books.h"
 #include "features/projects_home/register_projects_home.h"
 #include "features/quests/register_quests.h"
@@ -55,6 +56,7 @@ void registerFeatures(Registries& registries) {
     registerSocial(registries);
     registerDashboard(registries);
     registerQuests(registries);
+    registerOnboarding(registries);
 }
 
 namespace {

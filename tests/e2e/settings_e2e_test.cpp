@@ -203,7 +203,11 @@ TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
 
     // Quests off: the rail has no Quests entry once the profile says so.
     MainScreen* main = tessarine_testing::mainScreenOf(*studio);
-    ASSERT_TRUE(main->rail()->entryFor(TessarineSection::quests) && main->rail()->entryFor(TessarineSection::quests)->isVisible());
+    // The rail follows the profile on its own turn: after the accent's reload it may still be settling.
+    ASSERT_TRUE(waitForServer([&] {
+        auto* entry = main->rail()->entryFor(TessarineSection::quests);
+        return entry && entry->isVisible();
+    }));
     click(section->findChild<ToggleSwitch*>(QStringLiteral("questsSwitch")));
     ASSERT_TRUE(waitForServer([&] { return !container.read(questsEnabledProvider); }));
     ASSERT_TRUE(waitForServer([&] {

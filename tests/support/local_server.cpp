@@ -38,6 +38,7 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
             throw std::runtime_error("LocalServer: cannot write the empty quest catalogue");
     }
     extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
+    extraArgs_ << QStringLiteral("--new-account-setup-step") << QString::number(options.newAccountSetupStep);
     for (const auto& account : options.moderators) addModerator(account);
     for (const auto& account : options.admins) addModerator(account, QStringLiteral("--admin"));
     launch(0);
@@ -46,8 +47,9 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
 void LocalServer::addModerator(const Options::Account& account, const QString& flag) {
     QProcess add;
     add.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    add.start(program_, {QStringLiteral("--data"), dir_->path(), QStringLiteral("add-account"),
-                         QString::fromStdString(account.email), flag});
+    add.start(program_, QStringList{QStringLiteral("--data"), dir_->path(), QStringLiteral("add-account"),
+                                    QString::fromStdString(account.email), flag} +
+                            extraArgs_);
     // The password goes on standard input, as the server reads it.
     add.write(QByteArray::fromStdString(account.password) + '\n');
     add.closeWriteChannel();

@@ -55,6 +55,9 @@ public:
         // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
         // no celebration covers what a test clicks.
         QString questCatalog;
+        // The first-run setup step of every new account (signed up or added): past the setup, so
+        // that the wizard covers nothing a test clicks. Wizard tests pass 0.
+        int newAccountSetupStep = 4;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.

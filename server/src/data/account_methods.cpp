@@ -38,6 +38,7 @@ std::string DataServiceImpl::createAuthorProfile(const std::string& userId, cons
                  {"authUserId", UuidValue::parse(userId).toString()},
                  {"penName", penName.empty() ? std::string("Author") : penName},
                  {"mustChangePassword", mustChangePassword},
+                 {"setupStep", newAccountSetupStep},
                  {"createdAt", now()},
                  {"updatedAt", now()}};
     schema_.completeRecord("AuthorProfile", body);

@@ -40,7 +40,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("projects.togglePinProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.deleteProject"), QStringLiteral("structure")},
     {QStringLiteral("shell.openCommandPalette"), QStringLiteral("unavailable")},
-    {QStringLiteral("shell.showSetupWizard"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.showSetupWizard"), QStringLiteral("onboarding")},
     {QStringLiteral("shell.showSupport"), QStringLiteral("unavailable")},
     {QStringLiteral("shell.showFeedback"), QStringLiteral("unavailable")},
     {QStringLiteral("shell.notificationBell"), QStringLiteral("notifications")},

@@ -58,8 +58,10 @@ inline constexpr Command<void(QWidget* context, ProviderContainer&, ImportSource
 // Main screen and top bar.
 // Opens the command palette over the context and completes when it closes.
 inline constexpr Command<QCoro::Task<void>(QWidget* context)> openCommandPalette{"shell.openCommandPalette"};
-// Offers the first-run setup wizard from that step; true when the author completed it.
-inline constexpr Command<QCoro::Task<bool>(QWidget* context, int step)> showSetupWizard{"shell.showSetupWizard"};
+// Offers the first-run setup wizard from that step, writing through the caller's provider scope;
+// true when the author completed it.
+inline constexpr Command<QCoro::Task<bool>(QWidget* context, ProviderContainer&, int step)> showSetupWizard{
+    "shell.showSetupWizard"};
 inline constexpr Command<void(QWidget* context)> showSupport{"shell.showSupport"};
 inline constexpr Command<void(QWidget* context)> showFeedback{"shell.showFeedback"};
 // The notification bell of the top bars.

@@ -324,7 +324,7 @@ QCoro::Task<void> MainScreen::runSetupWizard(int step) {
     QPointer<MainScreen> self(this);
     const auto* wizard = registries(container_).command(commands::showSetupWizard);
     if (!wizard) co_return;
-    const bool completed = co_await (*wizard)(this, step);
+    const bool completed = co_await (*wizard)(this, container_, step);
     if (completed && self && self->isVisible()) self->setCurrent(TessarineSection::workspace);
 }
 

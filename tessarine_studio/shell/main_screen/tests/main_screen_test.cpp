@@ -1,5 +1,6 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "core/registry/studio_commands.h"
+#include "core/providers/impersonation_provider.h"
 #include "core/providers/open_editors.h"
 #include "core/state/signal_wait.h"
 #include "shell/main_screen/main_content_frame.h"
@@ -179,6 +180,60 @@ TEST_F(MainScreenFixture, SplashUntilTheProfileFirstArrives) {
     container->invalidate(authorProfileProvider);
     drainEvents();
     EXPECT_FALSE(screen->showsSplash());
+}
+
+// The setup wizard opens once per main screen for an author below the last step, never while
+// an administrator views the studio as someone else; finishing it leads to the workspace.
+TEST_F(MainScreenFixture, TheSetupWizardOpensOnceBelowTheLastStep) {
+    std::vector<int> opened;
+    std::vector<Completer<bool>> wizards;
+    wizards.reserve(4);
+    env.registries->addCommand(
+        commands::showSetupWizard, QStringLiteral("test"),
+        std::function<QCoro::Task<bool>(QWidget*, ProviderContainer&, int)>(
+            [&](QWidget*, ProviderContainer&, int step) -> QCoro::Task<bool> {
+                opened.push_back(step);
+                wizards.emplace_back();
+                Completer<bool> done = wizards.back();
+                co_return co_await done.task();
+            }));
+    struct Case {
+        const char* name;
+        std::int64_t step;
+        bool impersonating;
+        bool finished;
+        std::vector<int> opens;
+        TessarineSection after;
+    } cases[] = {
+        {"new author, finishes", 0, false, true, {0}, TessarineSection::workspace},
+        {"half-way, skips", 2, false, false, {2}, TessarineSection::dashboard},
+        {"done", 4, false, false, {}, TessarineSection::dashboard},
+        {"impersonating", 0, true, false, {}, TessarineSection::dashboard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        wizards.clear();
+        Profile profile;
+        profile.setupStep = c.step;
+        env.profile = AsyncValue<Profile>::data(profile);
+        container = std::make_unique<ProviderContainer>(env.overrides());
+        if (c.impersonating) container->read(impersonatedProfileProvider.notifier()).start(profile);
+        screen = std::make_unique<MainScreen>(*container);
+        screen->resize(1280, 800);
+        screen->show();
+        drainEvents();
+        // A reloaded profile draws the screen again: the wizard is not offered a second time.
+        setTestProfile(*container, AsyncValue<Profile>::data(profile));
+        container->invalidate(authorProfileProvider);
+        drainEvents();
+        EXPECT_EQ(opened, c.opens);
+        for (auto& wizard : wizards) wizard.complete(c.finished);
+        drainEvents();
+        EXPECT_EQ(screen->currentSection(), c.after);
+        screen.reset();
+        container.reset();
+    }
 }
 
 TEST_F(MainScreenFixture, NoStreamsBeforeTheFirstProfile) {
