@@ -10,6 +10,7 @@
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_structure.h"
 #include "features/workspace/tree/ws_node.h"
+#include "core/registry/tree_planning.h"
 
 #include <QApplication>
 #include <QSortFilterProxyModel>
@@ -38,6 +39,12 @@ struct Data {
     std::vector<tc::WorldNode> world;
     PlanningInputs planning;
 };
+
+const tessarine_studio::TreePlanningCategory& notesCategory() {
+    static const tessarine_studio::TreePlanningCategory c{QStringLiteral("notes"), QStringLiteral("Notes"),
+                                                          QStringLiteral("note"), QStringLiteral("folder"), QColor(), 0, {}};
+    return c;
+}
 
 const Data& data() {
     static const Data d = [] {
@@ -88,12 +95,16 @@ const Data& data() {
             if (w >= 30) n.parentId = idFor(7, w % 30);
             out.world.push_back(n);
         }
+        std::vector<tc::Note> notes;
         for (int i = 0; i < 200; ++i) {
             tc::Note note;
             note.id = idFor(8, i);
             note.name = "Note " + std::to_string(i);
-            out.planning.notes.push_back(note);
+            notes.push_back(note);
         }
+        out.planning.categories.push_back({&notesCategory(), tessarine_studio::treePlanningList(
+                                                                 tessarine_studio::AsyncValue<std::vector<tc::Note>>::data(notes))
+                                                                 .items});
         return out;
     }();
     return d;

@@ -20,7 +20,7 @@ std::string menuLabels(const std::vector<TreeMenuItem>& entries) {
     return out.join(QLatin1Char('|')).toStdString();
 }
 
-WSNode rowNode(WSKind kind, QString id = uidText("n")) {
+WSNode rowNode(QString kind, QString id = uidText("n")) {
     WSNode n;
     n.kind = kind;
     n.id = std::move(id);
@@ -70,59 +70,60 @@ TEST_F(TreeMenusTest, EntriesPerKind) {
     };
     std::vector<Case> cases;
     cases.push_back(
-        {"book", rowNode(WSKind::book), "Open|Preview…|Formatting Theme…|New Draft|Rename Book|—|Delete Book"});
-    WSNode active = rowNode(WSKind::draft);
+        {"book", rowNode(QStringLiteral("book")), "Open|Preview…|Formatting Theme…|New Draft|Rename Book|—|Delete Book"});
+    WSNode active = rowNode(QStringLiteral("draft"));
     active.isActive = true;
     cases.push_back(
         {"active draft", active, "New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
-    cases.push_back({"other draft", rowNode(WSKind::draft),
+    cases.push_back({"other draft", rowNode(QStringLiteral("draft")),
                      "Set Active|New Chapter|New Part|Open Corkboard|Open Plot Grid|Rename Draft|—|Delete Draft"});
-    cases.push_back({"part", rowNode(WSKind::part), "New Chapter|Move Up|Move Down|Rename Part|—|Delete Part"});
-    WSNode chapterWithDraft = rowNode(WSKind::chapter);
+    cases.push_back({"part", rowNode(QStringLiteral("part")), "New Chapter|Move Up|Move Down|Rename Part|—|Delete Part"});
+    WSNode chapterWithDraft = rowNode(QStringLiteral("chapter"));
     chapterWithDraft.draftId = uidText("d");
     cases.push_back({"chapter", chapterWithDraft, "Open|New Scene|Rename|Move to Part…|—|Delete"});
-    cases.push_back({"chapter without draft", rowNode(WSKind::chapter), "Open|New Scene|Rename|—|Delete"});
-    cases.push_back({"scene", rowNode(WSKind::scene), "Open|Rename|—|Delete"});
-    cases.push_back({"front matter", rowNode(WSKind::frontMatter, {}), "Add Page"});
-    cases.push_back({"custom page", rowNode(WSKind::customPage), "Edit|—|Delete"});
-    cases.push_back({"picture book", rowNode(WSKind::pictureBook), "Open|New Page"});
-    cases.push_back({"picture book page", rowNode(WSKind::pictureBookPage), "Open|—|Delete Page"});
-    cases.push_back({"comic book", rowNode(WSKind::comicBook), "Open"});
-    cases.push_back({"loose screenplay", rowNode(WSKind::screenplayDocument), "Open"});
-    WSNode firstEpisode = rowNode(WSKind::screenplayDocument);
+    cases.push_back({"chapter without draft", rowNode(QStringLiteral("chapter")), "Open|New Scene|Rename|—|Delete"});
+    cases.push_back({"scene", rowNode(QStringLiteral("scene")), "Open|Rename|—|Delete"});
+    cases.push_back({"front matter", rowNode(QStringLiteral("frontMatter"), {}), "Add Page"});
+    cases.push_back({"custom page", rowNode(QStringLiteral("customPage")), "Edit|—|Delete"});
+    cases.push_back({"picture book", rowNode(QStringLiteral("pictureBook")), "Open|New Page"});
+    cases.push_back({"picture book page", rowNode(QStringLiteral("pictureBookPage")), "Open|—|Delete Page"});
+    cases.push_back({"comic book", rowNode(QStringLiteral("comicBook")), "Open"});
+    cases.push_back({"loose screenplay", rowNode(QStringLiteral("screenplayDocument")), "Open"});
+    WSNode firstEpisode = rowNode(QStringLiteral("screenplayDocument"));
     firstEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e0);
     cases.push_back({"first episode", firstEpisode, "Open|Edit Episode Details|Move Later|—|Delete Episode"});
     WSNode lastEpisode = firstEpisode;
     lastEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e1);
     cases.push_back({"last episode", lastEpisode, "Open|Edit Episode Details|Move Earlier|—|Delete Episode"});
-    WSNode firstSeason = rowNode(WSKind::screenplaySeason);
+    WSNode firstSeason = rowNode(QStringLiteral("screenplaySeason"));
     firstSeason.season = std::make_shared<tc::ScreenplaySeason>(s0);
     cases.push_back({"first season", firstSeason, "New Episode|Edit Season|Move Later|—|Delete Season"});
-    WSNode lastSeason = rowNode(WSKind::screenplaySeason);
+    WSNode lastSeason = rowNode(QStringLiteral("screenplaySeason"));
     lastSeason.season = std::make_shared<tc::ScreenplaySeason>(s1);
     cases.push_back({"last season", lastSeason, "New Episode|Edit Season|Move Earlier|—|Delete Season"});
-    WSNode worldFolder = rowNode(WSKind::world);
+    WSNode worldFolder = rowNode(QStringLiteral("world"));
     worldFolder.isFolder = true;
     cases.push_back({"world folder", worldFolder, "Add Folder|Add Node|Rename|—|Delete"});
-    cases.push_back({"world node", rowNode(WSKind::world), "Open|Add Folder|Add Node|—|Delete"});
-    WSNode cat = rowNode(WSKind::planningCat, {});
-    cat.planningCat = WSPlanningCat::timelines;
+    cases.push_back({"world node", rowNode(QStringLiteral("world")), "Open|Add Folder|Add Node|—|Delete"});
+    WSNode cat = rowNode(QStringLiteral("planningCat"), {});
+    cat.planningCat = Q("timelines");
     cases.push_back({"planning category", cat, "Add Folder|New Timeline"});
-    WSNode folderNode = rowNode(WSKind::planningFolder);
-    folderNode.planningCat = WSPlanningCat::notes;
+    WSNode folderNode = rowNode(QStringLiteral("planningFolder"));
+    folderNode.planningCat = Q("notes");
     cases.push_back({"planning folder", folderNode, "Add Folder|New Note|Rename|—|Delete"});
-    for (WSPlanningCat c : kWSPlanningCats) {
-        WSNode each = rowNode(WSKind::planningFolder);
-        each.planningCat = c;
+    ASSERT_EQ(registries.treePlanning().size(), 5u);
+    for (const TreePlanningCategory* c : registries.treePlanning()) {
+        WSNode each = rowNode(QStringLiteral("planningFolder"));
+        each.planningCat = c->name;
         const auto entries = menu(each);
-        ASSERT_EQ(entries.size(), 5u) << planningCatName(c).toStdString();
-        EXPECT_EQ(entries[1].label.left(4), Q("New ")) << planningCatName(c).toStdString();
+        ASSERT_EQ(entries.size(), 5u) << c->name.toStdString();
+        EXPECT_EQ(entries[1].label.left(4), Q("New ")) << c->name.toStdString();
     }
-    cases.push_back({"mind map", rowNode(WSKind::mindMap), "Open|Rename|—|Delete"});
-    cases.push_back({"research board", rowNode(WSKind::researchBoard), "Open|Rename|—|Delete"});
-    cases.push_back({"timeline", rowNode(WSKind::timeline), "Open|—|Delete"});
-    cases.push_back({"plot", rowNode(WSKind::plot), "Open|Rename|—|Delete"});
-    cases.push_back({"note", rowNode(WSKind::note), "Open|Rename|—|Delete"});
+    cases.push_back({"mind map", rowNode(QStringLiteral("mindMap")), "Open|Rename|—|Delete"});
+    cases.push_back({"research board", rowNode(QStringLiteral("researchBoard")), "Open|Rename|—|Delete"});
+    cases.push_back({"timeline", rowNode(QStringLiteral("timeline")), "Open|—|Delete"});
+    cases.push_back({"plot", rowNode(QStringLiteral("plot")), "Open|Rename|—|Delete"});
+    cases.push_back({"note", rowNode(QStringLiteral("note")), "Open|Rename|—|Delete"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(menuLabels(menu(c.node, &seasonProject)), c.expected);
@@ -168,24 +169,24 @@ TEST_F(TreeMenusTest, WorldAddNodeGroupsNeverOfferFolders) {
 
 TEST_F(TreeMenusTest, KeysRenameAndDeleteByKind) {
     struct Case {
-        WSKind kind;
+        QString kind;
         const char* rename;
         const char* remove;
     };
     const Case cases[] = {
-        {WSKind::book, "Rename Book", "Delete Book"}, {WSKind::scene, "Rename", "Delete"},
-        {WSKind::timeline, "none", "Delete"},         {WSKind::part, "none", "none"},
-        {WSKind::mindMap, "Rename", "Delete"},        {WSKind::customPage, "none", "none"},
-        {WSKind::world, "none", "Delete"},            {WSKind::note, "Rename", "Delete"},
+        {QStringLiteral("book"), "Rename Book", "Delete Book"}, {QStringLiteral("scene"), "Rename", "Delete"},
+        {QStringLiteral("timeline"), "none", "Delete"},         {QStringLiteral("part"), "none", "none"},
+        {QStringLiteral("mindMap"), "Rename", "Delete"},        {QStringLiteral("customPage"), "none", "none"},
+        {QStringLiteral("world"), "none", "Delete"},            {QStringLiteral("note"), "Rename", "Delete"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(wsKindName(c.kind).toStdString());
+        SCOPED_TRACE(c.kind.toStdString());
         EXPECT_EQ(keyLabel(rowNode(c.kind), TreeKey::rename), Q(c.rename));
         EXPECT_EQ(keyLabel(rowNode(c.kind), TreeKey::remove), Q(c.remove));
         EXPECT_EQ(keyLabel(rowNode(c.kind, {}), TreeKey::remove), Q("none"));
     }
     // A custom page, which opens no tab, is edited by a double click.
-    EXPECT_EQ(keyLabel(rowNode(WSKind::customPage), TreeKey::activate), Q("Edit"));
+    EXPECT_EQ(keyLabel(rowNode(QStringLiteral("customPage")), TreeKey::activate), Q("Edit"));
 }
 
 TEST(TreePartMovesTest, PartMovesSwapNeighboursBySortOrder) {

@@ -5,6 +5,9 @@
 // double click run, and how a row moves into a planning folder. The tree builds its menus from
 // these alone, so no feature is named by it.
 
+#include "protocol/uuid_value.h"
+
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -21,6 +24,7 @@ struct Project;
 
 namespace tessarine_studio {
 
+class ConsumerRef;
 class ProviderContainer;
 
 // One row as the entries read it. Ids are lower-case UUID text, empty when absent.
@@ -123,9 +127,37 @@ struct TreeMove {
     TreeRun run;
 };
 
+// One record of a planning category as its row shows it. Ids are lower-case UUID text.
+struct TreePlanningItem {
+    QString id;
+    QString folderId;  // empty at the top level
+    QString name;
+    QString thumbnailPath;
+};
+
+// A list as the tree watches it: settled once it has loaded or failed; a failed list shows none.
+struct TreePlanningList {
+    bool settled = false;
+    std::vector<TreePlanningItem> items;
+};
+
+// A category of the Planning section: a kind's records, filed into planning folders stored with
+// the kind's own name as their category.
+struct TreePlanningCategory {
+    QString name;      // "mindMaps": what the category's rows carry as their type
+    QString label;     // "Mind Maps"
+    QString nodeKind;  // "mindMap": its items' node kind and its folders' stored category
+    QString icon;      // Material icon name of its rows
+    QColor colour;
+    int place = 0;  // order among the categories
+    // Watches the project's records with the tree's ref, so the tree follows their changes.
+    std::function<TreePlanningList(const ConsumerRef&, const tessarine_client::UuidValue& projectId)> list;
+};
+
 struct KindTree {
     std::vector<TreeMenuContribution> menus;
     std::vector<TreeMove> moves;
+    std::optional<TreePlanningCategory> planning;
 };
 
 // A record a creation entry made, or the item to select after a removal.

@@ -64,6 +64,20 @@ void Registries::addTree(KindTree tree, const QString& owner) {
         insert(QStringLiteral("treeMove:") + move.nodeKind, owner, std::any());
         treeMoves_.push_back(std::move(move));
     }
+    if (tree.planning) {
+        TreePlanningCategory& category = *tree.planning;
+        if (category.name.isEmpty() || category.nodeKind.isEmpty() || !category.list)
+            throw RegistryError("an incomplete planning category from " + owner.toStdString());
+        insert(QStringLiteral("treePlanning:") + category.name, owner, std::any());
+        treePlanning_.push_back(std::move(category));
+    }
+}
+
+std::vector<const TreePlanningCategory*> Registries::treePlanning() const {
+    std::vector<const TreePlanningCategory*> out;
+    for (const TreePlanningCategory& c : treePlanning_) out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->place < b->place; });
+    return out;
 }
 
 std::vector<const TreeMenuContribution*> Registries::treeMenus(QStringView nodeKind) const {

@@ -101,6 +101,8 @@ public:
     std::vector<const TreeMenuContribution*> treeMenus(QStringView nodeKind) const;
     // Null when no feature files rows of the node kind into folders.
     const TreeMove* treeMove(QStringView nodeKind) const;
+    // The Planning section's categories, by place, then as added.
+    std::vector<const TreePlanningCategory*> treePlanning() const;
 
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
@@ -129,6 +131,7 @@ private:
     std::vector<Follower> live_;
     std::vector<TreeMenuContribution> treeMenus_;
     std::vector<TreeMove> treeMoves_;
+    std::vector<TreePlanningCategory> treePlanning_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
     std::map<std::type_index, tessarine_client::QuestGoalType> questGoals_;
 };

@@ -1,15 +1,14 @@
 #pragma once
 
-// The lists the project tree shows whose records another feature owns. The owner watches its
-// own provider with the tree's ref, so the tree rebuilds whenever the owner's list changes.
-// While nobody registers a list the tree shows none of its records.
+// The lists the project tree shows whose records another feature owns, beyond the planning
+// categories the kinds register. The owner watches its own provider with the tree's ref, so the
+// tree rebuilds whenever the owner's list changes. While nobody registers a list the tree shows
+// none of its records.
 
 #include "core/registry/registries.h"
 #include "core/state/async_value.h"
 
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
-#include "protocol/definitions/plot_records.h"
-#include "protocol/definitions/timeline_records.h"
 #include "protocol/definitions/world_building_records.h"
 #include "protocol/uuid_value.h"
 
@@ -25,12 +24,8 @@ using WorkspaceTreeList =
 
 struct WorkspaceTreeLists {
     static constexpr WorkspaceTreeList<tessarine_client::WorldNode> worldNodes{"workspaceTree.worldNodes"};
-    static constexpr WorkspaceTreeList<tessarine_client::Note> notes{"workspaceTree.notes"};
     static constexpr WorkspaceTreeList<tessarine_client::PlanningFolder> planningFolders{
         "workspaceTree.planningFolders"};
-    static constexpr WorkspaceTreeList<tessarine_client::ResearchBoard> researchBoards{"workspaceTree.researchBoards"};
-    static constexpr WorkspaceTreeList<tessarine_client::Timeline> timelines{"workspaceTree.timelines"};
-    static constexpr WorkspaceTreeList<tessarine_client::Plot> plots{"workspaceTree.plots"};
 };
 
 }  // namespace tessarine_studio

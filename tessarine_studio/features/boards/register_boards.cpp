@@ -12,7 +12,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"
-#include "core/registry/workspace_tree_lists.h"
+#include "core/registry/tree_planning.h"
 #include "core/state/consumer.h"
 #include "core/state/provider_container.h"
 
@@ -85,16 +85,12 @@ KindTree boardTree() {
                                                  QStringLiteral("researchBoard"), &deleteBoard)};
                           }});
     tree.moves.push_back({QStringLiteral("researchBoard"), &moveBoard});
+    tree.planning = TreePlanningCategory{QStringLiteral("researchBoards"), QStringLiteral("Research Boards"), QStringLiteral("researchBoard"),
+                                         QStringLiteral("dashboard_customize_rounded"), QColor::fromRgba(0xFF4FC9C0), 1,
+                                         [](const ConsumerRef& ref, const UuidValue& projectId) {
+                                             return treePlanningList(ref.watch(researchBoardsProvider(std::optional<UuidValue>(projectId))));
+                                         }};
     return tree;
-}
-
-void registerBoardTreeList(Registries& registries) {
-    registries.addCommand(
-        WorkspaceTreeLists::researchBoards, QStringLiteral("boards"),
-        std::function<AsyncValue<std::vector<tessarine_client::ResearchBoard>>(const ConsumerRef&, UuidValue)>(
-            [](const ConsumerRef& ref, UuidValue projectId) {
-                return ref.watch(researchBoardsProvider(std::optional<UuidValue>(projectId)));
-            }));
 }
 
 }  // namespace
@@ -102,7 +98,6 @@ void registerBoardTreeList(Registries& registries) {
 void registerBoards(Registries& registries) {
     // What counts towards quests.
     registries.addQuestGoal(typeid(ResearchBoardCreatedEvent), tessarine_client::QuestGoalType::researchBoardsCreated);
-    registerBoardTreeList(registries);
     KindSpec kind = researchBoardKind();
     kind.operations = researchBoardOperationTypes();
     kind.tree = boardTree();

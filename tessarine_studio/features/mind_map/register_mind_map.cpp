@@ -13,6 +13,8 @@
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"
+#include "core/registry/tree_planning.h"
+#include "core/state/consumer.h"
 #include "core/state/provider_container.h"
 
 #include <QLabel>
@@ -87,6 +89,11 @@ KindTree mindMapTree() {
                                                  &deleteMindMap)};
                           }});
     tree.moves.push_back({QStringLiteral("mindMap"), &moveMindMap});
+    tree.planning = TreePlanningCategory{QStringLiteral("mindMaps"), QStringLiteral("Mind Maps"), QStringLiteral("mindMap"),
+                                         QStringLiteral("account_tree_rounded"), QColor::fromRgba(0xFFB98CEA), 0,
+                                         [](const ConsumerRef& ref, const UuidValue& projectId) {
+                                             return treePlanningList(ref.watch(mindMapsProvider(std::optional<UuidValue>(projectId))));
+                                         }};
     return tree;
 }
 

@@ -6,7 +6,7 @@
 #include "features/plot/plot_kind.h"
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
-#include "core/registry/workspace_tree_lists.h"
+#include "core/registry/tree_planning.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "features/plot/plot_actions.h"
@@ -90,6 +90,11 @@ KindTree plotTree() {
                                   treeDeleteItem(QStringLiteral("Delete Plot"), QStringLiteral("plot"), &deletePlot)};
                           }});
     tree.moves.push_back({QStringLiteral("plot"), &movePlot});
+    tree.planning = TreePlanningCategory{QStringLiteral("plots"), QStringLiteral("Plots"), QStringLiteral("plot"),
+                                         QStringLiteral("timeline_rounded"), QColor::fromRgba(0xFF5BA4E6), 3,
+                                         [](const ConsumerRef& ref, const tc::UuidValue& projectId) {
+                                             return treePlanningList(ref.watch(plotsProvider(projectId)));
+                                         }};
     return tree;
 }
 
@@ -102,11 +107,6 @@ void registerPlot(Registries& registries) {
     kind.operations = plotOperationTypes();
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));
-    registries.addCommand(WorkspaceTreeLists::plots, QStringLiteral("plot"),
-                          std::function<AsyncValue<std::vector<tc::Plot>>(const ConsumerRef&, tc::UuidValue)>(
-                              [](const ConsumerRef& ref, tc::UuidValue projectId) {
-                                  return ref.watch(plotsProvider(projectId));
-                              }));
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
 }
 

@@ -13,7 +13,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"
-#include "core/registry/workspace_tree_lists.h"
+#include "core/registry/tree_planning.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -98,6 +98,11 @@ KindTree timelineTree() {
                                                  &deleteTimeline)};
                           }});
     tree.moves.push_back({QStringLiteral("timeline"), &moveTimeline});
+    tree.planning = TreePlanningCategory{QStringLiteral("timelines"), QStringLiteral("Timelines"), QStringLiteral("timeline"),
+                                         QStringLiteral("history_edu_rounded"), QColor::fromRgba(0xFFE6B964), 2,
+                                         [](const ConsumerRef& ref, const tc::UuidValue& projectId) {
+                                             return treePlanningList(ref.watch(timelinesProvider(projectId)));
+                                         }};
     return tree;
 }
 
@@ -110,11 +115,6 @@ void registerTimeline(Registries& registries) {
     kind.operations = timelineOperationTypes();
     kind.tree = timelineTree();
     registries.addKind(std::move(kind), QStringLiteral("timeline"));
-    registries.addCommand(WorkspaceTreeLists::timelines, QStringLiteral("timeline"),
-                          std::function<AsyncValue<std::vector<tc::Timeline>>(const ConsumerRef&, tc::UuidValue)>(
-                              [](const ConsumerRef& ref, tc::UuidValue projectId) {
-                                  return ref.watch(timelinesProvider(projectId));
-                              }));
     registries.addLive(QStringLiteral("timeline"), QStringLiteral("timeline"), timelineLive());
 }
 

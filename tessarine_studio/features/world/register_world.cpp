@@ -7,6 +7,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/registry/tree_entries.h"
+#include "core/registry/tree_planning.h"
 #include "core/registry/workspace_tree_lists.h"
 #include "core/registry/world_commands.h"
 #include "core/state/consumer.h"
@@ -63,15 +64,12 @@ void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
                           std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(std::move(watch)));
 }
 
-// The project tree's lists of world building, notes and planning folders.
+// The project tree's lists of world building and planning folders.
 void registerWorldTreeLists(Registries& registries) {
     // What counts towards quests.
     registries.addQuestGoal(typeid(WorldNodeCreatedEvent), tessarine_client::QuestGoalType::worldNodesCreated);
     addList(registries, WorkspaceTreeLists::worldNodes,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
-    addList(registries, WorkspaceTreeLists::notes, [](const ConsumerRef& ref, UuidValue projectId) {
-        return ref.watch(notesProvider(std::optional<UuidValue>(projectId)));
-    });
     addList(registries, WorkspaceTreeLists::planningFolders,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(planningFoldersProvider(projectId)); });
 }
@@ -210,18 +208,17 @@ QCoro::Task<void> moveNote(TreeRequest r) {
     co_await std::move(moving);
 }
 
-// The category of a planning row ("mindMaps" …), in the order the records keep.
-std::optional<tc::PlanningCategory> categoryOf(const QString& name) {
-    static const char* const names[] = {"mindMaps", "researchBoards", "timelines", "plots", "notes"};
-    for (int i = 0; i < 5; ++i)
-        if (name == QLatin1String(names[i])) return static_cast<tc::PlanningCategory>(i);
+// The category a planning row's folders are stored with, from the category the kinds registered.
+std::optional<tc::PlanningCategory> categoryOf(ProviderContainer& container, const QString& name) {
+    for (const TreePlanningCategory* category : registries(container).treePlanning())
+        if (category->name == name) return tc::enumFromJson<tc::PlanningCategory>(category->nodeKind.toStdString());
     return std::nullopt;
 }
 
 QCoro::Task<void> addPlanningFolder(TreeRequest r) {
     std::exception_ptr failure;
     try {
-        const auto category = categoryOf(r.row.type);
+        const auto category = categoryOf(r.host->container(), r.row.type);
         if (category) {
             auto showing = showNewPlanningFolderDialog(r.host->dialogParent(), r.host->container(), projectOf(r),
                                                        *category, optionalId(treeFolderOf(r.row)));
@@ -308,6 +305,12 @@ KindTree worldTree() {
                 treeDeleteItem(QStringLiteral("Delete Note"), QStringLiteral("note"), &deleteNote)};
     });
     tree.moves.push_back({QStringLiteral("note"), &moveNote});
+    tree.planning = TreePlanningCategory{QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("note"),
+                                         QStringLiteral("sticky_note_2_rounded"), QColor::fromRgba(0xFFE6D15B), 4,
+                                         [](const ConsumerRef& ref, const UuidValue& projectId) {
+                                             return treePlanningList(
+                                                 ref.watch(notesProvider(std::optional<UuidValue>(projectId))));
+                                         }};
     return tree;
 }
 

@@ -96,6 +96,36 @@ TEST(Registries, KindsAreFoundByStoredNameInTheOrderAdded) {
     EXPECT_EQ(r.kinds().size(), 2u);
 }
 
+TEST(Registries, PlanningCategoriesComeByPlaceThenAsAddedAndOnlyWhole) {
+    Registries r;
+    auto category = [](const char* name, int place) {
+        KindTree tree;
+        TreePlanningCategory c;
+        c.name = QString::fromLatin1(name);
+        c.nodeKind = c.name + QStringLiteral("Item");
+        c.place = place;
+        c.list = [](const ConsumerRef&, const tessarine_client::UuidValue&) { return TreePlanningList{true, {}}; };
+        tree.planning = c;
+        return tree;
+    };
+    r.addTree(category("late", 5), QStringLiteral("a"));
+    r.addTree(category("first", 0), QStringLiteral("b"));
+    r.addTree(category("tied", 5), QStringLiteral("c"));
+    QStringList names;
+    for (const TreePlanningCategory* c : r.treePlanning()) names << c->name;
+    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("first,late,tied"));
+    EXPECT_EQ(r.ownerOf(QStringLiteral("treePlanning:first")), QStringLiteral("b"));
+
+    EXPECT_THROW(r.addTree(category("late", 1), QStringLiteral("d")), RegistryError);
+    KindTree listless = category("listless", 1);
+    listless.planning->list = {};
+    EXPECT_THROW(r.addTree(listless, QStringLiteral("e")), RegistryError);
+    KindTree kindless = category("kindless", 1);
+    kindless.planning->nodeKind.clear();
+    EXPECT_THROW(r.addTree(kindless, QStringLiteral("f")), RegistryError);
+    EXPECT_EQ(r.treePlanning().size(), 3u);
+}
+
 TEST(Registries, LiveUpdatesComeFromTheKindAndItsFollowersInOrder) {
     auto order = std::make_shared<QStringList>();
     auto noting = [order](const char* who) {

@@ -1,6 +1,7 @@
 # The project tree: rows, section roots, updates, expansion, menus, commands and drag and drop.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ws_node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_node_kinds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_structure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_expansion_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_menu.cpp

@@ -10,6 +10,7 @@
 #include "core/state/guarded.h"
 #include "features/structure/project_actions.h"
 #include "features/workspace/tree/tree_drop.h"
+#include "features/workspace/tree/tree_node_kinds.h"
 #include "features/workspace/workspace_controller.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/shell_message.h"
@@ -117,10 +118,11 @@ QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message,
 }
 
 QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
-    if (node.kind == WSKind::pictureBookPage) {
+    const TreeNodeKind& kind = treeNodeKindOf(node);
+    if (kind.opensInOwner) {
         if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
         const QString title = node.pictureBookTitle.isEmpty() ? QStringLiteral("Storybook") : node.pictureBookTitle;
-        controller_.openTab(WorkspaceTab(QStringLiteral("pictureBook"), node.pictureBookId, title));
+        controller_.openTab(WorkspaceTab(kind.tabKind, node.pictureBookId, title));
         // The studio reads its selection once its tab is there: select after this frame.
         QPointer<WorkspaceTree> self(this);
         QTimer::singleShot(0, this, [self, book = node.pictureBookId, page = node.id] {
@@ -134,16 +136,17 @@ QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
 void WorkspaceTree::openRow(const TreeRow& row) {
     // Made from the row, not looked up: the row may be gone (a rebuild) or not shown yet (a page
     // just added).
+    const QString category = row.section == sectionName(WSSection::planning) ? row.type : QString();
+    if (!isTreeNodeKind(row.kind, category)) return;
     WSNode node;
-    for (int k = 0; k <= int(WSKind::note); ++k)
-        if (wsKindName(WSKind(k)) == row.kind) node.kind = WSKind(k);
-    if (wsKindName(node.kind) != row.kind) return;
+    node.kind = row.kind;
+    node.planningCat = category;
     node.id = row.id;
     node.label = row.label;
     node.isFolder = row.isFolder;
-    if (node.kind == WSKind::world && !row.type.isEmpty())
+    if (sectionOf(node.kind) == WSSection::world && !row.type.isEmpty())
         node.worldType = tc::enumFromJson<tc::WorldNodeType>(row.type.toStdString());
-    if (node.kind == WSKind::pictureBookPage) {
+    if (treeNodeKindOf(node).opensInOwner) {
         node.pictureBookId = row.ownerId;
         node.pictureBookTitle = row.ownerLabel;
     }
@@ -162,7 +165,7 @@ QCoro::Task<void> WorkspaceTree::moveToFolder(TreeRow row, QString folderId) {
 void WorkspaceTree::handleDrop(const WSNode& dragged, const WSNode& target) {
     if (!canDropOn(dragged, target, folders_)) return;
     const QString folder = dropFolderOf(target);
-    if (dragged.kind == WSKind::planningFolder) {
+    if (dragged.kind == planningFolderKind()) {
         const auto f =
             std::find_if(folders_.begin(), folders_.end(), [&](const auto& x) { return idText(x.id) == dragged.id; });
         if (f == folders_.end() || idText(f->parentId) == folder) return;
@@ -172,7 +175,7 @@ void WorkspaceTree::handleDrop(const WSNode& dragged, const WSNode& target) {
 }
 
 void WorkspaceTree::moveScene(const WSNode& scene, int steps) {
-    if (scene.kind != WSKind::scene || !scene.hasId() || steps == 0) return;
+    if (treeNodeKindOf(scene).drag != TreeNodeKind::Drag::ordered || !scene.hasId() || steps == 0) return;
     auto move = [](QPointer<WorkspaceTree> self, ProviderContainer& c, tc::UuidValue id,
                    int places) -> QCoro::Task<void> {
         try {

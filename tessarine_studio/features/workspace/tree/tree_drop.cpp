@@ -1,5 +1,7 @@
 #include "features/workspace/tree/tree_drop.h"
 
+#include "features/workspace/tree/tree_node_kinds.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -10,11 +12,11 @@ namespace tessarine_studio {
 namespace tc = tessarine_client;
 
 bool isPlanningDraggable(const WSNode& node) {
-    return node.hasId() && (node.kind == WSKind::planningFolder || treeNodeIsPlanningItem(node.kind));
+    return node.hasId() && treeNodeKindOf(node).drag == TreeNodeKind::Drag::filed;
 }
 
 bool isTreeDraggable(const WSNode& node) {
-    return isPlanningDraggable(node) || (node.kind == WSKind::scene && node.hasId());
+    return node.hasId() && treeNodeKindOf(node).drag != TreeNodeKind::Drag::none;
 }
 
 int reorderSteps(int fromRow, int insertRow, int siblingCount) {
@@ -42,13 +44,13 @@ bool isDescendantFolder(const std::vector<tc::PlanningFolder>& folders, const QS
     return false;
 }
 
-QString dropFolderOf(const WSNode& target) { return target.kind == WSKind::planningFolder ? target.id : QString(); }
+QString dropFolderOf(const WSNode& target) { return target.kind == planningFolderKind() ? target.id : QString(); }
 
 bool canDropOn(const WSNode& dragged, const WSNode& target, const std::vector<tc::PlanningFolder>& folders) {
-    if (target.kind != WSKind::planningCat && target.kind != WSKind::planningFolder) return false;
+    if (!treeNodeKindOf(target).filesRows) return false;
     if (!isPlanningDraggable(dragged) || dragged.planningCat != target.planningCat) return false;
     const QString targetFolder = dropFolderOf(target);
-    if (dragged.kind != WSKind::planningFolder) return true;
+    if (dragged.kind != planningFolderKind()) return true;
     if (dragged.id == target.id) return false;
     if (targetFolder.isEmpty()) return true;
     return !isDescendantFolder(folders, targetFolder, dragged.id);

@@ -8,8 +8,8 @@ namespace tc = tessarine_client;
 
 TreeRow treeRowOf(const WSNode& node, int childCount) {
     TreeRow row;
-    row.kind = wsKindName(node.kind);
-    row.section = sectionName(sectionOf(node.kind));
+    row.kind = node.kind;
+    row.section = sectionName(sectionOf(node));
     row.id = node.id;
     row.label = node.label;
     row.name = node.label;
@@ -17,7 +17,7 @@ TreeRow treeRowOf(const WSNode& node, int childCount) {
     row.isActive = node.isActive;
     row.childCount = childCount;
     if (node.worldType) row.type = QString::fromUtf8(std::string(tc::enumToJson(*node.worldType)));
-    if (node.planningCat) row.type = planningCatName(*node.planningCat);
+    if (!node.planningCat.isEmpty()) row.type = node.planningCat;
     if (!node.bookId.isEmpty()) row.ownerId = node.bookId;
     if (!node.draftId.isEmpty()) row.ownerId = node.draftId;
     if (!node.pictureBookId.isEmpty()) {

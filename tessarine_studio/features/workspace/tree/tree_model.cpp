@@ -1,6 +1,7 @@
 #include "features/workspace/tree/tree_model.h"
 
 #include "features/workspace/tree/tree_drop.h"
+#include "features/workspace/tree/tree_node_kinds.h"
 
 #include <QMimeData>
 #include <QTreeView>
@@ -66,9 +67,10 @@ Qt::ItemFlags WorkspaceTreeModel::flags(const QModelIndex& index) const {
     if (node->data && isTreeDraggable(*node->data)) f |= Qt::ItemIsDragEnabled;
     // A chapter takes its scenes between its rows: the view draws the line there only when the
     // parent accepts drops.
-    if (node->data && (node->data->kind == WSKind::planningCat || node->data->kind == WSKind::planningFolder ||
-                       node->data->kind == WSKind::chapter))
-        f |= Qt::ItemIsDropEnabled;
+    if (node->data) {
+        const TreeNodeKind& kind = treeNodeKindOf(*node->data);
+        if (kind.filesRows || kind.ordersChildren) f |= Qt::ItemIsDropEnabled;
+    }
     return f;
 }
 
@@ -80,8 +82,8 @@ QMimeData* WorkspaceTreeModel::mimeData(const QModelIndexList& indexes) const {
     if (!node->data) return nullptr;
     const WSNode& n = *node->data;
     auto* mime = new QMimeData;
-    const QString cat = n.planningCat ? planningCatName(*n.planningCat) : QString();
-    mime->setData(QString::fromLatin1(kTreeRowMimeType), (wsKindName(n.kind) + QLatin1Char('\n') + n.id +
+    const QString& cat = n.planningCat;
+    mime->setData(QString::fromLatin1(kTreeRowMimeType), (n.kind + QLatin1Char('\n') + n.id +
                                                           QLatin1Char('\n') + cat + QLatin1Char('\n') + n.label)
                                                              .toUtf8());
     return mime;
@@ -93,17 +95,10 @@ std::optional<WSNode> WorkspaceTreeModel::draggedNode(const QMimeData* data) {
         QString::fromUtf8(data->data(QString::fromLatin1(kTreeRowMimeType))).split(QLatin1Char('\n'));
     if (parts.size() < 4) return std::nullopt;
     WSNode n;
-    bool kindFound = false;
-    for (int k = 0; k <= int(WSKind::note); ++k) {
-        if (wsKindName(WSKind(k)) == parts[0]) {
-            n.kind = WSKind(k);
-            kindFound = true;
-        }
-    }
-    if (!kindFound) return std::nullopt;
+    if (!isTreeNodeKind(parts[0], parts[2])) return std::nullopt;
+    n.kind = parts[0];
     n.id = parts[1];
-    for (WSPlanningCat c : kWSPlanningCats)
-        if (planningCatName(c) == parts[2]) n.planningCat = c;
+    n.planningCat = parts[2];
     n.label = parts.mid(3).join(QLatin1Char('\n'));
     return n;
 }
@@ -123,9 +118,9 @@ bool WorkspaceTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, 
     const auto dragged = draggedNode(data);
     const TreeNode* target = parent.isValid() ? nodeAt(parent) : nullptr;
     if (!dragged || !target || !target->data) return false;
-    if (dragged->kind == WSKind::scene)
-        // Only between the rows of its own chapter: the server moves scenes within one.
-        return target->data->kind == WSKind::chapter && row >= 0 && rowAmong(*target, *dragged) >= 0;
+    if (treeNodeKindOf(*dragged).drag == TreeNodeKind::Drag::ordered)
+        // Only between the rows of its own parent: the server moves scenes within their chapter.
+        return treeNodeKindOf(*target->data).ordersChildren && row >= 0 && rowAmong(*target, *dragged) >= 0;
     return dropRule_ && dropRule_(*dragged, *target->data);
 }
 
@@ -135,7 +130,7 @@ bool WorkspaceTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction acti
     const WSNode dragged = *draggedNode(data);
     const TreeNode& target = *nodeAt(parent);
     // The rows move when the lists come back; nothing is removed here.
-    if (dragged.kind == WSKind::scene) {
+    if (treeNodeKindOf(dragged).drag == TreeNodeKind::Drag::ordered) {
         const int steps = reorderSteps(rowAmong(target, dragged), row, int(target.children.size()));
         if (steps != 0) Q_EMIT reorderRequested(dragged, steps);
         return false;

@@ -2,6 +2,7 @@
 
 #include "features/workspace/tree/tree_menu.h"
 #include "features/workspace/tree/tree_model.h"
+#include "features/workspace/tree/tree_node_kinds.h"
 #include "ui/components/book_cover_image.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
@@ -19,107 +20,18 @@ namespace {
 
 const QColor kRowInk(0xF2, 0xEB, 0xDD);
 
-QString planningIcon(std::optional<WSPlanningCat> cat) {
-    if (!cat) return QStringLiteral("folder_rounded");
-    static const char* const icons[] = {"account_tree_rounded", "dashboard_customize_rounded", "history_edu_rounded",
-                                        "timeline_rounded", "sticky_note_2_rounded"};
-    return QString::fromLatin1(icons[int(*cat)]);
-}
-
-QColor planningColor(std::optional<WSPlanningCat> cat) {
-    if (!cat) return QColor(0xFF818CF8);
-    static const QRgb colors[] = {0xFFB98CEA, 0xFF4FC9C0, 0xFFE6B964, 0xFF5BA4E6, 0xFFE6D15B};
-    return QColor::fromRgba(colors[int(*cat)]);
-}
-
-QString pageIcon(std::optional<tc::FrontMatterPageType> type) {
-    if (!type) return QStringLiteral("note_rounded");
-    static const char* const icons[] = {
-        "title",          "copyright",      "favorite_border",    "format_quote", "list_alt",  "text_snippet_outlined",
-        "notes",          "people_outline", "menu_book_outlined", "start",        "last_page", "comment_outlined",
-        "person_outline", "crop_portrait",  "edit_note"};
-    return QString::fromLatin1(icons[int(*type)]);
-}
-
-QColor worldColor(std::optional<tc::WorldNodeType> type) {
-    if (!type) return QColor::fromRgba(0xFFC4C5DA);
-    static const QRgb colors[] = {0xFFD8B56A, 0xFF5BA4E6, 0xFF5BC97D, 0xFF9B8CEA, 0xFFB99CE6, 0xFFE6B964,
-                                  0xFFE89B5B, 0xFF4FC9C0, 0xFF8FA8C4, 0xFFC9A05B, 0xFFC07BE6, 0xFFE67B7B,
-                                  0xFF7BA8E6, 0xFF8FA8B5, 0xFF5BC2E6, 0xFF6BC98A, 0xFFD85B5B, 0xFF7B92E6,
-                                  0xFF7BC95B, 0xFFCC9966, 0xFFE67BB5, 0xFFE6A65B};
-    return QColor::fromRgba(colors[int(*type)]);
-}
-
 }  // namespace
 
 QString kindIcon(const WSNode& n) {
-    switch (n.kind) {
-        case WSKind::book:
-            return QStringLiteral("menu_book_rounded");
-        case WSKind::pictureBook:
-            return QStringLiteral("auto_stories_outlined");
-        case WSKind::pictureBookPage:
-            return QStringLiteral("description_outlined");
-        case WSKind::comicBook:
-            return QStringLiteral("view_quilt_outlined");
-        case WSKind::screenplayProject:
-        case WSKind::screenplayDocument:
-            return QStringLiteral("theaters_outlined");
-        case WSKind::screenplaySeason:
-            return QStringLiteral("layers_outlined");
-        case WSKind::frontMatter:
-            return QStringLiteral("menu_book_outlined");
-        case WSKind::backMatter:
-            return QStringLiteral("book_outlined");
-        case WSKind::customPage:
-            return pageIcon(n.pageType);
-        case WSKind::draft:
-            return QStringLiteral("edit_note_rounded");
-        case WSKind::part:
-            return QStringLiteral("bookmarks_rounded");
-        case WSKind::chapter:
-            return QStringLiteral("article_rounded");
-        case WSKind::scene:
-            return n.isEmpty ? QStringLiteral("insert_drive_file_outlined") : QStringLiteral("description_rounded");
-        case WSKind::world:
-            return n.worldType ? worldTypeIcon(*n.worldType) : QStringLiteral("help_outline");
-        case WSKind::planningFolder:
-            return QStringLiteral("folder_rounded");
-        default:
-            return planningIcon(n.planningCat);
-    }
+    const TreeNodeKind& k = treeNodeKindOf(n);
+    if (k.icon) return k.icon(n);
+    return k.iconName.isEmpty() ? QStringLiteral("help_outline") : k.iconName;
 }
 
 QColor kindColor(const WSNode& n) {
-    switch (n.kind) {
-        case WSKind::book:
-        case WSKind::frontMatter:
-        case WSKind::backMatter:
-            return QColor::fromRgba(0xFF6366F1);
-        case WSKind::pictureBook:
-        case WSKind::pictureBookPage:
-            return QColor::fromRgba(0xFFD47A63);
-        case WSKind::comicBook:
-            return QColor::fromRgba(0xFF7D67C7);
-        case WSKind::screenplayProject:
-        case WSKind::screenplayDocument:
-        case WSKind::screenplaySeason:
-            return QColor::fromRgba(0xFF9A6A4F);
-        case WSKind::customPage:
-        case WSKind::part:
-        case WSKind::planningFolder:
-            return QColor::fromRgba(0xFF818CF8);
-        case WSKind::draft:
-            return QColor::fromRgba(0xFF5BA4E6);
-        case WSKind::chapter:
-            return QColor::fromRgba(0xFF4FC9C0);
-        case WSKind::scene:
-            return TessarineColors::mist;
-        case WSKind::world:
-            return worldColor(n.worldType);
-        default:
-            return planningColor(n.planningCat);
-    }
+    const TreeNodeKind& k = treeNodeKindOf(n);
+    if (k.colour) return k.colour(n);
+    return k.colourValue.isValid() ? k.colourValue : TessarineColors::mist;
 }
 
 QPixmap treeDragFeedback(const WSNode& node) {
@@ -145,8 +57,9 @@ QPixmap treeDragFeedback(const WSNode& node) {
 }
 
 std::optional<QUrl> rowPictureUrl(const WSNode& n) {
-    if (treeNodeIsPlanningItem(n.kind) && !n.thumbnailPath.isEmpty()) return QUrl::fromUserInput(n.thumbnailPath);
-    if (n.kind == WSKind::book)
+    const TreeNodeKind& k = treeNodeKindOf(n);
+    if (k.showsThumbnail && !n.thumbnailPath.isEmpty()) return QUrl::fromUserInput(n.thumbnailPath);
+    if (k.showsCover)
         if (const auto url = coverImageUrl(n.coverPath.isEmpty() ? std::nullopt : std::optional<QString>(n.coverPath)))
             return QUrl::fromUserInput(*url);
     return std::nullopt;
@@ -208,7 +121,7 @@ void TreeRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     if (picture(n) == Picture::loaded) {
         // A book's cover is 20 by 26 pixels; a planning item's thumbnail fills the badge.
         const QImage& image = pictures_[rowPictureUrl(n)->toString()].image;
-        if (n.kind == WSKind::book)
+        if (treeNodeKindOf(n).showsCover)
             paintCovering(p, image, QRect(badge.left() + 2, r.top() + (r.height() - 26) / 2, 20, 26), 3);
         else paintCovering(p, image, badge, 4);
     } else {

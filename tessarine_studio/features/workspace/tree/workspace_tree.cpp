@@ -7,6 +7,7 @@
 #include "core/state/widget_binding.h"
 #include "features/structure/front_matter.h"
 #include "features/workspace/tree/tree_drop.h"
+#include "features/workspace/tree/tree_node_kinds.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_row_delegate.h"
 #include "features/workspace/tree/tree_section_frames.h"
@@ -272,26 +273,22 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
 
         const Registries& hooks = registries(container_);
         const auto worlds = watchList(ref, hooks, WorkspaceTreeLists::worldNodes, p.id);
-        const auto maps = ref.watch(mindMapsProvider(OptionalId(p.id)));
-        const auto boards = watchList(ref, hooks, WorkspaceTreeLists::researchBoards, p.id);
-        const auto lines = watchList(ref, hooks, WorkspaceTreeLists::timelines, p.id);
-        const auto plots = watchList(ref, hooks, WorkspaceTreeLists::plots, p.id);
-        const auto notes = watchList(ref, hooks, WorkspaceTreeLists::notes, p.id);
         const auto folders = watchList(ref, hooks, WorkspaceTreeLists::planningFolders, p.id);
         auto listOf = [](const auto& async) {
             using V = std::decay_t<decltype(*async.valueOrNull())>;
             return async.valueOrNull() ? *async.valueOrNull() : V();
         };
-        worldNodes_ = listOf(worlds);
-        mindMaps_ = listOf(maps);
-        boards_ = listOf(boards);
-        timelines_ = listOf(lines);
-        plots_ = listOf(plots);
-        notes_ = listOf(notes);
-        folders_ = listOf(folders);
         auto settled = [](const auto& a) { return a.hasValue() || a.hasError(); };
-        ready_ = settled(worlds) && settled(maps) && settled(boards) && settled(lines) && settled(plots) &&
-                 settled(notes) && settled(folders);
+        worldNodes_ = listOf(worlds);
+        folders_ = listOf(folders);
+        ready_ = settled(worlds) && settled(folders);
+        PlanningInputs planning;
+        for (const TreePlanningCategory* category : hooks.treePlanning()) {
+            TreePlanningList list = category->list(ref, p.id);
+            ready_ = ready_ && list.settled;
+            planning.categories.push_back({category, std::move(list.items)});
+        }
+        planning.folders = folders_;
 
         BooksInputs books;
         books.project = &*project_;
@@ -307,7 +304,6 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
                 if (doc.spreads)
                     books.spreads[idText(doc.id)] =
                         std::vector<tc::PictureBookSpread>(doc.spreads->begin(), doc.spreads->end());
-        PlanningInputs planning{mindMaps_, boards_, timelines_, plots_, notes_, folders_};
 
         header_->setVisible(true);
         empty_->setVisible(false);
@@ -541,13 +537,13 @@ const TreeNode* WorkspaceTree::findKey(const QString& key) const {
 
 bool WorkspaceTree::isExpanded(const TreeNode& node) const {
     if (!node.data) return false;
-    const Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    const Pane& pane = panes_[int(sectionOf(*node.data))];
     return pane.model && pane.view->isExpanded(pane.model->indexOf(&node));
 }
 
 QRect WorkspaceTree::rowRect(const TreeNode& node) const {
     if (!node.data) return {};
-    const Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    const Pane& pane = panes_[int(sectionOf(*node.data))];
     if (!pane.model) return {};
     const QRect r = pane.view->visualRect(pane.model->indexOf(&node));
     if (r.isEmpty()) return {};
@@ -578,21 +574,21 @@ void WorkspaceTree::revealPending() {
     // A new category's first item would otherwise sit under a closed row, out of sight.
     for (const TreeNode* p = node->parent; p && p->data; p = p->parent) expandedKeys_.insert(p->key);
     if (project_) expansion_.save(TreeExpansionService::kWorkspaceScope, idText(project_->id), expandedKeys_);
-    applyExpansion(sectionOf(node->data->kind));
+    applyExpansion(sectionOf(*node->data));
     select(*node);
     // Once its folders have opened, the row is scrolled into sight.
     QPointer<WorkspaceTree> self(this);
     QTimer::singleShot(0, this, [self, key = node->key] {
         const TreeNode* row = self ? self->findKey(key) : nullptr;
         if (!row || !row->data) return;
-        Pane& pane = self->panes_[int(sectionOf(row->data->kind))];
+        Pane& pane = self->panes_[int(sectionOf(*row->data))];
         if (pane.model) pane.view->scrollTo(pane.model->indexOf(row));
     });
 }
 
 void WorkspaceTree::select(const TreeNode& node) {
     if (!node.data) return;
-    if (node.data->kind == WSKind::pictureBookPage && !node.data->pictureBookId.isEmpty() && node.data->hasId())
+    if (treeNodeKindOf(*node.data).opensInOwner && !node.data->pictureBookId.isEmpty() && node.data->hasId())
         controller_.selectPictureBookPage(node.data->pictureBookId, node.data->id);
     selectedId_ = node.data->id;
     selectedKey_ = node.key;
@@ -601,7 +597,7 @@ void WorkspaceTree::select(const TreeNode& node) {
 
 void WorkspaceTree::toggle(const TreeNode& node) {
     if (!node.data) return;
-    Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    Pane& pane = panes_[int(sectionOf(*node.data))];
     if (!pane.model) return;
     const QModelIndex index = pane.model->indexOf(&node);
     // The view's expanded/collapsed signal records the change.
@@ -613,8 +609,7 @@ void WorkspaceTree::onRowTap(const TreeNode& node) {
     if (!node.data) return;
     select(node);
     const bool hasChildren = !node.children.empty();
-    const WSKind kind = node.data->kind;
-    if (hasChildren && (!node.data->isOpenable() || kind == WSKind::chapter || kind == WSKind::book)) toggle(node);
+    if (hasChildren && (!node.data->isOpenable() || treeNodeKindOf(*node.data).expandsOnTap)) toggle(node);
 }
 
 void WorkspaceTree::onRowDoubleTap(const TreeNode& node) {
@@ -641,7 +636,7 @@ void WorkspaceTree::navigateBy(int step) {
     if (at < 0) return;
     select(*rows[at]);
     const TreeNode& node = *rows[at];
-    Pane& pane = panes_[int(sectionOf(node.data->kind))];
+    Pane& pane = panes_[int(sectionOf(*node.data))];
     pane.view->scrollTo(pane.model->indexOf(&node));
     pane.view->setFocus(Qt::OtherFocusReason);
 }

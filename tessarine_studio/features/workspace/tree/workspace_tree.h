@@ -198,11 +198,6 @@ private:
     // The project as last rendered, and the lists the commands read without waiting.
     std::optional<tessarine_client::Project> project_;
     std::vector<tessarine_client::PlanningFolder> folders_;
-    std::vector<tessarine_client::Timeline> timelines_;
-    std::vector<tessarine_client::Plot> plots_;
-    std::vector<tessarine_client::Note> notes_;
-    std::vector<tessarine_client::MindMap> mindMaps_;
-    std::vector<tessarine_client::ResearchBoard> boards_;
     std::vector<tessarine_client::WorldNode> worldNodes_;
 };
 

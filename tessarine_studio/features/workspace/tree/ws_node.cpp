@@ -1,5 +1,7 @@
 #include "features/workspace/tree/ws_node.h"
 
+#include "features/workspace/tree/tree_node_kinds.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -27,140 +29,32 @@ std::optional<WSSection> sectionFromName(QStringView name) {
     return std::nullopt;
 }
 
-QString wsKindName(WSKind kind) {
-    static const char* const names[] = {"book",
-                                        "pictureBook",
-                                        "pictureBookPage",
-                                        "comicBook",
-                                        "screenplayProject",
-                                        "screenplayDocument",
-                                        "screenplaySeason",
-                                        "frontMatter",
-                                        "backMatter",
-                                        "customPage",
-                                        "draft",
-                                        "part",
-                                        "chapter",
-                                        "scene",
-                                        "world",
-                                        "planningCat",
-                                        "planningFolder",
-                                        "mindMap",
-                                        "researchBoard",
-                                        "timeline",
-                                        "plot",
-                                        "note"};
-    return QString::fromLatin1(names[int(kind)]);
-}
-
-QString planningCatName(WSPlanningCat cat) {
-    static const char* const names[] = {"mindMaps", "researchBoards", "timelines", "plots", "notes"};
-    return QString::fromLatin1(names[int(cat)]);
-}
-
-QString planningCatLabel(WSPlanningCat cat) {
-    static const char* const labels[] = {"Mind Maps", "Research Boards", "Timelines", "Plots", "Notes"};
-    return QString::fromLatin1(labels[int(cat)]);
-}
-
-tc::PlanningCategory planningCategoryOf(WSPlanningCat cat) { return static_cast<tc::PlanningCategory>(int(cat)); }
-
-WSKind planningItemKind(WSPlanningCat cat) {
-    static const WSKind kinds[] = {WSKind::mindMap, WSKind::researchBoard, WSKind::timeline, WSKind::plot,
-                                   WSKind::note};
-    return kinds[int(cat)];
-}
-
 bool WSNode::isOpenable() const {
-    switch (kind) {
-        case WSKind::book:
-        case WSKind::pictureBook:
-        case WSKind::pictureBookPage:
-        case WSKind::comicBook:
-        case WSKind::screenplayProject:
-        case WSKind::screenplayDocument:
-        case WSKind::scene:
-        case WSKind::chapter:
-        case WSKind::mindMap:
-        case WSKind::researchBoard:
-        case WSKind::timeline:
-        case WSKind::plot:
-        case WSKind::note:
-            return true;
-        case WSKind::world:
-            return !isFolder;
-        default:
-            return false;
-    }
+    const TreeNodeKind& k = treeNodeKindOf(*this);
+    return (k.opensOwnKind || !k.tabKind.isEmpty()) && !isFolder;
 }
 
 std::optional<WorkspaceTab> WSNode::tab() const {
-    if (id.isEmpty()) return std::nullopt;
-    std::optional<QString> k;
-    switch (kind) {
-        case WSKind::book:
-            k = QStringLiteral("book");
-            break;
-        case WSKind::pictureBook:
-            k = QStringLiteral("pictureBook");
-            break;
-        case WSKind::comicBook:
-            k = QStringLiteral("comicBook");
-            break;
-        case WSKind::screenplayProject:
-            k = QStringLiteral("screenplayProject");
-            break;
-        case WSKind::screenplayDocument:
-            k = QStringLiteral("screenplayDocument");
-            break;
-        case WSKind::scene:
-            k = QStringLiteral("scene");
-            break;
-        case WSKind::chapter:
-            k = QStringLiteral("chapter");
-            break;
-        case WSKind::mindMap:
-            k = QStringLiteral("mindMap");
-            break;
-        case WSKind::researchBoard:
-            k = QStringLiteral("researchBoard");
-            break;
-        case WSKind::timeline:
-            k = QStringLiteral("timeline");
-            break;
-        case WSKind::plot:
-            k = QStringLiteral("plot");
-            break;
-        case WSKind::note:
-            k = QStringLiteral("note");
-            break;
-        case WSKind::world:
-            k = QStringLiteral("worldNode");
-            break;
-        default:
-            return std::nullopt;
-    }
+    const TreeNodeKind& k = treeNodeKindOf(*this);
+    const QString tabKind = k.opensOwnKind ? kind : k.tabKind;
+    if (id.isEmpty() || tabKind.isEmpty() || k.opensInOwner) return std::nullopt;
     std::optional<QString> type;
-    if (kind == WSKind::world && worldType) type = QString::fromUtf8(std::string(tc::enumToJson(*worldType)));
-    return WorkspaceTab(*k, id, label, type);
+    if (worldType) type = QString::fromUtf8(std::string(tc::enumToJson(*worldType)));
+    return WorkspaceTab(tabKind, id, label, type);
 }
 
 QString WSNode::rowText() const {
     QString text = displayLabel.isEmpty() ? label : displayLabel;
-    if (kind == WSKind::draft && isActive) text += QStringLiteral(" (Active)");
+    if (isActive && treeNodeKindOf(*this).marksActive) text += QStringLiteral(" (Active)");
     return text;
 }
 
-WSSection sectionOf(WSKind kind) {
-    if (kind == WSKind::world) return WSSection::world;
-    if (int(kind) >= int(WSKind::planningCat)) return WSSection::planning;
-    return WSSection::books;
+WSSection sectionOf(QStringView kind) {
+    const TreeNodeKind* k = treeNodeKind(kind);
+    return k ? k->section : WSSection::books;
 }
 
-bool treeNodeIsPlanningItem(WSKind kind) {
-    return kind == WSKind::mindMap || kind == WSKind::researchBoard || kind == WSKind::timeline ||
-           kind == WSKind::plot || kind == WSKind::note;
-}
+WSSection sectionOf(const WSNode& node) { return treeNodeKindOf(node).section; }
 
 TreeNode* TreeNode::add(QString childKey, WSNode node) {
     auto child = std::make_unique<TreeNode>();
@@ -204,7 +98,7 @@ TreeRoot makeRoot() {
 void addPages(TreeNode* group, const std::vector<tc::FrontMatterPage>& pages, const QString& bookId) {
     for (const auto& page : pages) {
         WSNode n;
-        n.kind = WSKind::customPage;
+        n.kind = QStringLiteral("customPage");
         n.id = idText(page.id);
         n.bookId = bookId;
         n.pageType = page.pageType;
@@ -217,7 +111,7 @@ void addPages(TreeNode* group, const std::vector<tc::FrontMatterPage>& pages, co
 void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& draftId,
                 const std::unordered_map<QString, std::int64_t>& words) {
     WSNode n;
-    n.kind = WSKind::chapter;
+    n.kind = QStringLiteral("chapter");
     n.id = idText(chapter.id);
     n.label = text(chapter.title);
     // Sort orders count from 0 (the server numbers the first chapter 0); the author reads 1.
@@ -228,7 +122,7 @@ void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& dra
     node->children.reserve(chapter.scenes->size());
     for (const tc::Scene& scene : *chapter.scenes) {
         WSNode s;
-        s.kind = WSKind::scene;
+        s.kind = QStringLiteral("scene");
         s.id = idText(scene.id);
         s.label = text(scene.title);
         const auto live = words.empty() ? words.end() : words.find(s.id);
@@ -249,7 +143,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     const bool noSeasons = !project.screenplaySeasons || project.screenplaySeasons->empty();
     if (project.type == tc::ProjectType::screenplay && noDocs && noSeasons) {
         WSNode n;
-        n.kind = WSKind::screenplayProject;
+        n.kind = QStringLiteral("screenplayProject");
         n.label = QStringLiteral("Start screenplay");
         n.id = projectId;
         root->add(QStringLiteral("screenplay-project:") + projectId, n);
@@ -258,7 +152,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
         for (const auto& doc : *project.screenplayDocuments) {
             if (doc.episodeId) continue;
             WSNode n;
-            n.kind = WSKind::screenplayDocument;
+            n.kind = QStringLiteral("screenplayDocument");
             n.id = idText(doc.id);
             n.label = text(doc.title);
             n.projectId = idText(doc.projectId);
@@ -268,7 +162,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     if (!noSeasons) {
         for (const auto& season : *project.screenplaySeasons) {
             WSNode n;
-            n.kind = WSKind::screenplaySeason;
+            n.kind = QStringLiteral("screenplaySeason");
             n.id = idText(season.id);
             n.label = text(season.name);
             n.projectId = projectId;
@@ -283,7 +177,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                         if (d.episodeId && *d.episodeId == episode.id) doc = &d;
                 if (!doc) continue;
                 WSNode e;
-                e.kind = WSKind::screenplayDocument;
+                e.kind = QStringLiteral("screenplayDocument");
                 e.id = idText(doc->id);
                 e.label = text(episode.code) + QStringLiteral(" \u00B7 ") + text(doc->title);
                 e.projectId = projectId;
@@ -295,7 +189,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     if (project.books) {
         for (const tc::Book& book : *project.books) {
             WSNode b;
-            b.kind = WSKind::book;
+            b.kind = QStringLiteral("book");
             b.id = idText(book.id);
             b.label = text(book.title);
             if (book.frontCoverPath) b.coverPath = text(*book.frontCoverPath);
@@ -303,7 +197,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
             const auto matter = in.matter.find(b.id);
 
             WSNode fm;
-            fm.kind = WSKind::frontMatter;
+            fm.kind = QStringLiteral("frontMatter");
             fm.label = QStringLiteral("Front Matter");
             fm.bookId = b.id;
             TreeNode* front = bookNode->add(QStringLiteral("fm:") + b.id, fm);
@@ -312,7 +206,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
             if (book.drafts) {
                 for (const tc::Draft& draft : *book.drafts) {
                     WSNode d;
-                    d.kind = WSKind::draft;
+                    d.kind = QStringLiteral("draft");
                     d.id = idText(draft.id);
                     d.label = text(draft.name);
                     d.isActive = draft.isActive;
@@ -326,7 +220,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                     std::unordered_map<QString, TreeNode*> partNodes;
                     for (const tc::BookPart* part : parts) {
                         WSNode p;
-                        p.kind = WSKind::part;
+                        p.kind = QStringLiteral("part");
                         p.id = idText(part->id);
                         p.label = text(part->title);
                         p.draftId = d.id;
@@ -346,7 +240,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
             }
 
             WSNode bm;
-            bm.kind = WSKind::backMatter;
+            bm.kind = QStringLiteral("backMatter");
             bm.label = QStringLiteral("Back Matter");
             bm.bookId = b.id;
             TreeNode* back = bookNode->add(QStringLiteral("bm:") + b.id, bm);
@@ -356,7 +250,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     if (project.pictureBookDocuments) {
         for (const auto& doc : *project.pictureBookDocuments) {
             WSNode pb;
-            pb.kind = WSKind::pictureBook;
+            pb.kind = QStringLiteral("pictureBook");
             pb.id = idText(doc.id);
             pb.label = text(doc.title);
             TreeNode* node = root->add(pb.id, pb);
@@ -375,7 +269,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                                  [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
                 for (const auto* page : pages) {
                     WSNode pg;
-                    pg.kind = WSKind::pictureBookPage;
+                    pg.kind = QStringLiteral("pictureBookPage");
                     pg.id = idText(page->id);
                     pg.label = QStringLiteral("Page %1").arg(++n);
                     pg.pictureBookId = pb.id;
@@ -388,7 +282,7 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     if (project.comicBookDocuments) {
         for (const auto& doc : *project.comicBookDocuments) {
             WSNode cb;
-            cb.kind = WSKind::comicBook;
+            cb.kind = QStringLiteral("comicBook");
             cb.id = idText(doc.id);
             cb.label = text(doc.title);
             root->add(cb.id, cb);
@@ -434,7 +328,7 @@ TreeRoot buildWorldRoot(const std::vector<tc::WorldNode>& nodes) {
         if (it == byParent.end()) continue;
         for (const tc::WorldNode* n : it->second) {
             WSNode w;
-            w.kind = WSKind::world;
+            w.kind = QStringLiteral("world");
             w.id = idText(n->id);
             if (!attached.insert(w.id).second) continue;
             w.label = text(n->name);
@@ -447,23 +341,6 @@ TreeRoot buildWorldRoot(const std::vector<tc::WorldNode>& nodes) {
 }
 
 namespace {
-
-struct PlanningItem {
-    QString folderId;
-    QString id;
-    WSKind kind;
-    QString name;
-    QString thumbnailPath;
-};
-
-template <typename R>
-void normalise(std::vector<PlanningItem>& out, const std::vector<R>& records, WSKind kind) {
-    for (const R& r : records) {
-        PlanningItem item{idText(r.folderId), idText(r.id), kind, text(r.name), {}};
-        if (r.thumbnailPath) item.thumbnailPath = text(*r.thumbnailPath);
-        out.push_back(std::move(item));
-    }
-}
 
 // A stable sort by lower-case name, each key made once rather than on every comparison.
 template <typename T, typename Name>
@@ -482,36 +359,22 @@ void sortByLowerName(std::vector<T>& list, Name name) {
 
 TreeRoot buildPlanningRoot(const PlanningInputs& in) {
     TreeRoot root = makeRoot();
-    for (WSPlanningCat cat : kWSPlanningCats) {
+    for (const PlanningInputs::Category& input : in.categories) {
+        const TreePlanningCategory& cat = *input.category;
         WSNode c;
-        c.kind = WSKind::planningCat;
-        c.label = planningCatLabel(cat);
-        c.planningCat = cat;
-        TreeNode* catNode = root->add(QStringLiteral("cat:") + planningCatName(cat), c);
+        c.kind = planningCategoryKind();
+        c.label = cat.label;
+        c.planningCat = cat.name;
+        c.icon = cat.icon;
+        c.colour = cat.colour;
+        TreeNode* catNode = root->add(QStringLiteral("cat:") + cat.name, c);
 
         std::vector<const tc::PlanningFolder*> folders;
         for (const auto& f : in.folders)
-            if (f.category == planningCategoryOf(cat)) folders.push_back(&f);
-        std::vector<PlanningItem> items;
-        switch (cat) {
-            case WSPlanningCat::mindMaps:
-                normalise(items, in.mindMaps, WSKind::mindMap);
-                break;
-            case WSPlanningCat::researchBoards:
-                normalise(items, in.boards, WSKind::researchBoard);
-                break;
-            case WSPlanningCat::timelines:
-                normalise(items, in.timelines, WSKind::timeline);
-                break;
-            case WSPlanningCat::plots:
-                normalise(items, in.plots, WSKind::plot);
-                break;
-            case WSPlanningCat::notes:
-                normalise(items, in.notes, WSKind::note);
-                break;
-        }
+            if (QString::fromUtf8(std::string(tc::enumToJson(f.category))) == cat.nodeKind) folders.push_back(&f);
+        std::vector<TreePlanningItem> items = input.items;
         sortByLowerName(folders, [](const tc::PlanningFolder* f) { return text(f->name); });
-        sortByLowerName(items, [](const PlanningItem& item) { return item.name; });
+        sortByLowerName(items, [](const TreePlanningItem& item) { return item.name; });
         std::unordered_set<QString> folderIds;
         for (auto* f : folders) folderIds.insert(idText(f->id));
         std::unordered_map<QString, std::vector<const tc::PlanningFolder*>> folderGroups;
@@ -519,7 +382,7 @@ TreeRoot buildPlanningRoot(const PlanningInputs& in) {
             const QString parent = idText(f->parentId);
             folderGroups[folderIds.count(parent) ? parent : QString()].push_back(f);
         }
-        std::unordered_map<QString, std::vector<const PlanningItem*>> itemGroups;
+        std::unordered_map<QString, std::vector<const TreePlanningItem*>> itemGroups;
         for (const auto& item : items)
             itemGroups[folderIds.count(item.folderId) ? item.folderId : QString()].push_back(&item);
 
@@ -529,22 +392,24 @@ TreeRoot buildPlanningRoot(const PlanningInputs& in) {
             if (auto f = folderGroups.find(group); f != folderGroups.end()) {
                 for (auto* folder : f->second) {
                     WSNode n;
-                    n.kind = WSKind::planningFolder;
+                    n.kind = planningFolderKind();
                     n.id = idText(folder->id);
                     if (!attached.insert(n.id).second) continue;
                     n.label = text(folder->name);
-                    n.planningCat = cat;
+                    n.planningCat = cat.name;
                     TreeNode* node = parent->add(n.id, n);
                     self(self, n.id, node);
                 }
             }
             if (auto i = itemGroups.find(group); i != itemGroups.end()) {
-                for (const PlanningItem* item : i->second) {
+                for (const TreePlanningItem* item : i->second) {
                     WSNode n;
-                    n.kind = item->kind;
+                    n.kind = cat.nodeKind;
                     n.id = item->id;
                     n.label = item->name;
-                    n.planningCat = cat;
+                    n.planningCat = cat.name;
+                    n.icon = cat.icon;
+                    n.colour = cat.colour;
                     n.thumbnailPath = item->thumbnailPath;
                     parent->add(n.id, n);
                 }

@@ -3,6 +3,7 @@
 // The rows of the project tree and the three section roots built from the project's records.
 // Roots are rebuilt from the data on every change; a node never changes once made.
 
+#include "core/registry/kind_tree.h"
 #include "features/workspace/workspace_tab.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
@@ -10,13 +11,12 @@
 #include "protocol/definitions/comic_book_records.h"
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/picture_book_records.h"
-#include "protocol/definitions/plot_records.h"
 #include "protocol/definitions/project_record.h"
 #include "protocol/definitions/screenplay_records.h"
-#include "protocol/definitions/timeline_records.h"
 #include "protocol/definitions/world_building_records.h"
 #include "protocol/record_enums.h"
 
+#include <QColor>
 #include <QHashFunctions>
 #include <QString>
 
@@ -34,50 +34,21 @@ QString sectionName(WSSection section);  // "books", "world", "planning"
 std::optional<WSSection> sectionFromName(QStringView name);
 inline size_t qHash(WSSection s, size_t seed = 0) noexcept { return ::qHash(int(s), seed); }
 
-enum class WSKind {
-    book,
-    pictureBook,
-    pictureBookPage,
-    comicBook,
-    screenplayProject,
-    screenplayDocument,
-    screenplaySeason,
-    frontMatter,
-    backMatter,
-    customPage,
-    draft,
-    part,
-    chapter,
-    scene,
-    world,
-    planningCat,
-    planningFolder,
-    mindMap,
-    researchBoard,
-    timeline,
-    plot,
-    note,
-};
-QString wsKindName(WSKind kind);
-
-enum class WSPlanningCat { mindMaps, researchBoards, timelines, plots, notes };
-inline constexpr WSPlanningCat kWSPlanningCats[] = {WSPlanningCat::mindMaps, WSPlanningCat::researchBoards,
-                                                    WSPlanningCat::timelines, WSPlanningCat::plots,
-                                                    WSPlanningCat::notes};
-QString planningCatName(WSPlanningCat cat);   // "mindMaps"
-QString planningCatLabel(WSPlanningCat cat);  // "Mind Maps"
-tessarine_client::PlanningCategory planningCategoryOf(WSPlanningCat cat);
-WSKind planningItemKind(WSPlanningCat cat);
 
 // Ids are lower-case UUID text; an empty text means absent.
 struct WSNode {
-    WSKind kind = WSKind::book;
+    // The node kind ("scene", "planningFolder" …), as the tree's menus are keyed.
+    QString kind;
     QString id;
     QString label;
     QString displayLabel;
     std::optional<tessarine_client::WorldNodeType> worldType;
     bool isFolder = false;
-    std::optional<WSPlanningCat> planningCat;
+    // The planning category a planning row belongs to ("mindMaps"); empty elsewhere.
+    QString planningCat;
+    // The badge its list gives the row (a planning category's); empty: its kind's.
+    QString icon;
+    QColor colour;
     bool isActive = false;
     QString coverPath;
     QString thumbnailPath;
@@ -99,8 +70,10 @@ struct WSNode {
     QString rowText() const;
 };
 
-WSSection sectionOf(WSKind kind);
-bool treeNodeIsPlanningItem(WSKind kind);
+// The section that shows rows of a node kind; books for a kind the tree does not know.
+WSSection sectionOf(QStringView kind);
+// The section that shows the row.
+WSSection sectionOf(const WSNode& node);
 
 // A node of a section tree: key unique among siblings, optional data, ordered children.
 struct TreeNode {
@@ -136,12 +109,13 @@ TreeRoot buildBooksRoot(const BooksInputs& in);
 
 TreeRoot buildWorldRoot(const std::vector<tessarine_client::WorldNode>& nodes);
 
+// The categories as the kinds register them, each with its records, and the planning folders.
 struct PlanningInputs {
-    std::vector<tessarine_client::MindMap> mindMaps;
-    std::vector<tessarine_client::ResearchBoard> boards;
-    std::vector<tessarine_client::Timeline> timelines;
-    std::vector<tessarine_client::Plot> plots;
-    std::vector<tessarine_client::Note> notes;
+    struct Category {
+        const TreePlanningCategory* category = nullptr;
+        std::vector<TreePlanningItem> items;
+    };
+    std::vector<Category> categories;
     std::vector<tessarine_client::PlanningFolder> folders;
 };
 TreeRoot buildPlanningRoot(const PlanningInputs& in);

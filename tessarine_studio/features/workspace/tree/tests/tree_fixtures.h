@@ -2,6 +2,7 @@
 
 // Small records for the project tree's tests: ids from short names, so expectations read well.
 
+#include "core/registry/tree_planning.h"
 #include "features/workspace/tree/ws_node.h"
 
 #include <QCryptographicHash>
@@ -113,6 +114,38 @@ inline tc::Note note(const char* name, const char* folderName = nullptr) {
     n.name = name;
     if (folderName) n.folderId = uid(folderName);
     return n;
+}
+
+// The planning categories as the studio's kinds register them ("notes" …), listing `items`.
+inline tessarine_studio::TreePlanningCategory planningCategory(const char* name,
+                                                               std::vector<tessarine_studio::TreePlanningItem> items = {}) {
+    struct Known {
+        const char* name;
+        const char* label;
+        const char* kind;
+    };
+    static const Known known[] = {{"mindMaps", "Mind Maps", "mindMap"},
+                                  {"researchBoards", "Research Boards", "researchBoard"},
+                                  {"timelines", "Timelines", "timeline"},
+                                  {"plots", "Plots", "plot"},
+                                  {"notes", "Notes", "note"}};
+    tessarine_studio::TreePlanningCategory c;
+    for (int i = 0; i < 5; ++i)
+        if (QLatin1String(known[i].name) == QLatin1String(name)) {
+            c.name = QString::fromLatin1(known[i].name);
+            c.label = QString::fromLatin1(known[i].label);
+            c.nodeKind = QString::fromLatin1(known[i].kind);
+            c.place = i;
+        }
+    c.icon = QStringLiteral("folder");
+    c.list = [items](const tessarine_studio::ConsumerRef&, const tc::UuidValue&) {
+        return tessarine_studio::TreePlanningList{true, items};
+    };
+    return c;
+}
+
+inline std::vector<tessarine_studio::TreePlanningItem> planningItems(const std::vector<tc::Note>& notes) {
+    return tessarine_studio::treePlanningList(tessarine_studio::AsyncValue<std::vector<tc::Note>>::data(notes)).items;
 }
 
 // "label[children…]" outline of a subtree, for compact expectations.

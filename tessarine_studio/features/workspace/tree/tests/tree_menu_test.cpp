@@ -45,7 +45,7 @@ TEST(WorkspaceTreeMenuTest, ContributionsMergeByPlaceAndSectionsHaveTheirOwn) {
     registries.addTree(std::move(second), Q("two"));
 
     WSNode scene;
-    scene.kind = WSKind::scene;
+    scene.kind = QStringLiteral("scene");
     scene.id = uidText("s");
     const auto entries = treeMenuFor(registries, treeRowOf(scene, 0), nullptr);
     EXPECT_EQ(labels(entries), "Open|Split|Preview|Rename|Delete");
@@ -53,7 +53,7 @@ TEST(WorkspaceTreeMenuTest, ContributionsMergeByPlaceAndSectionsHaveTheirOwn) {
     EXPECT_EQ(labels(treeMenuFor(registries, treeSectionRow(WSSection::books), nullptr)), "New Book");
     EXPECT_EQ(labels(treeMenuFor(registries, treeSectionRow(WSSection::world), nullptr)), "");
     WSNode chapter = scene;
-    chapter.kind = WSKind::chapter;
+    chapter.kind = QStringLiteral("chapter");
     EXPECT_TRUE(treeMenuFor(registries, treeRowOf(chapter, 0), nullptr).empty());
 }
 
@@ -78,7 +78,7 @@ TEST(WorkspaceTreeMenuTest, ARowCarriesWhatItsEntriesRead) {
     episode.sortOrder = 3;
     episode.title = "Pilot";
     WSNode n;
-    n.kind = WSKind::screenplayDocument;
+    n.kind = QStringLiteral("screenplayDocument");
     n.id = uidText("doc");
     n.label = Q("1x01 \u00B7 Pilot");
     n.episode = std::make_shared<tc::ScreenplayEpisode>(episode);
@@ -93,9 +93,9 @@ TEST(WorkspaceTreeMenuTest, ARowCarriesWhatItsEntriesRead) {
     EXPECT_EQ(row.childCount, 2);
 
     WSNode folder;
-    folder.kind = WSKind::planningFolder;
+    folder.kind = QStringLiteral("planningFolder");
     folder.id = uidText("f");
-    folder.planningCat = WSPlanningCat::researchBoards;
+    folder.planningCat = Q("researchBoards");
     EXPECT_EQ(treeRowOf(folder, 0).type, Q("researchBoards"));
     EXPECT_EQ(treeRowOf(folder, 0).section, Q("planning"));
 }
@@ -105,22 +105,22 @@ TEST(WorkspaceTreeDropTest, DropRules) {
     const std::vector<tc::PlanningFolder> folders{
         folder("top", C::note),   folder("child", C::note, "top"),     folder("deep", C::note, "child"),
         folder("other", C::note), folder("loop a", C::note, "loop b"), folder("loop b", C::note, "loop a")};
-    auto planning = [](WSKind kind, const char* name, WSPlanningCat cat) {
+    auto planning = [](QString kind, const char* name, const QString& cat) {
         WSNode n;
         n.kind = kind;
         n.id = name ? uidText(name) : QString();
         n.planningCat = cat;
         return n;
     };
-    const auto N = WSPlanningCat::notes;
-    const WSNode noteRow = planning(WSKind::note, "a note", N);
-    const WSNode notesCat = planning(WSKind::planningCat, nullptr, N);
-    const WSNode mindCat = planning(WSKind::planningCat, nullptr, WSPlanningCat::mindMaps);
-    const WSNode top = planning(WSKind::planningFolder, "top", N);
-    const WSNode child = planning(WSKind::planningFolder, "child", N);
-    const WSNode deep = planning(WSKind::planningFolder, "deep", N);
-    const WSNode other = planning(WSKind::planningFolder, "other", N);
-    const WSNode loopA = planning(WSKind::planningFolder, "loop a", N);
+    const QString N = Q("notes");
+    const WSNode noteRow = planning(QStringLiteral("note"), "a note", N);
+    const WSNode notesCat = planning(QStringLiteral("planningCat"), nullptr, N);
+    const WSNode mindCat = planning(QStringLiteral("planningCat"), nullptr, Q("mindMaps"));
+    const WSNode top = planning(QStringLiteral("planningFolder"), "top", N);
+    const WSNode child = planning(QStringLiteral("planningFolder"), "child", N);
+    const WSNode deep = planning(QStringLiteral("planningFolder"), "deep", N);
+    const WSNode other = planning(QStringLiteral("planningFolder"), "other", N);
+    const WSNode loopA = planning(QStringLiteral("planningFolder"), "loop a", N);
     struct Case {
         const char* name;
         WSNode dragged;
@@ -139,7 +139,7 @@ TEST(WorkspaceTreeDropTest, DropRules) {
         {"folder onto another folder", top, other, true},
         {"folder onto its category", child, notesCat, true},
         {"folder onto a folder in a loop", top, loopA, true},
-        {"row without id", planning(WSKind::note, nullptr, N), top, false},
+        {"row without id", planning(QStringLiteral("note"), nullptr, N), top, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

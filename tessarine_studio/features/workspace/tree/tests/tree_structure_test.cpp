@@ -39,7 +39,7 @@ TreeRoot parseTree(const char* outlineText) {
     auto flush = [&] {
         if (token.isEmpty()) return;
         WSNode n;
-        n.kind = WSKind::scene;
+        n.kind = QStringLiteral("scene");
         n.id = token;
         n.label = token;
         last = stack.back()->add(token, n);
@@ -230,15 +230,17 @@ TEST(WorkspaceTreeTabsTest, EveryOpenableRowGivesItsTabWithTheRowsTitle) {
     using namespace tessarine_studio;
     TreeNode root;
     WSNode cat;
-    cat.kind = WSKind::planningCat;
+    cat.kind = QStringLiteral("planningCat");
     TreeNode* category = root.add(QStringLiteral("cat:notes"), cat);
     WSNode n;
-    n.kind = WSKind::note;
+    n.kind = QStringLiteral("note");
+    n.planningCat = QStringLiteral("notes");
     n.id = QStringLiteral("n1");
     n.label = QStringLiteral("Harbour");
     category->add(n.id, n);
     WSNode t;
-    t.kind = WSKind::timeline;
+    t.kind = QStringLiteral("timeline");
+    t.planningCat = QStringLiteral("timelines");
     t.id = QStringLiteral("t1");
     t.label = QStringLiteral("Tides");
     root.add(t.id, t);

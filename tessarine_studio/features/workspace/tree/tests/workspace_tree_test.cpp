@@ -8,6 +8,7 @@
 #include "features/structure/structure_tree.h"
 #include "features/workspace/tree/book_entries.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
+#include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/tree/tree_model.h"
 #include "features/workspace/tree/tree_row_delegate.h"
 #include "features/workspace/tree/workspace_tree.h"
@@ -68,25 +69,25 @@ protected:
                               [](ProviderContainer&, TreeRequest) -> QCoro::Task<std::optional<TreeCreated>> {
                                   co_return TreeCreated{uidText("Fresh"), Q("Fresh")};
                               });
+        notes.planning = planningCategory("notes", planningItems({note("Idea")}));
         registries->addTree(std::move(notes), Q("test"));
+        for (const char* other : {"mindMaps", "researchBoards", "timelines", "plots"}) {
+            KindTree category;
+            category.planning = planningCategory(other);
+            registries->addTree(std::move(category), Q("test"));
+        }
         registries->addTree(structureTree(), Q("structure"));
         // Picture books as the studio has them until their feature comes.
         registries->addTree(pictureBookTree({}, {}, {}), Q("placeholder"));
         using C = tc::PlanningCategory;
         addList(*registries, WorkspaceTreeLists::worldNodes,
                 {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
-        addList(*registries, WorkspaceTreeLists::notes, {note("Idea")});
         addList(*registries, WorkspaceTreeLists::planningFolders, {folder("Drafts", C::note)});
-        addList<tc::ResearchBoard>(*registries, WorkspaceTreeLists::researchBoards, {});
-        addList<tc::Timeline>(*registries, WorkspaceTreeLists::timelines, {});
-        addList<tc::Plot>(*registries, WorkspaceTreeLists::plots, {});
         auto cur = current;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             preferenceStoreProvider.overrideWithValue(&prefs),
             registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
             initialLoadProvider.overrideWith([cur](Ref) -> QCoro::Task<std::optional<tc::Project>> { co_return *cur; }),
-            mindMapsProvider.overrideWith(
-                [](Ref, OptionalId) -> QCoro::Task<std::vector<tc::MindMap>> { co_return {}; }),
             bookMatterSectionsProvider.overrideWith([](Ref, UuidValue) { return BookMatterSections{}; }),
         });
         makeTree();
@@ -171,7 +172,7 @@ TEST_F(WorkspaceTreeTest, ExpansionAndCollapsedSectionsSurviveANewTree) {
     EXPECT_TRUE(tree->isExpanded(node("Draft One")));
     EXPECT_FALSE(tree->isExpanded(node("Calm")));
     // The collapsed section's rows are skipped by the arrows.
-    for (const TreeNode* row : tree->visibleRows()) EXPECT_NE(row->data->kind, WSKind::world);
+    for (const TreeNode* row : tree->visibleRows()) EXPECT_NE(row->data->kind, QStringLiteral("world"));
 }
 
 TEST_F(WorkspaceTreeTest, ARenameKeepsTheViewAndANewFirstSceneReplacesIt) {
@@ -237,6 +238,38 @@ TEST_F(WorkspaceTreeTest, AScenePicksUpAndLandsOnlyBetweenTheScenesOfItsChapter)
     EXPECT_EQ(steps, std::vector<int>{1});
 }
 
+// A kind only this test knows brings its own planning category: its rows stand in the category's
+// place with its badge, are filed like any planning row and open the kind's tabs.
+TEST_F(WorkspaceTreeTest, AKindsOwnPlanningCategoryListsItsRowsAndOpensThem) {
+    KindSpec sketch;
+    sketch.storedName = Q("sketch");
+    sketch.label = Q("Sketch");
+    TreePlanningCategory category;
+    category.name = Q("sketches");
+    category.label = Q("Sketches");
+    category.nodeKind = Q("sketch");
+    category.icon = Q("brush");
+    category.colour = QColor(Qt::red);
+    category.place = 1;  // after the research boards, registered before it at the same place
+    const TreePlanningItem harbour{uidText("Harbour"), {}, Q("Harbour"), {}};
+    category.list = [harbour](const ConsumerRef&, const tc::UuidValue&) { return TreePlanningList{true, {harbour}}; };
+    sketch.tree.planning = category;
+    registries->addKind(std::move(sketch), Q("sketches"));
+    makeTree();
+
+    EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)),
+              "Mind Maps,Research Boards,Sketches[Harbour],Timelines,Plots,Notes[Drafts,Idea]");
+    const WSNode& row = *node("Harbour").data;
+    EXPECT_EQ(kindIcon(row), Q("brush"));
+    EXPECT_EQ(kindColor(row), QColor(Qt::red));
+    EXPECT_EQ(kindIcon(*tree->findKey(Q("cat:sketches"))->data), Q("brush"));
+    EXPECT_EQ(treeRowOf(row, 0).type, Q("sketches"));
+    EXPECT_TRUE(isTreeDraggable(row));
+    tree->onRowDoubleTap(node("Harbour"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(Q("sketch:") + uidText("Harbour")); }));
+    EXPECT_EQ(controller.tab(Q("sketch:") + uidText("Harbour"))->title(), Q("Harbour"));
+}
+
 TEST_F(WorkspaceTreeTest, OpenPlanningTabsTakeTheirRecordsTitle) {
     controller.openTab(WorkspaceTab(QStringLiteral("note"), uidText("Idea"), Q("Old idea")));
     controller.openTab(WorkspaceTab(QStringLiteral("scene"), uidText("Wake"), Q("Left to its editor")));
@@ -278,7 +311,7 @@ TEST_F(WorkspaceTreeTest, MenusOfferTheirEntriesAndOneStillToComeSaysSo) {
     EXPECT_FALSE(menu->actions().first()->isEnabled());
     // An entry whose feature is still to come says so.
     WSNode book;
-    book.kind = WSKind::pictureBook;
+    book.kind = QStringLiteral("pictureBook");
     book.id = uidText("Picture book");
     TreeNode row;
     row.data = book;
@@ -343,15 +376,16 @@ TEST(TreeRowPictureTest, ThumbnailsLoadOnceAndFailuresKeepTheBadge) {
     ASSERT_TRUE(image.save(png));
 
     WSNode note;
-    note.kind = WSKind::note;
+    note.kind = QStringLiteral("note");
+    note.planningCat = QStringLiteral("notes");
     note.thumbnailPath = png;
     WSNode missing = note;
     missing.thumbnailPath = dir.filePath(Q("gone.png"));
     WSNode scene;
-    scene.kind = WSKind::scene;
+    scene.kind = QStringLiteral("scene");
     scene.thumbnailPath = png;  // only planning items show thumbnails
     WSNode book;
-    book.kind = WSKind::book;
+    book.kind = QStringLiteral("book");
 
     int repaints = 0;
     TreeRowDelegate delegate([] { return QString(); }, [&] { ++repaints; }, nullptr);

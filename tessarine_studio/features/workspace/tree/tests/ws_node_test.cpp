@@ -74,7 +74,7 @@ TEST(WorkspaceTreeRootsTest, ScreenplayEntriesSeasonsAndEpisodes) {
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children[0]->key, Q("screenplay-project:") + uidText("Show"));
     EXPECT_EQ(root->children[0]->data->label, Q("Start screenplay"));
-    EXPECT_EQ(root->children[0]->data->kind, WSKind::screenplayProject);
+    EXPECT_EQ(root->children[0]->data->kind, QStringLiteral("screenplayProject"));
 
     tc::ScreenplaySeason season;
     season.id = uid("S1");
@@ -166,12 +166,16 @@ TEST(WorkspaceTreeRootsTest, WorldListsFoldersFirstByNameAndDropsOrphansAndCycle
 
 TEST(WorkspaceTreeRootsTest, PlanningGroupsFoldersAndItemsPerCategory) {
     using C = tc::PlanningCategory;
+    std::vector<TreePlanningCategory> categories;
+    for (const char* name : {"mindMaps", "researchBoards", "timelines", "plots", "notes"})
+        categories.push_back(planningCategory(name));
     PlanningInputs in;
+    for (const TreePlanningCategory& c : categories) in.categories.push_back({&c, {}});
     in.folders = {folder("Research", C::note), folder("archive", C::note, "Research"),
                   folder("Mind folder", C::mindMap), folder("Cycle A", C::note, "Cycle B"),
                   folder("Cycle B", C::note, "Cycle A")};
-    in.notes = {note("zeta"), note("Alpha note"), note("filed", "archive"), note("stray", "Mind folder"),
-                note("in cycle", "Cycle A")};
+    in.categories[4].items = planningItems({note("zeta"), note("Alpha note"), note("filed", "archive"),
+                                            note("stray", "Mind folder"), note("in cycle", "Cycle A")});
     const TreeRoot root = buildPlanningRoot(in);
     ASSERT_EQ(root->children.size(), 5u);
     EXPECT_EQ(root->children[0]->key, Q("cat:mindMaps"));
@@ -181,37 +185,42 @@ TEST(WorkspaceTreeRootsTest, PlanningGroupsFoldersAndItemsPerCategory) {
     EXPECT_EQ(outline(*root->children[4]), "Research[archive[filed]],Alpha note,stray,zeta");
     EXPECT_EQ(outline(*root->children[0]), "Mind folder");
     const TreeNode* filed = root->children[4]->children[0]->children[0]->children[0].get();
-    EXPECT_EQ(filed->data->kind, WSKind::note);
-    EXPECT_EQ(filed->data->planningCat, WSPlanningCat::notes);
+    EXPECT_EQ(filed->data->kind, QStringLiteral("note"));
+    EXPECT_EQ(filed->data->planningCat, Q("notes"));
+    EXPECT_TRUE(filed->data->isOpenable());
+    EXPECT_EQ(filed->data->tab()->kind(), Q("note"));
 }
 
 TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
     struct Case {
-        WSKind kind;
+        QString kind;
         bool openable;
         std::optional<QString> tab;
+        QString planningCat;  // a planning item is one by its category
     };
     const Case cases[] = {
-        {WSKind::book, true, QStringLiteral("book")},
-        {WSKind::pictureBookPage, true, std::nullopt},
-        {WSKind::screenplaySeason, false, std::nullopt},
-        {WSKind::frontMatter, false, std::nullopt},
-        {WSKind::customPage, false, std::nullopt},
-        {WSKind::draft, false, std::nullopt},
-        {WSKind::part, false, std::nullopt},
-        {WSKind::chapter, true, QStringLiteral("chapter")},
-        {WSKind::scene, true, QStringLiteral("scene")},
-        {WSKind::planningFolder, false, std::nullopt},
-        {WSKind::timeline, true, QStringLiteral("timeline")},
-        {WSKind::note, true, QStringLiteral("note")},
+        {QStringLiteral("book"), true, QStringLiteral("book")},
+        {QStringLiteral("pictureBookPage"), true, std::nullopt},
+        {QStringLiteral("screenplaySeason"), false, std::nullopt},
+        {QStringLiteral("frontMatter"), false, std::nullopt},
+        {QStringLiteral("customPage"), false, std::nullopt},
+        {QStringLiteral("draft"), false, std::nullopt},
+        {QStringLiteral("part"), false, std::nullopt},
+        {QStringLiteral("chapter"), true, QStringLiteral("chapter")},
+        {QStringLiteral("scene"), true, QStringLiteral("scene")},
+        {QStringLiteral("planningFolder"), false, std::nullopt},
+        {QStringLiteral("timeline"), true, QStringLiteral("timeline"), QStringLiteral("timelines")},
+        {QStringLiteral("note"), true, QStringLiteral("note"), QStringLiteral("notes")},
+        {QStringLiteral("note"), false, std::nullopt},  // outside a category: no row the tree knows
     };
     for (const Case& c : cases) {
         WSNode n;
         n.kind = c.kind;
+        n.planningCat = c.planningCat;
         n.id = uidText("x");
         n.label = Q("Storm");
         n.displayLabel = Q("3. Storm");
-        SCOPED_TRACE(wsKindName(c.kind).toStdString());
+        SCOPED_TRACE(c.kind.toStdString());
         EXPECT_EQ(n.isOpenable(), c.openable);
         const auto tab = n.tab();
         EXPECT_EQ(tab.has_value(), c.tab.has_value());
@@ -222,7 +231,7 @@ TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
         n.id.clear();
         EXPECT_FALSE(n.tab());
     }
-    EXPECT_EQ(sectionOf(WSKind::scene), WSSection::books);
-    EXPECT_EQ(sectionOf(WSKind::world), WSSection::world);
-    EXPECT_EQ(sectionOf(WSKind::planningCat), WSSection::planning);
+    EXPECT_EQ(sectionOf(QStringLiteral("scene")), WSSection::books);
+    EXPECT_EQ(sectionOf(QStringLiteral("world")), WSSection::world);
+    EXPECT_EQ(sectionOf(QStringLiteral("planningCat")), WSSection::planning);
 }

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Which studio files name a record kind outside the feature that owns it.
+
+A kind is named by its stored name ("mindMap") or its class prefix (MindMap…). Outside its
+feature folder only the registration list and the files of an allow list may name it; the allow
+list is what is left to move, so it may only shrink.
+
+  check_kind_names.py <studio> --report            counts and files per kind
+  check_kind_names.py <studio> --check <allowed>   fails on a file that names a kind and is not
+                                                   allowed (and on an allowed file that no longer
+                                                   does, so the list stays true)
+  check_kind_names.py <studio> --write <allowed>   writes the allow list as the tree stands
+"""
+import os
+import re
+import sys
+
+# kind: (feature folder, pattern of its stored name and class prefix)
+KINDS = {
+    'mindMap': ('features/mind_map', r'\bmindMap\b|"mindMap|\bMindMap\w*'),
+    'researchBoard': ('features/boards', r'\bresearchBoard\b|"researchBoard|\bResearchBoard\w*'),
+    'worldNode': ('features/world', r'\bworldNode\b|"worldNode|\bWorldNode\w*'),
+    'note': ('features/world', r'"note"|\bNotes?\b|\bNotes?[A-Z]\w*'),
+    'timeline': ('features/timeline', r'"timelines?[":]|\btimeline\b|\bTimeline\w*'),
+    # The plot grid is a view of the structure, not the kind.
+    'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?!Grid)\w*'),
+    # QCoro's Task<…> is not the record.
+    'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
+    'screenplay': ('features/screenplay', r'"screenplay|\bscreenplay[A-Z]\w*|\bScreenplay\w*'),
+}
+
+# Where every kind may be named: the one registration list.
+EVERYWHERE = {'app/registered_features.cpp'}
+
+
+def strip_comments(text):
+    text = re.sub(r'/\*.*?\*/', '', text, flags=re.S)
+    return re.sub(r'//[^\n]*', '', text)
+
+
+def studio_files(studio):
+    for top, dirs, files in os.walk(studio):
+        dirs.sort()
+        for name in sorted(files):
+            if name.endswith(('.h', '.cpp')):
+                path = os.path.join(top, name)
+                yield os.path.relpath(path, studio).replace(os.sep, '/'), path
+
+
+def naming_files(studio):
+    """{kind: sorted list of files outside its feature that name it}"""
+    patterns = {kind: re.compile(p) for kind, (_, p) in KINDS.items()}
+    found = {kind: [] for kind in KINDS}
+    for rel, path in studio_files(studio):
+        if rel in EVERYWHERE:
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = strip_comments(f.read())
+        for kind, (folder, _) in KINDS.items():
+            if rel.startswith(folder + '/'):
+                continue
+            if patterns[kind].search(text):
+                found[kind].append(rel)
+    return found
+
+
+def read_allowed(path):
+    allowed = {kind: set() for kind in KINDS}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if not line:
+                continue
+            kind, _, rel = line.partition(' ')
+            if kind not in KINDS:
+                raise SystemExit(f'{path}: unknown kind "{kind}"')
+            allowed[kind].add(rel.strip())
+    return allowed
+
+
+def is_test(rel):
+    return '/tests/' in rel or rel.startswith('tests/')
+
+
+def main(argv):
+    if len(argv) < 3 or argv[2] not in ('--report', '--check', '--write') or (argv[2] != '--report' and len(argv) < 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    studio = argv[1]
+    found = naming_files(studio)
+    if argv[2] == '--report':
+        for kind, files in found.items():
+            code = [f for f in files if not is_test(f)]
+            print(f'{kind}: {len(files)} files ({len(code)} code, {len(files) - len(code)} tests) '
+                  f'outside {KINDS[kind][0]}')
+            for f in files:
+                print(f'    {f}')
+        return 0
+    if argv[2] == '--write':
+        with open(argv[3], 'w', encoding='utf-8') as f:
+            f.write('# Files outside its feature that still name a kind: what is left to move.\n'
+                    '# Written by cmake/check_kind_names.py --write; only ever take lines off.\n')
+            for kind, files in found.items():
+                for rel in files:
+                    f.write(f'{kind} {rel}\n')
+        return 0
+    allowed = read_allowed(argv[3])
+    failed = False
+    for kind, files in found.items():
+        for f in files:
+            if f not in allowed[kind]:
+                print(f'{f} names the kind {kind} outside {KINDS[kind][0]}; register what it needs '
+                      f'with the kind instead', file=sys.stderr)
+                failed = True
+        for f in sorted(allowed[kind] - set(files)):
+            print(f'{f} no longer names the kind {kind}: take "{kind} {f}" off {argv[3]}', file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The kind-name check passes an allowed tree and fails on a planted name or a stale allowance."""
+import os
+import subprocess
+import sys
+import tempfile
+
+check = sys.argv[1]
+
+TREE = {
+    'features/mind_map/mind_map_kind.cpp': 'QString k = "mindMap"; MindMapEditor e;\n',
+    'app/registered_features.cpp': 'registerMindMap(r);\n',
+    'features/workspace/tree/rows.cpp': '// a mindMap named in a comment only\nint rows;\n',
+    'features/dashboard/figures.cpp': 'tc::MindMap map;\n',
+}
+
+
+def run(root, allowed):
+    path = os.path.join(root, 'allowed.txt')
+    with open(path, 'w') as f:
+        f.write(allowed)
+    return subprocess.run([sys.executable, check, os.path.join(root, 'studio'), '--check', path],
+                          capture_output=True, text=True)
+
+
+failures = []
+with tempfile.TemporaryDirectory() as root:
+    for rel, text in TREE.items():
+        path = os.path.join(root, 'studio', rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w') as f:
+            f.write(text)
+    cases = [
+        ('allowed', 'mindMap features/dashboard/figures.cpp\n', 0, ''),
+        ('planted', '', 1, 'features/dashboard/figures.cpp names the kind mindMap'),
+        ('stale', 'mindMap features/dashboard/figures.cpp\nmindMap features/workspace/tree/rows.cpp\n', 1,
+         'features/workspace/tree/rows.cpp no longer names the kind mindMap'),
+    ]
+    for name, allowed, rc, message in cases:
+        r = run(root, allowed)
+        if r.returncode != rc or message not in r.stderr:
+            failures.append(f'{name}: rc {r.returncode}, stderr {r.stderr!r}')
+    written = os.path.join(root, 'written.txt')
+    subprocess.run([sys.executable, check, os.path.join(root, 'studio'), '--write', written], check=True)
+    if run(root, open(written).read()).returncode != 0:
+        failures.append('a written list does not pass')
+
+for f in failures:
+    print(f, file=sys.stderr)
+sys.exit(1 if failures else 0)
