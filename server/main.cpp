@@ -1,4 +1,4 @@
-// tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N]
+// tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N] [--cloud-config FILE]
 // tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator]   (password on standard input)
 
 #include "account_service.h"
@@ -56,8 +56,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption questsOption(QStringLiteral("quest-catalog"),
                                           QStringLiteral("A JSON list of Quest records in place of the built-in quests."),
                                           QStringLiteral("FILE"));
-    parser.addOptions(
-        {dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption, quotaOption, questsOption});
+    const QCommandLineOption cloudOption(QStringLiteral("cloud-config"),
+                                         QStringLiteral("A JSON file naming the cloud storage providers for backups."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption memoryTokensOption(
+        QStringLiteral("cloud-tokens-in-memory"),
+        QStringLiteral("Keep cloud storage tokens in memory only, not in the keychain (for tests)."));
+    parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, loopbackPreviewsOption,
+                       quotaOption, questsOption, cloudOption, memoryTokensOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -103,6 +109,16 @@ int main(int argc, char** argv) {
             const auto catalog = tessarine_client::parseJson(file.readAll().toStdString());
             if (!catalog.is_array()) return fail("--quest-catalog: the file must hold a JSON list of quests.", 2);
             data->setQuestCatalog(catalog);
+        }
+        if (parser.isSet(cloudOption)) {
+            QFile file(parser.value(cloudOption));
+            if (!file.open(QIODevice::ReadOnly)) return fail("--cloud-config: the file cannot be read.", 2);
+            try {
+                data->setCloudStorage(tessarine_client::parseJson(file.readAll().toStdString()),
+                                      !parser.isSet(memoryTokensOption));
+            } catch (const std::exception& e) {
+                return fail(std::string("--cloud-config: ") + e.what(), 2);
+            }
         }
         tessarine_server::Server server(options, std::move(data));
 

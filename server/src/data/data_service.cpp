@@ -126,6 +126,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerIllustrations();
     registerCoverComposition();
     registerAiTools();
+    registerCloudBackup();
 }
 
 DataServiceImpl::~DataServiceImpl() {
