@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace tessarine_test {
 
 namespace {
@@ -185,11 +187,16 @@ void FakeCloudProvider::browse(const QUrl& authorizeAddress, bool faviconFirst) 
             auto* socket = new QTcpSocket;
             auto answer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::connected, socket, [socket, url] {
-                socket->write("GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                // A browser asks for "/" where the address has no path.
+                QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+                if (!target.startsWith('/')) target.prepend('/');
+                socket->write("GET " + target +
                               " HTTP/1.1\r\nHost: " + url.authority().toUtf8() + "\r\n\r\n");
             });
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] { *answer += socket->readAll(); });
-            auto finish = [this, socket, answer, isRedirect, then] {
+            auto done = std::make_shared<bool>(false);
+            auto finish = [this, socket, answer, isRedirect, then, done] {
+                if (std::exchange(*done, true)) return;  // the error and the disconnect both end it
                 if (isRedirect) {
                     redirectAnswer_ = *answer;
                     redirectAnswered_ = true;

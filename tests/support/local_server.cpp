@@ -38,6 +38,9 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
             throw std::runtime_error("LocalServer: cannot write the empty quest catalogue");
     }
     extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
+    // Tokens stay in the server's memory: a test never writes to the machine's keychain.
+    if (!options.cloudConfig.isEmpty())
+        extraArgs_ << QStringLiteral("--cloud-config") << options.cloudConfig << QStringLiteral("--cloud-tokens-in-memory");
     for (const auto& account : options.moderators) addModerator(account);
     launch(0);
 }

@@ -53,6 +53,8 @@ public:
         // A JSON file of the quests the server keeps. Empty: none, so that no quest completes and
         // no celebration covers what a test clicks.
         QString questCatalog;
+        // A --cloud-config file naming the cloud storage providers (a FakeCloudProvider's).
+        QString cloudConfig;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.
