@@ -75,39 +75,39 @@ QCoro::Task<BackupSchedules> BackupSchedulesNotifier::fetch(Ref ref) {
     co_return listOf(co_await client->backup.listSchedules());
 }
 
-QCoro::Task<BackupSchedule> BackupSchedulesNotifier::create(BackupSchedule schedule) {
+// A write, then the list again; a failed write reaches the caller without a reload.
+template <typename T>
+QCoro::Task<T> BackupSchedulesNotifier::reloadAfter(QCoro::Task<T> write) {
     ProviderContainer& container = ref().container();
     const auto alive = lifetime();
-    auto client = container.read(clientProvider);
-    BackupSchedule saved = co_await client->backup.createSchedule(schedule);
-    if (!alive.expired()) container.invalidate(backupSchedulesProvider);
-    co_return saved;
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(write);
+        if (!alive.expired()) container.invalidate(backupSchedulesProvider);
+    } else {
+        T out = co_await std::move(write);
+        if (!alive.expired()) container.invalidate(backupSchedulesProvider);
+        co_return out;
+    }
+}
+
+QCoro::Task<BackupSchedule> BackupSchedulesNotifier::create(BackupSchedule schedule) {
+    auto write = ref().container().read(clientProvider)->backup.createSchedule(schedule);
+    co_return co_await reloadAfter(std::move(write));
 }
 
 QCoro::Task<BackupSchedule> BackupSchedulesNotifier::updateSchedule(BackupSchedule schedule) {
-    ProviderContainer& container = ref().container();
-    const auto alive = lifetime();
-    auto client = container.read(clientProvider);
-    BackupSchedule saved = co_await client->backup.updateSchedule(schedule);
-    if (!alive.expired()) container.invalidate(backupSchedulesProvider);
-    co_return saved;
+    auto write = ref().container().read(clientProvider)->backup.updateSchedule(schedule);
+    co_return co_await reloadAfter(std::move(write));
 }
 
 QCoro::Task<void> BackupSchedulesNotifier::remove(UuidValue scheduleId) {
-    ProviderContainer& container = ref().container();
-    const auto alive = lifetime();
-    auto client = container.read(clientProvider);
-    co_await client->backup.deleteSchedule(scheduleId);
-    if (!alive.expired()) container.invalidate(backupSchedulesProvider);
+    auto write = ref().container().read(clientProvider)->backup.deleteSchedule(scheduleId);
+    co_await reloadAfter(std::move(write));
 }
 
 QCoro::Task<BackupRun> BackupSchedulesNotifier::runNow(UuidValue scheduleId) {
-    ProviderContainer& container = ref().container();
-    const auto alive = lifetime();
-    auto client = container.read(clientProvider);
-    BackupRun run = co_await client->backup.runNow(scheduleId);
-    if (!alive.expired()) container.invalidate(backupSchedulesProvider);
-    co_return run;
+    auto write = ref().container().read(clientProvider)->backup.runNow(scheduleId);
+    co_return co_await reloadAfter(std::move(write));
 }
 
 const NotifierProvider<BackupSchedulesNotifier> backupSchedulesProvider{"backupSchedulesProvider", {kUserDataTag}};

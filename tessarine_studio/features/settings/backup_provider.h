@@ -45,6 +45,10 @@ public:
 protected:
     QCoro::Task<BackupSchedules> fetch(Ref ref) override;
     QString owner() const override { return QStringLiteral("BackupSchedulesNotifier"); }
+
+private:
+    template <typename T>
+    QCoro::Task<T> reloadAfter(QCoro::Task<T> write);
 };
 extern const NotifierProvider<BackupSchedulesNotifier> backupSchedulesProvider;
 

@@ -88,7 +88,7 @@ void OAuthRedirectListener::settle(Outcome outcome) {
 
 quint16 OAuthRedirectListener::port() const { return server_ ? server_->serverPort() : 0; }
 
-void OAuthRedirectListener::close() {
+void OAuthRedirectListener::stopListening() {
     if (server_) {
         server_->close();
         server_->deleteLater();
@@ -100,6 +100,10 @@ void OAuthRedirectListener::close() {
         peer->socket->deleteLater();
     }
     peers_.clear();
+}
+
+void OAuthRedirectListener::close() {
+    stopListening();
     if (caught_) {
         caught_->abort();
         caught_->deleteLater();
@@ -187,17 +191,7 @@ void OAuthRedirectListener::read(Peer* peer) {
             peers_.erase(it);
             break;
         }
-    if (server_) {
-        server_->close();
-        server_->deleteLater();
-        server_ = nullptr;
-    }
-    for (auto& other : peers_) {
-        other->socket->disconnect(this);
-        other->socket->abort();
-        other->socket->deleteLater();
-    }
-    peers_.clear();
+    stopListening();
     // Parameters arrive percent-encoded; the checks compare decoded values. The first of a repeated
     // name counts.
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))

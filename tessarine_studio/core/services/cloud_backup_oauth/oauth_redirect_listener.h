@@ -67,6 +67,8 @@ private:
     void accept();
     void read(Peer* peer);
     void drop(Peer* peer);
+    // Frees the port and drops every connection but the caught one.
+    void stopListening();
 
     std::shared_ptr<LiveUpdateClock> clock_;
     QTcpServer* server_ = nullptr;
