@@ -1,4 +1,5 @@
 // tessarine-server --data DIR [--port N] [--access-token-seconds N] [--storage-quota-mib N] [--new-account-setup-step N]
+//                  [--cloud-config FILE]
 // tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin] [--new-account-setup-step N]
 //   (password on standard input)
 
@@ -63,8 +64,15 @@ int main(int argc, char** argv) {
         QStringLiteral("new-account-setup-step"),
         QStringLiteral("The first-run setup step new accounts start at (0: the whole setup, 4: none)."),
         QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption cloudOption(QStringLiteral("cloud-config"),
+                                         QStringLiteral("A JSON file naming the cloud storage providers for backups."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption memoryTokensOption(
+        QStringLiteral("cloud-tokens-in-memory"),
+        QStringLiteral("Keep cloud storage tokens in memory only, not in the keychain (for tests)."));
     parser.addOptions({dataOption, portOption, lifetimeOption, mustChangeOption, moderatorOption, adminOption,
-                       loopbackPreviewsOption, quotaOption, questsOption, setupStepOption});
+                       loopbackPreviewsOption, quotaOption, questsOption, setupStepOption, cloudOption,
+                       memoryTokensOption});
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
@@ -114,6 +122,16 @@ int main(int argc, char** argv) {
             const auto catalog = tessarine_client::parseJson(file.readAll().toStdString());
             if (!catalog.is_array()) return fail("--quest-catalog: the file must hold a JSON list of quests.", 2);
             data->setQuestCatalog(catalog);
+        }
+        if (parser.isSet(cloudOption)) {
+            QFile file(parser.value(cloudOption));
+            if (!file.open(QIODevice::ReadOnly)) return fail("--cloud-config: the file cannot be read.", 2);
+            try {
+                data->setCloudStorage(tessarine_client::parseJson(file.readAll().toStdString()),
+                                      !parser.isSet(memoryTokensOption));
+            } catch (const std::exception& e) {
+                return fail(std::string("--cloud-config: ") + e.what(), 2);
+            }
         }
         tessarine_server::Server server(options, std::move(data));
 

@@ -139,6 +139,9 @@ public:
 
     // The quests authors pursue (Quest records); the product's own until replaced.
     virtual void setQuestCatalog(Json catalog) { (void)catalog; }
+    // The cloud storage providers this server may connect to (the --cloud-config file); throws
+    // std::invalid_argument naming what is wrong. Tokens go to the keychain, or memory only.
+    virtual void setCloudStorage(Json config, bool useKeychain) { (void)config, (void)useKeychain; }
 
     // A file stored by an upload, by its id; none for an unknown or malformed id.
     virtual std::optional<QByteArray> storedFile(const std::string& id) {

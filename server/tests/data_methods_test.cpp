@@ -256,7 +256,11 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
             const bool refusedPicture =
                 (name == "fileUpload.uploadPictureBookIllustration" || name == "fileUpload.uploadAvatar") &&
                 e.status() == 400;
-            if (e.status() != 404 && e.status() != 403 && !refusedKind && !refusedPicture)
+            // Cloud storage needs a configured provider, a sign-in started here and a connected
+            // account: without them its methods and the backups into it refuse.
+            const bool noCloud = (m.endpoint == "cloudStorage" || m.endpoint == "backup") &&
+                                 (e.status() == 400 || e.status() == 409);
+            if (e.status() != 404 && e.status() != 403 && !refusedKind && !refusedPicture && !noCloud)
                 failures.push_back(name + ": " + std::to_string(e.status()) + " " + e.what());
         } catch (const std::exception& e) {
             failures.push_back(name + ": " + e.what());
@@ -265,8 +269,9 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
     for (const auto& f : failures) ADD_FAILURE() << f;
     // Methods that read a record by a random id answer 404 (the comic book's spreads and layout,
     // the discussions' posts and comments, the teams' management and chat), and the moderators'
-    // methods refuse this author (403).
-    EXPECT_GT(answered, 220);
+    // methods refuse this author (403); the cloud storage and backup methods refuse without a
+    // connected account.
+    EXPECT_GT(answered, 212);
     // The fixture's records are still whole after every method has run over them.
     EXPECT_NO_THROW(call(alice, "projects", "getFullProjectsForAuthor", {{"profileId", alice.authorId}}));
 }

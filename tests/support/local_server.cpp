@@ -39,6 +39,9 @@ LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>
     }
     extraArgs_ << QStringLiteral("--quest-catalog") << catalog;
     extraArgs_ << QStringLiteral("--new-account-setup-step") << QString::number(options.newAccountSetupStep);
+    // Tokens stay in the server's memory: a test never writes to the machine's keychain.
+    if (!options.cloudConfig.isEmpty())
+        extraArgs_ << QStringLiteral("--cloud-config") << options.cloudConfig << QStringLiteral("--cloud-tokens-in-memory");
     for (const auto& account : options.moderators) addModerator(account);
     for (const auto& account : options.admins) addModerator(account, QStringLiteral("--admin"));
     launch(0);

@@ -58,6 +58,8 @@ public:
         // The first-run setup step of every new account (signed up or added): past the setup, so
         // that the wizard covers nothing a test clicks. Wizard tests pass 0.
         int newAccountSetupStep = 4;
+        // A --cloud-config file naming the cloud storage providers (a FakeCloudProvider's).
+        QString cloudConfig;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.

@@ -127,6 +127,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerIllustrations();
     registerCoverComposition();
     registerAiTools();
+    registerCloudBackup();
 }
 
 DataServiceImpl::~DataServiceImpl() {

@@ -100,6 +100,10 @@ public:
     Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
     std::set<std::string> teamPeers(const std::string& authorId) override;
     void setQuestCatalog(Json catalog) override;
+    void setCloudStorage(Json config, bool useKeychain) override;
+    // Starts every active backup schedule whose time has come (also run by a timer).
+    void runDueBackups();
+    struct BackupWork;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -232,6 +236,13 @@ private:
     void registerIllustrations();
     void registerCoverComposition();
     void registerAiTools();
+    void registerCloudBackup();
+    struct CloudBackup;
+    std::shared_ptr<CloudBackup> cloud_;
+    Json connectionStatus(const StoredRecord& connection) const;
+    Json callAs(const Session& session, const std::string& endpoint, const std::string& method, const Json& args);
+    std::shared_ptr<BackupWork> prepareBackup(const StoredRecord& schedule, const Session& session);
+    Json recordBackupRun(const StoredRecord& schedule, const Json& worked, bool manual, std::int64_t startedAt);
     // 403 AiDisabledException when the caller turned AI off.
     void requireAiEnabled(const Call& call) const;
     void add(const std::string& endpoint, const std::string& method, Handler handler);

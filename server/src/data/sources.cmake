@@ -24,6 +24,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/access_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/account_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/admin_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cloud_backup_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comic_book_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cover_composition_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/creative_review_methods.cpp
@@ -68,6 +69,7 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_world_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_cloud_backup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_ai_tools_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_color_scheme_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_notifications_test.cpp

@@ -12,3 +12,4 @@ list(APPEND APP_SOURCES
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/update_service_test.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/cloud_backup_oauth/sources.cmake)

@@ -1,6 +1,7 @@
 #include "features/settings/settings_section.h"
 
 #include "features/settings/api_keys_card.h"
+#include "features/settings/backup_settings_card.h"
 #include "features/settings/appearance_pickers.h"
 #include "features/settings/color_scheme_dialogs.h"
 #include "features/settings/settings_theme.h"
@@ -226,7 +227,14 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
                            "at all."),
             body));
     }
-    // The backups card belongs to the backups feature; the keys card shows while AI is on.
+    // The keys card shows while AI is on, below the backups card.
+    auto* backupsCard = new SectionCard(
+        QStringLiteral("Automatic Backups"),
+        QStringLiteral("Connect a cloud storage account (Google Drive, Dropbox, or OneDrive) and schedule automatic "
+                       "project backups to a folder inside it. Backups run on the server, so they happen even when the "
+                       "app is closed."),
+        new BackupSettingsCard(container_));
+    backupsCard->setObjectName(QStringLiteral("settingsCard"));
     keysCard_ = new SectionCard(
         QStringLiteral("AI API Keys"),
         QStringLiteral("Add your own keys for the AI platforms to power the generator tools with your account. Keys "
@@ -235,7 +243,7 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         new ApiKeysSettingsCard(container_));
     keysCard_->setObjectName(QStringLiteral("settingsCard"));
     keysCard_->hide();
-    layout_ = new SettingsResponsiveLayout(std::move(primary), {keysCard_}, page_);
+    layout_ = new SettingsResponsiveLayout(std::move(primary), {backupsCard, keysCard_}, page_);
     column->addWidget(layout_);
     column->addStretch(1);
 
