@@ -4,7 +4,7 @@
 Usage: compare.py BUILD_DIR [NODE_MODULES_PARENT] [--runs N]
 Fair as far as it goes: both sides parse all of the script and render a document of it, timed as
 whole processes from start to exit (tessarine-script-convert to PDF, which paginates and draws
-every page; a node program with fountain-js writing its HTML), and in memory (our parse and Final
+every page, and to Final Draft XML; a node program with fountain-js writing its HTML), and in memory (our parse and Final
 Draft XML beside fountain-js's parse with HTML, warmed up). The outputs differ (PDF or Final
 Draft here, HTML there), so the rows say not like for like. Start-up is shown apart, each on a
 three-line script. The second folder must hold node_modules/fountain-js (npm install
@@ -64,8 +64,10 @@ def main():
               f"{memory['BM_FountainDecodeAndPaginate']:.3f} ms, decode+Final Draft "
               f"{memory['BM_FountainDecodeAndRenderFdx']:.3f} ms")
         ours = best_wall_ms([tool, script, os.path.join(tmp, "ours.pdf")], args.runs)
+        ours_fdx = best_wall_ms([tool, script, os.path.join(tmp, "ours.fdx")], args.runs)
         ours_start = best_wall_ms([tool, tiny, os.path.join(tmp, "tiny.pdf")], args.runs)
-        print(f"ours as a process (to PDF): {ours:.1f} ms, start-up {ours_start:.1f} ms")
+        print(f"ours as a process: to PDF {ours:.1f} ms, to Final Draft {ours_fdx:.1f} ms, "
+              f"start-up {ours_start:.1f} ms")
 
         node = shutil.which("node")
         package = os.path.join(args.modules, "node_modules", "fountain-js")
@@ -81,6 +83,7 @@ def main():
         else:
             print("fountain-js comparison skipped: needs node and node_modules/fountain-js in", args.modules)
         row("Fountain 120 pages to PDF / HTML, process", ours, theirs, like=False)
+        row("Fountain 120 pages to Final Draft / HTML, process", ours_fdx, theirs, like=False)
         row("Fountain start-up, three-line script, process", ours_start, theirs_start)
         row("Fountain 120 pages parse + render (FDX / HTML), in memory", memory["BM_FountainDecodeAndRenderFdx"],
             theirs_memory, like=False)

@@ -1,8 +1,8 @@
 // Fountain reading and pagination of a generated 120-page script, and its Final Draft and Word
 // files. Fair: compare.py times tessarine-script-convert (Fountain to PDF, all parsed, paginated
-// and drawn) beside fountain-js (Fountain to HTML) as whole processes, and in memory our parse
-// and Final Draft rendering beside fountain-js's parse with its HTML; the outputs differ, so
-// neither is like for like.
+// and drawn, and to Final Draft) beside fountain-js (Fountain to HTML) as whole processes, and in
+// memory our parse and Final Draft rendering beside fountain-js's parse with its HTML; the
+// outputs differ, so none of these is like for like.
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fdx_codec.h"
 #include "screenplay/fountain_codec.h"

@@ -1,6 +1,9 @@
 // Building and first painting the task board with 2,000 tasks whose descriptions are 1 KB of
-// Delta, beside a QListView over a QStandardItemModel showing the same titles and plain
-// descriptions, in the same run. The ratio of the two is reported as a counter.
+// Delta, beside three QListViews (one a status, as the board's columns) over QStandardItemModels
+// showing the same titles and plain descriptions, in the same run. The ratio of the two is
+// reported as a counter.
+// Fair: both sides read every description's plain text and lay out and paint only the cards in
+// view (the lists with uniform item sizes, Qt's way to skip measuring rows out of view).
 
 #include "features/tasks/kanban_column.h"
 #include "features/tasks/task_board_model.h"
@@ -16,6 +19,8 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QWindow>
+
+#include <memory>
 
 using namespace tessarine_studio;
 using tessarine_client::Task;
@@ -64,6 +69,7 @@ double lastBoardMs = 0;
 double lastListMs = 0;
 
 void BM_Board_Build_And_FirstPaint(benchmark::State& state) {
+    state.SetLabel("row=task board, 2,000 tasks built and painted;side=ours");
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -87,20 +93,29 @@ void BM_Board_Build_And_FirstPaint(benchmark::State& state) {
 }
 
 void BM_Anchor_QListView_Build_And_FirstPaint(benchmark::State& state) {
+    state.SetLabel("row=task board, 2,000 tasks built and painted;side=anchor");
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QStandardItemModel model;
-        for (const auto& t : tasks())
-            model.appendRow(new QStandardItem(QString::fromStdString(t.title) + QLatin1Char('\n') +
-                                              plainTextOfDescription(t.description)));
-        QListView view;
-        view.setModel(&model);
-        view.setWordWrap(true);
-        view.resize(1280, 800);
-        view.show();
-        waitExposed(view);
-        view.repaint();
+        QWidget board;
+        board.resize(1280, 800);
+        auto* layout = new QHBoxLayout(&board);
+        std::vector<std::unique_ptr<QStandardItemModel>> models;
+        for (const auto& def : taskColumns()) {
+            auto model = std::make_unique<QStandardItemModel>();
+            for (const Task* t : tasksInColumn(tasks(), def.status))
+                model->appendRow(new QStandardItem(QString::fromStdString(t->title) + QLatin1Char('\n') +
+                                                   plainTextOfDescription(t->description)));
+            auto* view = new QListView;
+            view->setModel(model.get());
+            view->setWordWrap(true);
+            view->setUniformItemSizes(true);
+            layout->addWidget(view, 1);
+            models.push_back(std::move(model));
+        }
+        board.show();
+        waitExposed(board);
+        board.repaint();
         lastListMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(lastListMs / 1000.0);
     }
