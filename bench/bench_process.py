@@ -8,17 +8,21 @@ import subprocess
 import time
 
 
-def wall_ms(command, env=None, cwd=None):
+def wall_ms(command, env=None, cwd=None, ok=(0,)):
+    """`ok`: the exit codes that are no failure (1 is "nothing found" for rg and grep)."""
     start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
-    return (time.perf_counter() - start) * 1000.0
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
+    elapsed = (time.perf_counter() - start) * 1000.0
+    if done.returncode not in ok:
+        raise subprocess.CalledProcessError(done.returncode, command)
+    return elapsed
 
 
-def best_wall_ms(command, runs=3, env=None, cwd=None, warm=True):
+def best_wall_ms(command, runs=3, env=None, cwd=None, warm=True, ok=(0,)):
     """The fastest of `runs` runs, after one unmeasured run that fills the file cache."""
     if warm:
-        wall_ms(command, env, cwd)
-    return min(wall_ms(command, env, cwd) for _ in range(runs))
+        wall_ms(command, env, cwd, ok)
+    return min(wall_ms(command, env, cwd, ok) for _ in range(runs))
 
 
 def row(work, ours_ms, anchor_ms, like=True):

@@ -58,8 +58,9 @@ def main():
 
         def processes(query, where):
             ours = best_wall_ms([tool, where, query], args.runs)
-            theirs = best_wall_ms([rg, "-c", "-F", "-i", "--", query, where], args.runs) if rg else None
-            plain = best_wall_ms([grep, "-rc", "-F", "-i", "--", query, where], args.runs) if grep else None
+            found = (0, 1)  # 1: nothing found
+            theirs = best_wall_ms([rg, "-c", "-F", "-i", "--", query, where], args.runs, ok=found) if rg else None
+            plain = best_wall_ms([grep, "-rc", "-F", "-i", "--", query, where], args.runs, ok=found) if grep else None
             return ours, theirs, plain
 
         print(f"{'chars':>5} {'query':<14} {'keystroke':>9} {'ours ms':>8} {'rg ms':>8} {'grep ms':>8}"
