@@ -2,8 +2,9 @@
 // Delta, beside three QListViews (one a status, as the board's columns) over QStandardItemModels
 // showing the same titles and plain descriptions, in the same run. The ratio of the two is
 // reported as a counter.
-// Fair: both sides read every description's plain text and lay out and paint only the cards in
-// view (the lists with uniform item sizes, Qt's way to skip measuring rows out of view).
+// Fair: both sides read every description's plain text, measure every card of their column (the
+// board to know its height, the lists to place their rows) and paint only the cards in view; a
+// list row holds the title and as much of the description as a card shows (two lines of it).
 
 #include "features/tasks/kanban_column.h"
 #include "features/tasks/task_board_model.h"
@@ -28,6 +29,8 @@ using tessarine_client::Task;
 namespace {
 
 constexpr int kTasks = 2000;
+// About the characters of two card lines at the board's column width.
+constexpr int kCardShows = 140;
 
 std::vector<Task> makeTasks() {
     static const char* statuses[] = {"todo", "in_progress", "completed"};
@@ -105,11 +108,10 @@ void BM_Anchor_QListView_Build_And_FirstPaint(benchmark::State& state) {
             auto model = std::make_unique<QStandardItemModel>();
             for (const Task* t : tasksInColumn(tasks(), def.status))
                 model->appendRow(new QStandardItem(QString::fromStdString(t->title) + QLatin1Char('\n') +
-                                                   plainTextOfDescription(t->description)));
+                                                   plainTextOfDescription(t->description).left(kCardShows)));
             auto* view = new QListView;
             view->setModel(model.get());
             view->setWordWrap(true);
-            view->setUniformItemSizes(true);
             layout->addWidget(view, 1);
             models.push_back(std::move(model));
         }
