@@ -1,7 +1,10 @@
 // EPUB and DOCX of a 150,000-word book (60 chapters of 5 scenes, styled runs, footnotes, parts and
 // matter pages), and of a 1,000,000-word one to show the cost grows in step with the text.
-// `--markdown=PATH` also writes the 150,000-word book as one Markdown file, for the comparison
-// script (compare_pandoc.py).
+// Fair: compare_pandoc.py runs tessarine-book-export on this book's file and pandoc on the same
+// book as Markdown, each a whole process from start to exit; the figures here are in memory only.
+// `--markdown=PATH` writes the 150,000-word book as one Markdown file and `--book-json=PATH` as
+// the book file the command-line program reads.
+#include "bench_book_file.h"
 #include "book/book_file.h"
 #include "docx/docx_generator.h"
 #include "epub/epub_generator.h"
@@ -111,11 +114,13 @@ EpubInput epubOf(const BookExportInput& in) {
 }
 
 void BM_Epub(benchmark::State& state, const BookExportInput& (*book)()) {
+    state.SetLabel(book == book150k ? "row=EPUB 150,000 words, in memory;side=ours;like=no" : "");
     const EpubInput in = epubOf(book());
     for (auto _ : state) benchmark::DoNotOptimize(EpubGenerator::generate(in));
 }
 
 void BM_Docx(benchmark::State& state, const BookExportInput& (*book)()) {
+    state.SetLabel(book == book150k ? "row=DOCX 150,000 words, in memory;side=ours;like=no" : "");
     const BookExportInput& in = book();
     for (auto _ : state) benchmark::DoNotOptimize(DocxGenerator::generate(in));
 }
@@ -133,6 +138,12 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--markdown=", 11) == 0) {
             QFile f(QString::fromLocal8Bit(argv[i] + 11));
             if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::fromStdString(bookAsMarkdown(book150k()))) < 0)
+                return 1;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--book-json=", 12) == 0) {
+            if (!bench_book_file::write(QString::fromLocal8Bit(argv[i] + 12),
+                                        bench_book_file::bookFileJson(book150k(), "fantasy")))
                 return 1;
             continue;
         }

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""The book export beside pandoc: the same 150,000-word book to EPUB and DOCX.
+"""The book export beside pandoc: the same 150,000-word book to EPUB and DOCX, both as processes.
 
-Runs bench_book_export (which also writes the book as one Markdown file), then pandoc on that file
-to epub3 and docx, and prints the times and the ratios. pandoc (Debian) is a benchmark need only.
+Fair: tessarine-book-export reads the book file and pandoc the same book as Markdown; each is a
+whole process from start to exit writing the EPUB or DOCX, as a user runs it (best of RUNS runs).
+Start-up is shown apart: each program on a one-paragraph book. The in-memory figures of
+bench_book_export are printed too, with no anchor: pandoc has no library to call in memory.
+pandoc (Debian) is a benchmark need only.
+
+usage: compare_pandoc.py [--build DIR] [--runs N]
 """
 import argparse
 import json
@@ -11,17 +16,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from bench_process import best_wall_ms, row  # noqa: E402
 
-def best_of(runs, command):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = (time.perf_counter() - start) * 1000
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+TINY_BOOK = {"book": {"title": "Tiny"},
+             "chapters": [{"title": "One", "scenes": [{"content": [{"insert": "A short line.\n"}]}]}]}
+TINY_MARKDOWN = "---\ntitle: Tiny\nlang: en\n---\n\n# One\n\nA short line.\n"
 
 
 def main():
@@ -30,21 +31,43 @@ def main():
     parser.add_argument('--runs', type=int, default=3)
     args = parser.parse_args()
     bench = os.path.join(args.build, 'bench', 'bench_book_export')
+    tool = os.path.join(args.build, 'tessarine_export', 'tessarine-book-export')
     pandoc = shutil.which('pandoc')
     with tempfile.TemporaryDirectory() as tmp:
         md = os.path.join(tmp, 'book.md')
-        out = subprocess.run([bench, f'--markdown={md}', '--benchmark_filter=words150k',
+        book = os.path.join(tmp, 'book.json')
+        out = subprocess.run([bench, f'--markdown={md}', f'--book-json={book}', '--benchmark_filter=words150k',
                               '--benchmark_format=json', '--benchmark_min_time=0.5'],
                              check=True, capture_output=True, text=True).stdout
-        ours = {b['name'].split('/')[0]: b['real_time'] for b in json.loads(out)['benchmarks']}
-        print(f"ours:   EPUB {ours['BM_Epub']:.1f} ms   DOCX {ours['BM_Docx']:.1f} ms")
-        if not pandoc:
+        memory = {b['name'].split('/')[0]: b['real_time'] for b in json.loads(out)['benchmarks']}
+        print(f"ours in memory: EPUB {memory['BM_Epub']:.1f} ms   DOCX {memory['BM_Docx']:.1f} ms")
+        with open(os.path.join(tmp, 'tiny.json'), 'w') as f:
+            json.dump(TINY_BOOK, f)
+        with open(os.path.join(tmp, 'tiny.md'), 'w') as f:
+            f.write(TINY_MARKDOWN)
+
+        ours = {}
+        for kind in ('epub', 'docx'):
+            ours[kind] = best_wall_ms([tool, book, os.path.join(tmp, f'ours.{kind}')], args.runs)
+        ours['start'] = best_wall_ms([tool, os.path.join(tmp, 'tiny.json'), os.path.join(tmp, 'tiny.epub')], args.runs)
+        print(f"ours as a process: EPUB {ours['epub']:.1f} ms   DOCX {ours['docx']:.1f} ms   "
+              f"start-up {ours['start']:.1f} ms")
+        theirs = {}
+        if pandoc:
+            for kind, to in (('epub', 'epub3'), ('docx', 'docx')):
+                theirs[kind] = best_wall_ms([pandoc, md, '-t', to, '-o', os.path.join(tmp, f'pandoc.{kind}')],
+                                            args.runs)
+            theirs['start'] = best_wall_ms([pandoc, os.path.join(tmp, 'tiny.md'), '-t', 'epub3', '-o',
+                                            os.path.join(tmp, 'tiny-pandoc.epub')], args.runs)
+            print(f"pandoc:            EPUB {theirs['epub']:.1f} ms   DOCX {theirs['docx']:.1f} ms   "
+                  f"start-up {theirs['start']:.1f} ms")
+            print(f"pandoc / ours:     EPUB {theirs['epub'] / ours['epub']:.1f}x   "
+                  f"DOCX {theirs['docx'] / ours['docx']:.1f}x")
+        else:
             print('pandoc is not installed: no comparison')
-            return 0
-        p_epub = best_of(args.runs, [pandoc, md, '-t', 'epub3', '-o', os.path.join(tmp, 'b.epub')])
-        p_docx = best_of(args.runs, [pandoc, md, '-t', 'docx', '-o', os.path.join(tmp, 'b.docx')])
-        print(f'pandoc: EPUB {p_epub:.1f} ms   DOCX {p_docx:.1f} ms')
-        print(f"ratio:  EPUB {p_epub / ours['BM_Epub']:.1f}x   DOCX {p_docx / ours['BM_Docx']:.1f}x faster")
+        row('EPUB 150,000 words, process', ours['epub'], theirs.get('epub'))
+        row('DOCX 150,000 words, process', ours['docx'], theirs.get('docx'))
+        row('book export start-up, one-paragraph EPUB, process', ours['start'], theirs.get('start'))
     return 0
 
 

@@ -1,8 +1,14 @@
 // The prose PDF of a print book: a 300-page 6 × 9 novel (about 75,000 words, drop caps,
 // footnotes) and a 1,000,000-word one. With BOOK_PDF_DUMP=<file> it also writes the 300-page
-// book's chapters as JSON, so compare.py can give LibreOffice the same text.
+// book's chapters as JSON, so compare.py can give LibreOffice the same text, and with
+// BOOK_PDF_BOOK_FILE=<file> the same book as tessarine-book-export's book file.
+// Fair: compare.py times tessarine-book-export on that file and LibreOffice converting a DOCX of
+// the same text, both whole processes from start to exit, and each one's start-up apart; the
+// figures here are in memory only.
+#include "bench_book_file.h"
 #include "format/book_format_settings.h"
 #include "pdf/font_bytes_loader.h"
+#include "protocol/definitions/book_format.h"
 #include "prose_pdf/pdf_generator.h"
 
 #include <QFile>
@@ -93,19 +99,33 @@ BenchBook makeBook(int totalWords, int chapterCount) {
     return b;
 }
 
+// The saved format record, as the book file carries it.
+nlohmann::ordered_json printSixByNineRecord() {
+    return {{"authorId", "00000000-0000-4000-8000-00000000a001"},
+            {"name", "Print 6 x 9"},
+            {"trimSize", "6x9"},
+            {"mirrorMargins", true},
+            {"marginInsidePt", 90.0},
+            {"marginOutsidePt", 54.0},
+            {"runningHeaderEnabled", true},
+            {"pageNumberPosition", "footerOuter"},
+            {"frontMatterRomanNumerals", true},
+            {"dropCapEnabled", true},
+            {"baseFontSizePt", 10.5},
+            {"lineHeight", 1.3}};
+}
+
 BookFormatSettings printSixByNine() {
-    BookFormatSettings f;
-    f.trimSize = TrimSize::s6x9;
-    f.mirrorMargins = true;
-    f.marginInsidePt = 90;
-    f.marginOutsidePt = 54;
-    f.runningHeaderEnabled = true;
-    f.pageNumberPosition = PageNumberPosition::footerOuter;
-    f.frontMatterRomanNumerals = true;
-    f.dropCapEnabled = true;
-    f.baseFontSizePt = 10.5;
-    f.lineHeight = 1.3;
-    return f;
+    return BookFormatSettings::fromBookFormat(BookFormat::fromJson(printSixByNineRecord()));
+}
+
+bool writeBookFile(const QString& path, const BenchBook& b) {
+    BookExportInput in;
+    in.author = "Bench Author";
+    in.book = b.book;
+    in.chapters = b.chapters;
+    in.sceneContents = b.contents;
+    return bench_book_file::write(path, bench_book_file::bookFileJson(in, "classicFiction", printSixByNineRecord()));
 }
 
 const RootBundleFontLoader& fonts() {
@@ -136,7 +156,10 @@ void run(benchmark::State& state, int words, int chapters) {
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_PrintBook300Pages(benchmark::State& state) { run(state, 75000, 24); }
+void BM_PrintBook300Pages(benchmark::State& state) {
+    state.SetLabel("row=PDF 300 pages, in memory;side=ours;like=no");
+    run(state, 75000, 24);
+}
 BENCHMARK(BM_PrintBook300Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MillionWordBook(benchmark::State& state) { run(state, 1000000, 120); }
@@ -151,6 +174,9 @@ int main(int argc, char** argv) {
         QFile f(dump);
         if (f.open(QIODevice::WriteOnly))
             f.write(QJsonDocument(makeBook(75000, 24).dump).toJson(QJsonDocument::Compact));
+    }
+    if (const QString file = qEnvironmentVariable("BOOK_PDF_BOOK_FILE"); !file.isEmpty()) {
+        if (!writeBookFile(file, makeBook(75000, 24))) return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Times the 300-page print book to PDF here and LibreOffice converting a DOCX of the same text.
+"""The 300-page print book to PDF here and LibreOffice converting a DOCX of the same text.
 
 Usage: compare.py [BUILD_DIR]   (default build/release)
-The DOCX is written here from the bench's own book (same chapters, scenes, paragraphs and notes,
-6 x 9 inches with mirrored margins, Liberation Serif 10.5 pt). Without soffice the comparison is
-skipped with a message. Goal: at least 5 times faster than soffice and under 1.5 s.
+Fair: `tessarine-book-export BOOK.json OUT.pdf` and `soffice --headless --convert-to pdf` are
+each timed as a whole process from start to exit (best of two runs, LibreOffice's profile made
+beforehand), and each one's start-up apart on a one-paragraph book, since LibreOffice's start-up
+is most of its time. The DOCX is written here from the bench's own book (same chapters, scenes,
+paragraphs and notes, 6 x 9 inches with mirrored margins, Liberation Serif 10.5 pt). Without
+soffice its side is left empty. Goal: at least 5 times faster than soffice and under 1.5 s.
 """
 import json
 import os
@@ -12,12 +15,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 from xml.sax.saxutils import escape
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from bench_process import best_wall_ms, row  # noqa: E402
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
 bench = os.path.join(build, "bench", "bench_book_pdf")
+tool = os.path.join(build, "tessarine_export", "tessarine-book-export")
+TINY_BOOK = {"book": {"title": "Tiny"},
+             "chapters": [{"title": "One", "scenes": [{"content": [{"insert": "A short line.\n"}]}]}]}
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 
@@ -70,36 +78,49 @@ def write_docx(book, path):
 
 with tempfile.TemporaryDirectory() as tmp:
     dump = os.path.join(tmp, "book.json")
-    env = dict(os.environ, BOOK_PDF_DUMP=dump, QT_QPA_PLATFORM="offscreen")
+    book_file = os.path.join(tmp, "book-file.json")
+    env = dict(os.environ, BOOK_PDF_DUMP=dump, BOOK_PDF_BOOK_FILE=book_file, QT_QPA_PLATFORM="offscreen")
     out = subprocess.run([bench, "--benchmark_format=json"], check=True, capture_output=True, text=True, env=env).stdout
     results = {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
-    ours = results["BM_PrintBook300Pages"]
+    memory = results["BM_PrintBook300Pages"]
     million = results["BM_MillionWordBook"]
-    ours_s = ours["real_time"] / 1000
-    print(f"ours: {int(ours['pages'])} pages, {int(ours['words'])} words in {ours_s:.3f} s")
-    print(f"ours: 1,000,000 words, {int(million['pages'])} pages in {million['real_time'] / 1000:.2f} s, "
+    print(f"ours in memory: {int(memory['pages'])} pages, {int(memory['words'])} words in "
+          f"{memory['real_time']:.1f} ms")
+    print(f"ours in memory: 1,000,000 words, {int(million['pages'])} pages in {million['real_time'] / 1000:.2f} s, "
           f"peak RSS {million['peak_rss_MB']:.0f} MB")
+    tiny_file = os.path.join(tmp, "tiny.json")
+    with open(tiny_file, "w") as f:
+        json.dump(TINY_BOOK, f)
+    ours_ms = best_wall_ms([tool, book_file, os.path.join(tmp, "ours.pdf")], 2)
+    ours_start = best_wall_ms([tool, tiny_file, os.path.join(tmp, "tiny-ours.pdf")], 2)
+    pages = subprocess.run(["pdfinfo", os.path.join(tmp, "ours.pdf")], capture_output=True, text=True).stdout
+    pages = next((l.split()[-1] for l in pages.splitlines() if l.startswith("Pages:")), "?")
+    print(f"ours as a process: {pages} pages in {ours_ms:.1f} ms, start-up {ours_start:.1f} ms")
 
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
-    if not soffice:
+    theirs_ms = theirs_start = None
+    if soffice:
+        with open(dump) as f:
+            book = json.load(f)
+        docx = os.path.join(tmp, "book.docx")
+        write_docx(book, docx)
+        tiny_docx = os.path.join(tmp, "tiny.docx")
+        write_docx([{"title": "One", "scenes": [[{"text": "A short line.", "note": ""}]]}], tiny_docx)
+        profile = "file://" + os.path.join(tmp, "lo-profile")
+        convert = [soffice, f"-env:UserInstallation={profile}", "--headless", "--convert-to", "pdf", "--outdir", tmp]
+        # The first run makes the profile; it is not timed.
+        theirs_ms = best_wall_ms(convert + [docx], 2)
+        theirs_start = best_wall_ms(convert + [tiny_docx], 2)
+        pages = subprocess.run(["pdfinfo", os.path.join(tmp, "book.pdf")], capture_output=True, text=True).stdout
+        pages = next((l.split()[-1] for l in pages.splitlines() if l.startswith("Pages:")), "?")
+        print(f"soffice: {pages} pages in {theirs_ms:.1f} ms, start-up {theirs_start:.1f} ms")
+        ratio = theirs_ms / ours_ms
+        print(f"soffice / ours: {ratio:.1f}x (goal >= 5x and under 1.5 s: "
+              f"{'met' if ratio >= 5 and ours_ms < 1500 else 'NOT met'}); "
+              f"less each one's start-up: {(theirs_ms - theirs_start) / max(ours_ms - ours_start, 1e-3):.1f}x")
+    else:
         print("soffice not found: LibreOffice comparison skipped")
-        sys.exit(0)
-    with open(dump) as f:
-        book = json.load(f)
-    docx = os.path.join(tmp, "book.docx")
-    write_docx(book, docx)
-    profile = "file://" + os.path.join(tmp, "lo-profile")
-    cmd = [soffice, f"-env:UserInstallation={profile}", "--headless", "--convert-to", "pdf", "--outdir", tmp, docx]
-    subprocess.run(cmd, check=True, capture_output=True)  # first run creates the profile
-    times = []
-    for _ in range(2):
-        start = time.monotonic()
-        subprocess.run(cmd, check=True, capture_output=True)
-        times.append(time.monotonic() - start)
-    theirs = min(times)
-    pages = subprocess.run(["pdfinfo", os.path.join(tmp, "book.pdf")], capture_output=True, text=True).stdout
-    pages = next((l.split()[-1] for l in pages.splitlines() if l.startswith("Pages:")), "?")
-    print(f"soffice: {pages} pages in {theirs:.3f} s")
-    ratio = theirs / ours_s
-    print(f"ratio: {ratio:.1f}x faster (goal >= 5x and under 1.5 s: "
-          f"{'met' if ratio >= 5 and ours_s < 1.5 else 'NOT met'})")
+    row("PDF 300 pages, process", ours_ms, theirs_ms)
+    row("PDF start-up, one-paragraph book, process", ours_start, theirs_start)
+    row("PDF 300 pages less each one's start-up, process", ours_ms - ours_start,
+        None if theirs_ms is None else theirs_ms - theirs_start)

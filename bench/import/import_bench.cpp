@@ -1,6 +1,9 @@
 // The Word reader on a generated 150,000-word manuscript written the way Word writes (revision
 // ids, fonts and sizes on every run, proofing marks, bookmarks), and the Markdown and RTF readers
 // on large inputs. compare.py runs the Word case beside pandoc on the same file.
+// Fair: compare.py times tessarine-import-dump and `pandoc -f docx -t json` on the same file,
+// each a whole process reading the document and writing all of its text as JSON; the in-memory
+// figures here have no anchor (pandoc has no library to call in memory).
 #include "features/import/readers/delta_text.h"
 #include "features/import/readers/docx_parser.h"
 #include "features/import/readers/markdown_parser.h"
@@ -43,15 +46,15 @@ QByteArray heading(const QByteArray& style, const QByteArray& text) {
            text + "</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>";
 }
 
-// 30 chapters of 5 scenes of 10 paragraphs of 100 words: 150,000 words.
-QByteArray manuscriptDocx() {
+// Chapters of scenes of paragraphs of 100 words; 30 × 5 × 10 is 150,000 words.
+QByteArray manuscriptDocx(int chapters, int scenes, int paragraphs) {
     QRandomGenerator rng(150000);
     QByteArray body;
-    for (int c = 1; c <= 30; ++c) {
+    for (int c = 1; c <= chapters; ++c) {
         body += heading("Heading1", "Chapter " + QByteArray::number(c));
-        for (int s = 1; s <= 5; ++s) {
+        for (int s = 1; s <= scenes; ++s) {
             body += heading("Heading2", "Scene " + QByteArray::number(s));
-            for (int p = 0; p < 10; ++p) {
+            for (int p = 0; p < paragraphs; ++p) {
                 body +=
                     "<w:p w:rsidR=\"00A1B2C3\" w:rsidRDefault=\"00A1B2C3\" w:rsidP=\"00D4E5F6\"><w:pPr><w:spacing "
                     "w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/><w:ind w:firstLine=\"720\"/><w:jc "
@@ -107,11 +110,12 @@ QByteArray manuscriptDocx() {
 }
 
 const QByteArray& docx() {
-    static const QByteArray bytes = manuscriptDocx();
+    static const QByteArray bytes = manuscriptDocx(30, 5, 10);
     return bytes;
 }
 
 void BM_DocxParseAndCount(benchmark::State& state) {
+    state.SetLabel("row=DOCX import 150,000 words, in memory;side=ours;like=no");
     const QByteArray& bytes = docx();
     qint64 words = 0;
     for (auto _ : state) {
@@ -176,11 +180,13 @@ BENCHMARK(BM_DecodeLongParagraphAnchor)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --write FILE: save the generated manuscript for the comparison with pandoc.
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    // --write FILE: save the generated manuscript for the comparison with pandoc; --write-tiny
+    // FILE: one paragraph of it, for the programs' start-up.
+    const bool tiny = argc == 3 && std::strcmp(argv[1], "--write-tiny") == 0;
+    if (tiny || (argc == 3 && std::strcmp(argv[1], "--write") == 0)) {
         QFile out(QString::fromLocal8Bit(argv[2]));
         if (!out.open(QIODevice::WriteOnly)) return 1;
-        out.write(docx());
+        out.write(tiny ? manuscriptDocx(1, 1, 1) : docx());
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,9 @@
 // The manuscript search on a 300,000-word project of 3,000 scenes: the index built from the
 // scenes' cached contents, and one keystroke's search for queries of 1 to 12 characters.
 // compare_rg.py runs it beside rg and grep over the same texts (written with --export DIR).
+// Fair: there, tessarine-manuscript-search and rg each run as a whole process over the same
+// files, our index built inside the time; these in-memory figures (index built once, as in the
+// studio) have no anchor of their own.
 #include "features/writing_rail/manuscript_search.h"
 
 #include "core/local/cache_store.h"

@@ -1,7 +1,9 @@
 // One offline rename in the cached project tree of a large manuscript: 10,000 scenes in 500
 // chapters (about 5 MB of JSON), read, patched and written back by the write facade, with its
 // queue entry. Beside it, the same file loaded, patched and written by one python3 script, timed
-// inside the script (interpreter start-up excluded); its figure is the counter python_ms.
+// inside the script (interpreter start-up excluded).
+// Fair: both sides read the tree file, rename one scene and replace the file with a synced new
+// one before the clock stops (ours waits for the cache's writer thread to have done so).
 
 #include "core/local/cache_keys.h"
 #include "core/local/cache_store.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,7 +68,7 @@ Json largeTree() {
 }
 
 const char* kPython = R"PY(
-import json, sys, time
+import json, os, sys, time
 path, target = sys.argv[1], sys.argv[2]
 start = time.perf_counter()
 with open(path, encoding="utf-8") as f:
@@ -80,8 +83,11 @@ def walk(node):
         for v in node:
             walk(v)
 walk(tree)
-with open(path, "w", encoding="utf-8") as f:
+with open(path + ".tmp", "w", encoding="utf-8") as f:
     json.dump(tree, f, ensure_ascii=False, separators=(",", ":"))
+    f.flush()
+    os.fsync(f.fileno())
+os.replace(path + ".tmp", path)
 print((time.perf_counter() - start) * 1000)
 )PY";
 
@@ -103,29 +109,46 @@ void BM_OfflineRenameInLargeTree(benchmark::State& state) {
     });
     container.read(connectivityProvider);
     QCoreApplication::processEvents();
+    store->drain();
+    state.SetLabel("row=offline scene rename, 5 MB tree written;side=ours");
     int n = 0;
     for (auto _ : state) {
-        // Offline the write never waits: the task has ended when the call returns.
+        // Offline the write never waits: the task has ended when the call returns; the file is
+        // on disk once the writer has drained.
         auto task = ProjectActions::renameScene(container, UuidValue::parse(sceneId(n++ % 10000)), "Renamed");
         if (!task.isReady()) state.SkipWithError("the offline rename waited");
+        store->drain();
     }
     if (store->get(CK::currentProject(kAuthor))->find("Renamed") == std::string::npos)
         state.SkipWithError("the tree was not patched");
     state.counters["tree_MB"] = static_cast<double>(tree.size()) / 1e6;
-
-    // The same work in one python3 script, on the same file.
-    const QString file = dir.filePath(QStringLiteral("python_tree.json"));
-    store->put("python_tree.json", tree);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(kPython),
-                  store->directory() + QLatin1Char('/') + CacheStore::fileNameFor("python_tree.json"),
-                  QString::fromStdString(sceneId(4242))});
-    if (python.waitForFinished(120000) && python.exitCode() == 0)
-        state.counters["python_ms"] = python.readAllStandardOutput().trimmed().toDouble();
-    (void)file;
 }
 BENCHMARK(BM_OfflineRenameInLargeTree)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same work in one python3 script on the same tree, timed by the script itself.
+void BM_Anchor_PythonRenameInLargeTree(benchmark::State& state) {
+    state.SetLabel("row=offline scene rename, 5 MB tree written;side=anchor");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("python_tree.json"));
+    QFile out(file);
+    const std::string tree = dumpJson(largeTree());
+    if (!out.open(QIODevice::WriteOnly) || out.write(tree.data(), qint64(tree.size())) != qint64(tree.size())) {
+        state.SkipWithError("cannot write the tree");
+        return;
+    }
+    out.close();
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPython), file,
+                                                 QString::fromStdString(sceneId(4242))});
+        if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+            state.SkipWithError("python3 failed");
+            return;
+        }
+        state.SetIterationTime(python.readAllStandardOutput().trimmed().toDouble() / 1000.0);
+    }
+}
+BENCHMARK(BM_Anchor_PythonRenameInLargeTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

@@ -1,8 +1,12 @@
 // Auto-layout of a 5,000-node tree beside libgvc's radial engine ("twopi") and its layered one
 // ("dot") on the same tree, in process; 60 layers of two cross-linked nodes plus a 300-node
-// cycle; and the push-apart after expanding a 1,000-node branch of the 5,000-node map, beside
-// the plain every-pair walk it replaces; and one frame of a node drag in that map, painted, with
-// the whole map in view and at the scale the canvas opens with.
+// cycle; the push-apart after expanding a 1,000-node branch of the 5,000-node map; and one frame
+// of a node drag in that map, painted, with the whole map in view and at the scale the canvas
+// opens with.
+// Fair as far as it goes: both sides place every node of the same tree in memory, but the
+// layouts differ (ours radial with boxes sized to their text, twopi its own rings), so the row
+// says not like for like. The every-pair push-apart is our own earlier walk, kept to show what
+// the grid saves; it is no anchor and stays out of the table.
 
 #include "features/mind_map/mind_map_canvas_view.h"
 #include "features/mind_map/mind_map_layout.h"
@@ -57,6 +61,7 @@ MindMapContent crossLinkedWithCycle() {
 }
 
 void BM_AutoLayoutTree(benchmark::State& state) {
+    state.SetLabel("row=mind map layout, 5,000-node tree (twopi);side=ours;like=no");
     const MindMapContent tree = randomTree(5000);
     for (auto _ : state) benchmark::DoNotOptimize(mindMapAutoLayout(tree));
 }
@@ -78,7 +83,10 @@ void graphvizLayout(benchmark::State& state, const char* engine) {
     }
     gvFreeContext(gvc);
 }
-void BM_GraphvizTwopi(benchmark::State& state) { graphvizLayout(state, "twopi"); }
+void BM_GraphvizTwopi(benchmark::State& state) {
+    state.SetLabel("row=mind map layout, 5,000-node tree (twopi);side=anchor;like=no");
+    graphvizLayout(state, "twopi");
+}
 BENCHMARK(BM_GraphvizTwopi)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_GraphvizDot(benchmark::State& state) { graphvizLayout(state, "dot"); }
 BENCHMARK(BM_GraphvizDot)->Unit(benchmark::kMillisecond)->Iterations(1);

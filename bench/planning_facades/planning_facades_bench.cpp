@@ -2,7 +2,9 @@
 // (about 6 MB): the list read, every record decoded, one replaced and encoded, and the list
 // written back with the other records as they were stored.
 // The anchor, in the same run, parses the same text with QJsonDocument, changes one name and
-// writes it back; the ratio is the patch's cost over that plain JSON round trip. Two more
+// writes it back with QSaveFile; the ratio is the patch's cost over that plain JSON round trip.
+// Fair: both sides have the new file synced and renamed into place before the clock stops (ours
+// waits for the cache's writer thread). Two more
 // figures: the same update through the facade (patch, queue append, invalidation) and an
 // offline folder deletion's raw purge of a 5,000-note list.
 
@@ -99,6 +101,7 @@ Fixture& fixture() {
 }
 
 void BM_QJsonDocumentParseChangeWrite(benchmark::State& state) {
+    state.SetLabel("row=offline world node update, 6 MB list written;side=anchor");
     auto& f = fixture();
     const QByteArray bytes = QByteArray::fromStdString(f.nodesText);
     const QString path = f.dir.path() + QStringLiteral("/anchor.json");
@@ -118,13 +121,16 @@ void BM_QJsonDocumentParseChangeWrite(benchmark::State& state) {
 BENCHMARK(BM_QJsonDocumentParseChangeWrite)->Unit(benchmark::kMillisecond);
 
 void BM_OfflineWorldNodePatch(benchmark::State& state) {
+    state.SetLabel("row=offline world node update, 6 MB list written;side=ours");
     auto& f = fixture();
+    f.store->drain();
     int n = 0;
     for (auto _ : state) {
         Json changed = worldNode(kNodes / 2);
         changed["name"] = "Edited " + std::to_string(n++);
         world_cache::patchRecordList<WorldNode>(*f.store, CK::worldNodes(kProject), "world nodes",
                                                 world_cache::ListChange::update(std::move(changed)));
+        f.store->drain();
     }
 }
 BENCHMARK(BM_OfflineWorldNodePatch)->Unit(benchmark::kMillisecond);
@@ -141,6 +147,7 @@ void BM_OfflineUpdateThroughTheFacade(benchmark::State& state) {
     for (auto _ : state) {
         edited.name = "Facade " + std::to_string(n++);
         tessarine_testing::waitForTask(WorldBuilderActions::updateNode(container, edited));
+        f.store->drain();
     }
 }
 BENCHMARK(BM_OfflineUpdateThroughTheFacade)->Unit(benchmark::kMillisecond);

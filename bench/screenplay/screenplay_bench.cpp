@@ -1,5 +1,8 @@
-// Fountain reading and pagination of a generated 120-page script. compare.py runs this beside
-// a JavaScript Fountain parser on the same file.
+// Fountain reading and pagination of a generated 120-page script, and its Final Draft and Word
+// files. Fair: compare.py times tessarine-script-convert (Fountain to PDF, all parsed, paginated
+// and drawn, and to Final Draft) beside fountain-js (Fountain to HTML) as whole processes, and in
+// memory our parse and Final Draft rendering beside fountain-js's parse with its HTML; the
+// outputs differ, so none of these is like for like.
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fdx_codec.h"
 #include "screenplay/fountain_codec.h"
@@ -73,6 +76,15 @@ void BM_FountainDecodeAndPaginate(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_FountainDecodeAndPaginate)->Unit(benchmark::kMillisecond);
+
+// Parsed and rendered as a document again: the in-memory counterpart of fountain-js's parse
+// with its HTML.
+void BM_FountainDecodeAndRenderFdx(benchmark::State& state) {
+    const QString& text = scriptText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FdxCodec::encodeWithWarnings(FountainCodec::decode(text), QStringLiteral("Bench")));
+}
+BENCHMARK(BM_FountainDecodeAndRenderFdx)->Unit(benchmark::kMillisecond);
 
 void BM_FountainEncode(benchmark::State& state) {
     const ScriptDocument doc = FountainCodec::decode(scriptText());

@@ -1,6 +1,10 @@
 // Building and first painting the task board with 2,000 tasks whose descriptions are 1 KB of
-// Delta, beside a QListView over a QStandardItemModel showing the same titles and plain
-// descriptions, in the same run. The ratio of the two is reported as a counter.
+// Delta, beside three QListViews (one a status, as the board's columns) over QStandardItemModels
+// showing the same titles and plain descriptions, in the same run. The ratio of the two is
+// reported as a counter.
+// Fair: both sides read every description's plain text, measure every card of their column (the
+// board to know its height, the lists to place their rows) and paint only the cards in view; a
+// list row holds the title and as much of the description as a card shows (two lines of it).
 
 #include "features/tasks/kanban_column.h"
 #include "features/tasks/task_board_model.h"
@@ -17,12 +21,16 @@
 #include <QStandardItemModel>
 #include <QWindow>
 
+#include <memory>
+
 using namespace tessarine_studio;
 using tessarine_client::Task;
 
 namespace {
 
 constexpr int kTasks = 2000;
+// About the characters of two card lines at the board's column width.
+constexpr int kCardShows = 140;
 
 std::vector<Task> makeTasks() {
     static const char* statuses[] = {"todo", "in_progress", "completed"};
@@ -64,6 +72,7 @@ double lastBoardMs = 0;
 double lastListMs = 0;
 
 void BM_Board_Build_And_FirstPaint(benchmark::State& state) {
+    state.SetLabel("row=task board, 2,000 tasks built and painted;side=ours");
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -87,20 +96,28 @@ void BM_Board_Build_And_FirstPaint(benchmark::State& state) {
 }
 
 void BM_Anchor_QListView_Build_And_FirstPaint(benchmark::State& state) {
+    state.SetLabel("row=task board, 2,000 tasks built and painted;side=anchor");
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QStandardItemModel model;
-        for (const auto& t : tasks())
-            model.appendRow(new QStandardItem(QString::fromStdString(t.title) + QLatin1Char('\n') +
-                                              plainTextOfDescription(t.description)));
-        QListView view;
-        view.setModel(&model);
-        view.setWordWrap(true);
-        view.resize(1280, 800);
-        view.show();
-        waitExposed(view);
-        view.repaint();
+        QWidget board;
+        board.resize(1280, 800);
+        auto* layout = new QHBoxLayout(&board);
+        std::vector<std::unique_ptr<QStandardItemModel>> models;
+        for (const auto& def : taskColumns()) {
+            auto model = std::make_unique<QStandardItemModel>();
+            for (const Task* t : tasksInColumn(tasks(), def.status))
+                model->appendRow(new QStandardItem(QString::fromStdString(t->title) + QLatin1Char('\n') +
+                                                   plainTextOfDescription(t->description).left(kCardShows)));
+            auto* view = new QListView;
+            view->setModel(model.get());
+            view->setWordWrap(true);
+            layout->addWidget(view, 1);
+            models.push_back(std::move(model));
+        }
+        board.show();
+        waitExposed(board);
+        board.repaint();
         lastListMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(lastListMs / 1000.0);
     }

@@ -4,6 +4,7 @@
 // and the docking widgets), first show (window shown and painted). The anchor is what Qt offers
 // for the same job: QMainWindow::restoreState over 30 dock widgets tabified in four areas,
 // created, restored, shown and painted the same way.
+// Fair: each side's window is built, restored, shown, painted and torn down inside the timing.
 
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
@@ -111,6 +112,7 @@ void BM_Workspace_Parse(benchmark::State& state) {
 }
 
 void BM_Workspace_RestoreBuildShow(benchmark::State& state) {
+    state.SetLabel("row=workspace of 30 tabs restored, shown and closed;side=ours");
     int groups = 0;
     for (auto _ : state) {
         WorkspaceController controller{WorkspaceLayoutStore(stored().prefs.get(), benchKinds())};
@@ -123,9 +125,6 @@ void BM_Workspace_RestoreBuildShow(benchmark::State& state) {
         window.show();
         window.repaint();
         groups = area->groupCount();
-        state.PauseTiming();
-        delete area;
-        state.ResumeTiming();
     }
     state.counters["groups"] = groups;
     state.counters["tabs"] = kTabs;
@@ -157,6 +156,7 @@ QByteArray anchorState() {
 }
 
 void BM_Anchor_QMainWindowRestoreState(benchmark::State& state) {
+    state.SetLabel("row=workspace of 30 tabs restored, shown and closed;side=anchor");
     const QByteArray saved = anchorState();
     for (auto _ : state) {
         QMainWindow window;

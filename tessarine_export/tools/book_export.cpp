@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using namespace tessarine_export;
 
@@ -75,12 +76,19 @@ std::optional<QByteArray> sideFile(const nlohmann::ordered_json& root, const cha
     return bytes;
 }
 
+// The PDF lays out text with the GUI font machinery (no window is ever shown); the other
+// formats start faster without it.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    if (argc != 3 || QFileInfo(QString::fromLocal8Bit(argv[2])).suffix().toLower() != u"pdf")
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The PDF lays out text with the GUI font machinery; no window is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const auto app = makeApplication(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kHelp, stdout);
         return 0;
