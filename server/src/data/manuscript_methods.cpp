@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <set>
+#include <unordered_map>
+
 namespace tessarine_server::data {
 
 using tessarine_client::DateTime;
@@ -649,33 +652,100 @@ void DataServiceImpl::registerManuscript() {
     });
 
     // ---- search ----
+    // The author's own projects and what they hold, and the books shared with the author (under
+    // their own project); each hit with the path to it, "Project › Book › Chapter".
     add("search", "search", [this, ownProjects](Call& c) {
         const auto query = QString::fromStdString(c.text("query")).trimmed();
         Json out = Json::array();
         if (query.isEmpty()) return out;
-        static const std::vector<std::pair<const char*, const char*>> kSearched = {
-            {"Project", "name"},       {"Book", "title"},    {"Chapter", "title"}, {"Scene", "title"},
-            {"Plot", "name"},          {"Note", "name"},     {"MindMap", "name"},  {"Timeline", "name"},
-            {"ResearchBoard", "name"}, {"WorldNode", "name"}};
+        struct Searched {
+            const char* className;
+            const char* field;
+            const char* resultType;
+        };
+        static const std::vector<Searched> kSearched = {
+            {"Project", "name", "project"},
+            {"Book", "title", "book"},
+            {"Chapter", "title", "chapter"},
+            {"Scene", "title", "scene"},
+            {"Plot", "name", "plot"},
+            {"Note", "name", "note"},
+            {"MindMap", "name", "mindMap"},
+            {"Timeline", "name", "timeline"},
+            {"ResearchBoard", "name", "researchBoard"},
+            {"WorldNode", "name", "worldNode"},
+            {"PictureBookDocument", "title", "pictureBook"},
+            {"ComicBookDocument", "title", "comicBook"},
+            {"ScreenplayDocument", "title", "screenplayDocument"},
+        };
         std::set<std::string> projects;
         for (const auto& p : ownProjects(c.session)) projects.insert(p.id);
+        std::set<std::string> sharedBooks;
+        for (const auto& r : store_.listBy("BookCollaborator", "profileId", c.author()))
+            if (r.body.contains("acceptedAt") && !r.body.at("acceptedAt").is_null())
+                sharedBooks.insert(r.body.value("bookId", std::string()));
         auto matches = [&](const std::string& text) {
             return QString::fromStdString(text).contains(query, Qt::CaseInsensitive);
         };
-        for (const auto& [className, field] : kSearched) {
-            for (const auto& r : store_.listByClass(className)) {
-                if (!projects.contains(r.projectId)) continue;
+
+        // The names along the way, read once: projects, books, drafts (to their book), chapters.
+        std::unordered_map<std::string, std::string> names;
+        std::unordered_map<std::string, std::string> parentOf;  // chapter → draft → book
+        auto keep = [&](const StoredRecord& r, const char* nameField, const char* parentField) {
+            if (nameField) names[r.id] = r.body.value(nameField, std::string());
+            if (parentField) parentOf[r.id] = r.body.value(parentField, std::string());
+        };
+        auto crumbs = [&](std::vector<std::string> ids) {
+            std::string path;
+            for (const auto& id : ids) {
+                const auto name = names.find(id);
+                if (name == names.end()) continue;
+                if (!path.empty()) path += " \u203a ";
+                path += name->second;
+            }
+            return path;
+        };
+        auto parent = [&](const std::string& id) {
+            const auto found = parentOf.find(id);
+            return found == parentOf.end() ? std::string() : found->second;
+        };
+
+        for (const auto& [className, field, resultType] : kSearched) {
+            const std::string_view kind(className);
+            const bool project = kind == "Project";
+            const bool book = kind == "Book";
+            const bool chapter = kind == "Chapter";
+            const bool scene = kind == "Scene";
+            auto listed = store_.listByClass(className);
+            // Drafts come between books and chapters.
+            if (chapter)
+                for (const auto& d : store_.listByClass("Draft")) keep(d, nullptr, "bookId");
+            for (const auto& r : listed) {
+                const bool shared = book && sharedBooks.contains(r.id);
+                if (!projects.contains(r.projectId) && !shared) continue;
+                if (project) keep(r, "name", nullptr);
+                if (book) keep(r, "title", nullptr);
+                if (chapter) keep(r, "title", "draftId");
                 const auto title = r.body.value(field, std::string());
-                const bool inText = std::string_view(className) == "Scene" && [&] {
+                const bool inText = scene && [&] {
                     auto text = store_.sceneText(r.id);
                     return text && matches(text->content);
                 }();
                 if (!matches(title) && !inText) continue;
-                Json hit = {{"__className__", "SearchResult"},     {"id", r.id},
-                            {"resultType", lowerFirst(className)}, {"title", title},
-                            {"sectionHint", "workspace"},          {"projectId", r.projectId}};
-                if (auto project = store_.get(r.projectId); project && r.className != "Project")
-                    hit["breadcrumb"] = project->body.value("name", std::string());
+                Json hit = {{"__className__", "SearchResult"}, {"id", r.id},
+                            {"resultType", resultType},        {"title", title},
+                            {"sectionHint", "workspace"},      {"projectId", r.projectId}};
+                std::string path;
+                if (chapter) path = crumbs({r.projectId, parent(r.body.value("draftId", std::string()))});
+                else if (scene) {
+                    const auto chapterId = r.body.value("chapterId", std::string());
+                    path = crumbs({r.projectId, parent(parent(chapterId)), chapterId});
+                } else if (!project) {
+                    if (shared && !names.contains(r.projectId))
+                        if (auto owner = store_.get(r.projectId)) keep(*owner, "name", nullptr);
+                    path = crumbs({r.projectId});
+                }
+                if (!path.empty()) hit["breadcrumb"] = path;
                 out.push_back(std::move(hit));
             }
         }
