@@ -76,15 +76,20 @@ protected:
     }
 
     QWidget* window() { return studio->window(); }
-    PowerBarOverlay* overlay() { return window()->findChild<PowerBarOverlay*>(); }
-    bool closed() { return overlay() == nullptr || overlay()->isClosed(); }
+    // The palette shown now (one closed a moment ago may still wait for its deletion).
+    PowerBarOverlay* overlay() {
+        for (auto* o : window()->findChildren<PowerBarOverlay*>())
+            if (!o->isClosed()) return o;
+        return nullptr;
+    }
+    bool closed() { return overlay() == nullptr && !mainScreenOf(*studio)->isPowerBarOpen(); }
 
     // Presses the keys on the studio's window and waits for the palette. Use with ASSERT_NO_FATAL_FAILURE.
     void openWith(int key, Qt::KeyboardModifiers mods) {
         ASSERT_TRUE(waitUntil([&] { return closed(); }));
         QTest::keyClick(window(), Qt::Key(key), mods);
-        ASSERT_TRUE(waitUntil([&] { return overlay() && !overlay()->isClosed() && overlay()->isVisible(); }));
-        ASSERT_TRUE(overlay()->searchField()->hasFocus());
+        ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return overlay()->searchField()->hasFocus(); }));
     }
     void open() { openWith(Qt::Key_Space, Qt::ControlModifier); }
     void type(const QString& text) { QTest::keyClicks(overlay()->searchField(), text); }
@@ -133,6 +138,7 @@ protected:
 TEST_F(CommandPaletteE2E, KeysCommandsSearchAndHitsAsAnAuthorUsesThem) {
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::turnAiOn(*studio));
     ASSERT_TRUE(container().read(questsEnabledProvider));
+    ASSERT_TRUE(tessarine_testing::activateForKeys(window()));
 
     // Both keys open it: every command but the moderator queue, and the hint.
     ASSERT_NO_FATAL_FAILURE(open());
@@ -144,14 +150,13 @@ TEST_F(CommandPaletteE2E, KeysCommandsSearchAndHitsAsAnAuthorUsesThem) {
     shot("palette_empty");
     press(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
-    ASSERT_TRUE(waitUntil([&] { return !mainScreenOf(*studio)->isPowerBarOpen(); }));
 
     ASSERT_NO_FATAL_FAILURE(openWith(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_EQ(rows().size(), 44);
     press(Qt::Key_Return);
     TessarineDialog* newProject = dialog(QStringLiteral("New Project"));
     ASSERT_TRUE(newProject);
-    EXPECT_TRUE(closed());
+    EXPECT_EQ(overlay(), nullptr);
     tessarine_testing::click(newProject->findChild<QAbstractButton*>(QStringLiteral("cancelButton")));
     ASSERT_TRUE(waitUntil([&] { return !openDialogTitled(window(), QStringLiteral("New Project")); }));
 

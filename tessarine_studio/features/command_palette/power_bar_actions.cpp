@@ -191,18 +191,25 @@ QCoro::Task<void> openHelp(QWidget* context, ProviderContainer& c) {
     co_await std::move(showing);
 }
 
-// The project of a hit among the author's own and the team's, waiting for the lists once.
+// The project of a hit among the author's own and the team's. A project the lists do not hold
+// yet (made elsewhere since they loaded) is looked for again once they have been read afresh.
 QCoro::Task<std::optional<Project>> knownProject(ProviderContainer& c, Id projectId) {
-    for (const auto* provider : {&projectListProvider, &teamSharedProjectsProvider}) {
-        std::vector<Project> list;
-        try {
-            auto reading = c.read(provider->future());
-            list = co_await std::move(reading);
-        } catch (...) {
-            continue;  // a list that cannot load holds nothing to switch to
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            c.invalidate(projectListProvider);
+            c.invalidate(teamSharedProjectsProvider);
         }
-        for (const Project& p : list)
-            if (p.id == projectId) co_return p;
+        for (const auto* provider : {&projectListProvider, &teamSharedProjectsProvider}) {
+            std::vector<Project> list;
+            try {
+                auto reading = c.read(provider->future());
+                list = co_await std::move(reading);
+            } catch (...) {
+                continue;  // a list that cannot load holds nothing to switch to
+            }
+            for (const Project& p : list)
+                if (p.id == projectId) co_return p;
+        }
     }
     co_return std::nullopt;
 }

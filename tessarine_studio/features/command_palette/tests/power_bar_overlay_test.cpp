@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -109,6 +110,11 @@ TEST_F(PowerBarOverlayTest, OpensEmptyAndFocusedWithEveryAvailableCommandAndTheH
     EXPECT_TRUE(rows(overlay).contains(QStringLiteral("Go to Moderator Queue")));
     EXPECT_EQ(overlay->list()->height(), 7 * PowerBarOverlay::kRowHeight);
     EXPECT_LE(overlay->card()->width(), PowerBarOverlay::kMaxCardWidth);
+    // The scrim darkens what lies under it, outside the card as well.
+    window->setStyleSheet(QStringLiteral("background: white;"));
+    window->setAutoFillBackground(true);
+    const QImage shot = window->grab().toImage();
+    EXPECT_LT(qGray(shot.pixel(10, window->height() - 10)), 160);
 
     QTest::keyClicks(overlay->searchField(), QStringLiteral("go to"));
     EXPECT_FALSE(overlay->hint()->isVisible());
