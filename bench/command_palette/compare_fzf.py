@@ -50,9 +50,12 @@ def main():
     bench = os.path.join(args.build, "bench", "bench_command_palette")
     typed = subprocess.run([bench, "--typed"], check=True, capture_output=True, text=True).stdout.rstrip("\n")
     results = bench_results(bench)
-    keystrokes_ms, entry = results["BM_PaletteKeystroke"]
+    def find(prefix):
+        return next(v for k, v in results.items() if k.split("/")[0] == prefix)
+
+    keystrokes_ms, entry = find("BM_PaletteKeystroke")
     per_key = keystrokes_ms / entry["keystrokes"]
-    search_ms, search = results["BM_ServerSearch"]
+    search_ms, search = find("BM_ServerSearch")
     print(f"palette keystroke, {int(entry['rows'])} rows held: {per_key:.3f} ms (goal < 16 ms)")
     print(f"server search, 10,000 titled records and 2,000 scenes: {search_ms:.1f} ms for "
           f"{int(search['hits'])} hits (goal < 100 ms)")

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -689,25 +690,28 @@ void DataServiceImpl::registerManuscript() {
         };
 
         // The names along the way, read once: projects, books, drafts (to their book), chapters.
-        std::unordered_map<std::string, std::string> names;
+        // Records are read as the few fields the search needs, without decoding their documents.
+        std::unordered_map<std::string, QString> names;
         std::unordered_map<std::string, std::string> parentOf;  // chapter → draft → book
-        auto keep = [&](const StoredRecord& r, const char* nameField, const char* parentField) {
-            if (nameField) names[r.id] = r.body.value(nameField, std::string());
-            if (parentField) parentOf[r.id] = r.body.value(parentField, std::string());
-        };
-        auto crumbs = [&](std::vector<std::string> ids) {
-            std::string path;
+        auto crumbs = [&](const std::vector<std::string>& ids) {
+            QString path;
             for (const auto& id : ids) {
                 const auto name = names.find(id);
                 if (name == names.end()) continue;
-                if (!path.empty()) path += " \u203a ";
+                if (!path.isEmpty()) path += QStringLiteral(" \u203a ");
                 path += name->second;
             }
-            return path;
+            return path.toStdString();
         };
         auto parent = [&](const std::string& id) {
             const auto found = parentOf.find(id);
             return found == parentOf.end() ? std::string() : found->second;
+        };
+        std::optional<std::unordered_map<std::string, std::string>> sceneTexts;
+        auto textMatches = [&](const std::string& sceneId) {
+            if (!sceneTexts) sceneTexts = store_.sceneTexts();
+            const auto text = sceneTexts->find(sceneId);
+            return text != sceneTexts->end() && matches(text->second);
         };
 
         for (const auto& [className, field, resultType] : kSearched) {
@@ -716,33 +720,31 @@ void DataServiceImpl::registerManuscript() {
             const bool book = kind == "Book";
             const bool chapter = kind == "Chapter";
             const bool scene = kind == "Scene";
-            auto listed = store_.listByClass(className);
             // Drafts come between books and chapters.
             if (chapter)
-                for (const auto& d : store_.listByClass("Draft")) keep(d, nullptr, "bookId");
-            for (const auto& r : listed) {
+                for (const auto& d : store_.listFields("Draft", {"bookId"})) parentOf[d.id] = d.fields[0].toStdString();
+            std::vector<std::string> wanted{field};
+            if (chapter) wanted.push_back("draftId");
+            if (scene) wanted.push_back("chapterId");
+            for (const auto& r : store_.listFields(className, wanted)) {
                 const bool shared = book && sharedBooks.contains(r.id);
                 if (!projects.contains(r.projectId) && !shared) continue;
-                if (project) keep(r, "name", nullptr);
-                if (book) keep(r, "title", nullptr);
-                if (chapter) keep(r, "title", "draftId");
-                const auto title = r.body.value(field, std::string());
-                const bool inText = scene && [&] {
-                    auto text = store_.sceneText(r.id);
-                    return text && matches(text->content);
-                }();
-                if (!matches(title) && !inText) continue;
+                const QString& title = r.fields[0];
+                if (project || book || chapter) names[r.id] = title;
+                if (chapter) parentOf[r.id] = r.fields[1].toStdString();
+                if (!title.contains(query, Qt::CaseInsensitive) && !(scene && textMatches(r.id))) continue;
                 Json hit = {{"__className__", "SearchResult"}, {"id", r.id},
-                            {"resultType", resultType},        {"title", title},
+                            {"resultType", resultType},        {"title", title.toStdString()},
                             {"sectionHint", "workspace"},      {"projectId", r.projectId}};
                 std::string path;
-                if (chapter) path = crumbs({r.projectId, parent(r.body.value("draftId", std::string()))});
+                if (chapter) path = crumbs({r.projectId, parent(r.fields[1].toStdString())});
                 else if (scene) {
-                    const auto chapterId = r.body.value("chapterId", std::string());
+                    const auto chapterId = r.fields[1].toStdString();
                     path = crumbs({r.projectId, parent(parent(chapterId)), chapterId});
                 } else if (!project) {
                     if (shared && !names.contains(r.projectId))
-                        if (auto owner = store_.get(r.projectId)) keep(*owner, "name", nullptr);
+                        if (auto owner = store_.get(r.projectId))
+                            names[r.projectId] = QString::fromStdString(owner->body.value("name", std::string()));
                     path = crumbs({r.projectId});
                 }
                 if (!path.empty()) hit["breadcrumb"] = path;

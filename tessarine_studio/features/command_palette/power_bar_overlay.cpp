@@ -209,7 +209,12 @@ PowerBarOverlay::PowerBarOverlay(ProviderContainer& container, QWidget* host)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"
+                                        " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                                        " QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                                        " QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                        " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                             .arg(TessarineColors::deepSlate.name()));
     list_->viewport()->setCursor(Qt::PointingHandCursor);
     list_->viewport()->setAutoFillBackground(false);
     column->addWidget(list_);
