@@ -3,6 +3,8 @@
 
 #include "data_test_support.h"
 
+#include <map>
+
 namespace tessarine_server::testing {
 namespace {
 
@@ -123,6 +125,72 @@ TEST_F(ManuscriptTest, SearchFindsTitlesAndSceneTextOfTheAuthorOnly) {
     EXPECT_EQ(hits[0].at("title"), "Beacon of Salt");
     EXPECT_EQ(hits[0].at("resultType"), "book");
     EXPECT_TRUE(call(alice, "search", "search", {{"authorId", alice.authorId}, {"query", "zebra"}}).empty());
+}
+
+// Visual books and screenplays are found too, each hit with the path to it, and a book shared
+// with the author under the project it belongs to (its owner's).
+TEST_F(ManuscriptTest, SearchFindsVisualBooksScreenplaysAndSharedBooksWithTheirPaths) {
+    const auto projectId = createProject(alice, "Lighthouse");
+    const auto bookId = createBook(alice, projectId, "Harbour Book").at("id").get<std::string>();
+    const auto draftId =
+        call(alice, "projects", "getDraftsForBook", {{"bookId", bookId}}).at(0).at("id").get<std::string>();
+    const Json chapter =
+        call(alice, "projects", "createChapter",
+             {{"req", {{"draftId", draftId}, {"title", "Harbour Nights"}, {"skipInitialScene", true}, {"partId", nullptr}}}});
+    call(alice, "projects", "createScene",
+         {{"req", {{"chapterId", chapter.at("id")}, {"name", "Harbour Dawn"}, {"notes", nullptr}}}});
+    const char* kNow = "2026-03-01T10:00:00.000Z";
+    call(alice, "pictureBook", "createDocument",
+         {{"document", {{"__className__", "PictureBookDocument"}, {"projectId", projectId}, {"title", "Harbour Moon"},
+                        {"trimWidthPt", 576.0}, {"trimHeightPt", 576.0}, {"createdAt", kNow}}}});
+    call(alice, "comicBook", "createDocument",
+         {{"document", {{"projectId", projectId}, {"title", "Harbour Comics"}, {"trimWidthPt", 477.0},
+                        {"trimHeightPt", 738.0}, {"bleedPt", 9.0}, {"createdAt", kNow}}}});
+    call(alice, "screenplay", "createDocument", {{"projectId", projectId}, {"title", "Harbour Pilot"}, {"now", kNow}});
+
+    // Bob's book, shared with Alice once she accepts.
+    const auto bobsProject = createProject(bob, "Bob's Coast");
+    const auto bobsBook = createBook(bob, bobsProject, "Harbour of Bob").at("id").get<std::string>();
+    const Json invite = call(bob, "collaborator", "inviteCollaborator",
+                             {{"bookId", bobsBook}, {"identifier", "alice@example.org"}, {"role", "editor"}});
+
+    auto search = [&] {
+        const Json hits = call(alice, "search", "search", {{"authorId", alice.authorId}, {"query", "harbour"}});
+        expectDecodes(hits, "List<SearchResult>");
+        std::map<std::string, std::pair<std::string, Json>> byTitle;  // title → type, hit
+        for (const auto& h : hits) byTitle[h.at("title").get<std::string>()] = {h.at("resultType"), h};
+        return byTitle;
+    };
+    auto hits = search();
+    EXPECT_FALSE(hits.contains("Harbour of Bob"));  // not accepted yet
+    call(alice, "collaborator", "acceptInvite", {{"collaboratorId", invite.at("id")}});
+    hits = search();
+    const struct {
+        const char* title;
+        const char* type;
+        const char* breadcrumb;  // null: none
+        std::string projectId;
+    } cases[] = {
+        {"Harbour Book", "book", "Lighthouse", projectId},
+        {"Harbour Nights", "chapter", "Lighthouse \u203a Harbour Book", projectId},
+        {"Harbour Dawn", "scene", "Lighthouse \u203a Harbour Book \u203a Harbour Nights", projectId},
+        {"Harbour Moon", "pictureBook", "Lighthouse", projectId},
+        {"Harbour Comics", "comicBook", "Lighthouse", projectId},
+        {"Harbour Pilot", "screenplayDocument", "Lighthouse", projectId},
+        {"Harbour of Bob", "book", "Bob's Coast", bobsProject},
+    };
+    EXPECT_EQ(hits.size(), std::size(cases));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(hits.contains(c.title)) << c.title;
+        const auto& [type, hit] = hits.at(c.title);
+        EXPECT_EQ(type, c.type) << c.title;
+        EXPECT_EQ(hit.value("breadcrumb", std::string()), c.breadcrumb) << c.title;
+        EXPECT_EQ(hit.at("projectId"), c.projectId) << c.title;
+    }
+    // Bob's own search finds his book, not Alice's work.
+    const Json bobs = call(bob, "search", "search", {{"authorId", bob.authorId}, {"query", "harbour"}});
+    ASSERT_EQ(bobs.size(), 1u);
+    EXPECT_EQ(bobs[0].at("title"), "Harbour of Bob");
 }
 
 TEST_F(ManuscriptTest, WritesAnnounceTheChangedEntityOfItsProject) {

@@ -4,6 +4,7 @@
 #include "features/boards/register_boards.h"
 #include "features/collaboration/register_collaboration.h"
 #include "features/comics/register_comics.h"
+#include "features/command_palette/register_command_palette.h"
 #include "features/covers/register_covers.h"
 #include "features/dashboard/register_dashboard.h"
 #include "features/export/register_export.h"
@@ -57,6 +58,7 @@ void registerFeatures(Registries& registries) {
     registerDashboard(registries);
     registerQuests(registries);
     registerOnboarding(registries);
+    registerCommandPalette(registries);
 }
 
 namespace {

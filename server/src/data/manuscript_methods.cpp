@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <optional>
+#include <set>
+#include <unordered_map>
+
 namespace tessarine_server::data {
 
 using tessarine_client::DateTime;
@@ -649,33 +653,101 @@ void DataServiceImpl::registerManuscript() {
     });
 
     // ---- search ----
+    // The author's own projects and what they hold, and the books shared with the author (under
+    // their own project); each hit with the path to it, "Project › Book › Chapter".
     add("search", "search", [this, ownProjects](Call& c) {
         const auto query = QString::fromStdString(c.text("query")).trimmed();
         Json out = Json::array();
         if (query.isEmpty()) return out;
-        static const std::vector<std::pair<const char*, const char*>> kSearched = {
-            {"Project", "name"},       {"Book", "title"},    {"Chapter", "title"}, {"Scene", "title"},
-            {"Plot", "name"},          {"Note", "name"},     {"MindMap", "name"},  {"Timeline", "name"},
-            {"ResearchBoard", "name"}, {"WorldNode", "name"}};
+        struct Searched {
+            const char* className;
+            const char* field;
+            const char* resultType;
+        };
+        static const std::vector<Searched> kSearched = {
+            {"Project", "name", "project"},
+            {"Book", "title", "book"},
+            {"Chapter", "title", "chapter"},
+            {"Scene", "title", "scene"},
+            {"Plot", "name", "plot"},
+            {"Note", "name", "note"},
+            {"MindMap", "name", "mindMap"},
+            {"Timeline", "name", "timeline"},
+            {"ResearchBoard", "name", "researchBoard"},
+            {"WorldNode", "name", "worldNode"},
+            {"PictureBookDocument", "title", "pictureBook"},
+            {"ComicBookDocument", "title", "comicBook"},
+            {"ScreenplayDocument", "title", "screenplayDocument"},
+        };
         std::set<std::string> projects;
         for (const auto& p : ownProjects(c.session)) projects.insert(p.id);
+        std::set<std::string> sharedBooks;
+        for (const auto& r : store_.listBy("BookCollaborator", "profileId", c.author()))
+            if (r.body.contains("acceptedAt") && !r.body.at("acceptedAt").is_null())
+                sharedBooks.insert(r.body.value("bookId", std::string()));
         auto matches = [&](const std::string& text) {
             return QString::fromStdString(text).contains(query, Qt::CaseInsensitive);
         };
-        for (const auto& [className, field] : kSearched) {
-            for (const auto& r : store_.listByClass(className)) {
-                if (!projects.contains(r.projectId)) continue;
-                const auto title = r.body.value(field, std::string());
-                const bool inText = std::string_view(className) == "Scene" && [&] {
-                    auto text = store_.sceneText(r.id);
-                    return text && matches(text->content);
-                }();
-                if (!matches(title) && !inText) continue;
-                Json hit = {{"__className__", "SearchResult"},     {"id", r.id},
-                            {"resultType", lowerFirst(className)}, {"title", title},
-                            {"sectionHint", "workspace"},          {"projectId", r.projectId}};
-                if (auto project = store_.get(r.projectId); project && r.className != "Project")
-                    hit["breadcrumb"] = project->body.value("name", std::string());
+
+        // The names along the way, read once: projects, books, drafts (to their book), chapters.
+        // Records are read as the few fields the search needs, without decoding their documents.
+        std::unordered_map<std::string, QString> names;
+        std::unordered_map<std::string, std::string> parentOf;  // chapter → draft → book
+        auto crumbs = [&](const std::vector<std::string>& ids) {
+            QString path;
+            for (const auto& id : ids) {
+                const auto name = names.find(id);
+                if (name == names.end()) continue;
+                if (!path.isEmpty()) path += QStringLiteral(" \u203a ");
+                path += name->second;
+            }
+            return path.toStdString();
+        };
+        auto parent = [&](const std::string& id) {
+            const auto found = parentOf.find(id);
+            return found == parentOf.end() ? std::string() : found->second;
+        };
+        std::optional<std::unordered_map<std::string, std::string>> sceneTexts;
+        auto textMatches = [&](const std::string& sceneId) {
+            if (!sceneTexts) sceneTexts = store_.sceneTexts();
+            const auto text = sceneTexts->find(sceneId);
+            return text != sceneTexts->end() && matches(text->second);
+        };
+
+        for (const auto& [className, field, resultType] : kSearched) {
+            const std::string_view kind(className);
+            const bool project = kind == "Project";
+            const bool book = kind == "Book";
+            const bool chapter = kind == "Chapter";
+            const bool scene = kind == "Scene";
+            // Drafts come between books and chapters.
+            if (chapter)
+                for (const auto& d : store_.listFields("Draft", {"bookId"})) parentOf[d.id] = d.fields[0].toStdString();
+            std::vector<std::string> wanted{field};
+            if (chapter) wanted.push_back("draftId");
+            if (scene) wanted.push_back("chapterId");
+            for (const auto& r : store_.listFields(className, wanted)) {
+                const bool shared = book && sharedBooks.contains(r.id);
+                if (!projects.contains(r.projectId) && !shared) continue;
+                const QString& title = r.fields[0];
+                if (project || book || chapter) names[r.id] = title;
+                if (chapter) parentOf[r.id] = r.fields[1].toStdString();
+                if (!title.contains(query, Qt::CaseInsensitive) && !(scene && textMatches(r.id))) continue;
+                Json hit = {{"__className__", "SearchResult"}, {"id", r.id},
+                            {"resultType", resultType},        {"title", title.toStdString()},
+                            {"sectionHint", "workspace"},      {"projectId", r.projectId}};
+                std::string path;
+                if (chapter) path = crumbs({r.projectId, parent(r.fields[1].toStdString())});
+                else if (scene) {
+                    const auto chapterId = r.fields[1].toStdString();
+                    path = crumbs({r.projectId, parent(parent(chapterId)), chapterId});
+                } else if (!project) {
+                    if (shared && !names.contains(r.projectId))
+                        if (auto owner = store_.get(r.projectId))
+                            names[r.projectId] = QString::fromStdString(owner->body.value("name", std::string()));
+                    path = crumbs({r.projectId});
+                }
+                if (!path.empty()) hit["breadcrumb"] = path;
                 out.push_back(std::move(hit));
             }
         }

@@ -137,6 +137,25 @@ std::vector<StoredRecord> RecordStore::listByClass(const std::string& className)
     return readAll(query);
 }
 
+std::vector<RecordStore::FieldRow> RecordStore::listFields(const std::string& className,
+                                                           const std::vector<std::string>& fields) const {
+    QString columns;
+    for (std::size_t i = 0; i < fields.size(); ++i) columns += QStringLiteral(", json_extract(r.body, ?)");
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT r.id, r.project%1 FROM records r WHERE r.class = ? ORDER BY r.seq").arg(columns));
+    for (const auto& f : fields) query.addBindValue(QStringLiteral("$.") + q(f));
+    query.addBindValue(q(className));
+    exec(query);
+    std::vector<FieldRow> out;
+    while (query.next()) {
+        FieldRow row{query.value(0).toString().toStdString(), query.value(1).toString().toStdString(), {}};
+        row.fields.reserve(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) row.fields.push_back(query.value(int(i) + 2).toString());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 void RecordStore::put(const StoredRecord& record) {
     transaction([&] {
         auto db = QSqlDatabase::database(connection_);
@@ -187,6 +206,15 @@ bool RecordStore::remove(const std::string& id) {
         exec(rel);
         return removed;
     });
+}
+
+std::unordered_map<std::string, std::string> RecordStore::sceneTexts() const {
+    QSqlQuery query(QSqlDatabase::database(connection_));
+    query.prepare(QStringLiteral("SELECT scene_id, content FROM scene_texts"));
+    exec(query);
+    std::unordered_map<std::string, std::string> out;
+    while (query.next()) out.emplace(query.value(0).toString().toStdString(), query.value(1).toString().toStdString());
+    return out;
 }
 
 std::optional<RecordStore::SceneText> RecordStore::sceneText(const std::string& sceneId) const {

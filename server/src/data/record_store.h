@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine_server::data {
@@ -37,6 +38,14 @@ public:
                                      const std::string& value) const;
     std::vector<StoredRecord> listByOwner(const std::string& className, const std::string& owner) const;
     std::vector<StoredRecord> listByClass(const std::string& className) const;
+    // Each record of the class as its id, project and the text of the named top-level fields
+    // (empty when absent), in the order they were stored, read without decoding the documents.
+    struct FieldRow {
+        std::string id;
+        std::string projectId;
+        std::vector<QString> fields;
+    };
+    std::vector<FieldRow> listFields(const std::string& className, const std::vector<std::string>& fields) const;
     // Every other record that names `id` in one of its UUID fields.
     std::vector<StoredRecord> referencing(const std::string& id) const;
 
@@ -52,6 +61,8 @@ public:
     std::optional<SceneText> sceneText(const std::string& sceneId) const;
     void putSceneText(const std::string& sceneId, const std::string& content, const std::string& stamp);
     void removeSceneText(const std::string& sceneId);
+    // Every stored scene text by its scene's id.
+    std::unordered_map<std::string, std::string> sceneTexts() const;
 
     // Uploaded files by id, with their uploader and size, for each author's storage quota.
     void putFile(const std::string& id, const std::string& owner, qint64 bytes);

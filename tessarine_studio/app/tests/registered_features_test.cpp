@@ -39,7 +39,7 @@ const std::map<QString, QString> kExpectedOwners = {
     {QStringLiteral("projects.showExportProject"), QStringLiteral("unavailable")},
     {QStringLiteral("projects.togglePinProject"), QStringLiteral("structure")},
     {QStringLiteral("projects.deleteProject"), QStringLiteral("structure")},
-    {QStringLiteral("shell.openCommandPalette"), QStringLiteral("unavailable")},
+    {QStringLiteral("shell.openCommandPalette"), QStringLiteral("command_palette")},
     {QStringLiteral("shell.showSetupWizard"), QStringLiteral("onboarding")},
     {QStringLiteral("shell.showSupport"), QStringLiteral("unavailable")},
     {QStringLiteral("shell.showFeedback"), QStringLiteral("unavailable")},

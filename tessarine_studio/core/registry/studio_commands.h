@@ -56,8 +56,10 @@ inline constexpr Command<void(QWidget* context, ProviderContainer&, ImportSource
     "import.showImportDialog"};
 
 // Main screen and top bar.
-// Opens the command palette over the context and completes when it closes.
-inline constexpr Command<QCoro::Task<void>(QWidget* context)> openCommandPalette{"shell.openCommandPalette"};
+// Opens the command palette over the context and completes when it closes; its commands act
+// through the caller's provider scope.
+inline constexpr Command<QCoro::Task<void>(QWidget* context, ProviderContainer&)> openCommandPalette{
+    "shell.openCommandPalette"};
 // Offers the first-run setup wizard from that step, writing through the caller's provider scope;
 // true when the author completed it.
 inline constexpr Command<QCoro::Task<bool>(QWidget* context, ProviderContainer&, int step)> showSetupWizard{

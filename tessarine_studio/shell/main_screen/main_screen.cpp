@@ -288,8 +288,12 @@ QCoro::Task<void> MainScreen::closeAfterSaving() {
 
 bool MainScreen::onGlobalKey(QKeyEvent* event) {
     if (event->isAutoRepeat()) return false;
-    if (event->key() != Qt::Key_Space) return false;
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // Input methods often take Ctrl+Space for themselves, so Ctrl+Shift+P opens the palette too.
+    const bool space = event->key() == Qt::Key_Space && (mods & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool shiftP = event->key() == Qt::Key_P && (mods & Qt::ShiftModifier) &&
+                        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    if (!space && !shiftP) return false;
     if (powerBarOpen_) return false;
     if (!isVisible()) return false;
     powerBarOpen_ = true;
@@ -302,7 +306,7 @@ QCoro::Task<void> MainScreen::runPowerBar() {
     // The palette's feature may be missing: then the power bar opens nothing.
     const auto* open = registries(container_).command(commands::openCommandPalette);
     try {
-        if (open) co_await (*open)(this);
+        if (open) co_await (*open)(this, container_);
     } catch (...) {
         if (self) self->powerBarOpen_ = false;
         throw;

@@ -2,7 +2,8 @@
 
 // The one screen of the signed-in author: the top bar, the banners, the navigation rail (wide
 // windows) or drawer (narrow ones) and the content frame with the eleven sections. It owns the
-// current section and the one application-wide shortcut, Ctrl+Space for the command palette.
+// current section and the one application-wide shortcut, Ctrl+Space (or Ctrl+Shift+P) for the
+// command palette.
 
 #include "core/navigation/tessarine_section.h"
 

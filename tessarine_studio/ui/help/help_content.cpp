@@ -180,6 +180,7 @@ std::vector<HelpTopic> buildTopics() {
                section("Distraction-free writing", "Hide everything but the page while you write.",
                        steps({"Press Ctrl / ⌘ + Shift + F to enter distraction-free mode.", "Press Escape to exit."}))},
               shortcuts({{"Ctrl / ⌘ + Space", "Open the Command Palette from anywhere"},
+                         {"Ctrl / ⌘ + Shift + P", "Open the Command Palette (when an input method takes Ctrl + Space)"},
                          {"Ctrl / ⌘ + \\", "Show or hide the project tree"},
                          {"Ctrl / ⌘ + Tab", "Cycle to the next tab"},
                          {"Ctrl / ⌘ + Shift + Tab", "Cycle to the previous tab"},

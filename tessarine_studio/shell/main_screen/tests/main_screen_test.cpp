@@ -61,8 +61,8 @@ struct MainScreenFixture : ::testing::Test {
     QLineEdit* field(TessarineSection s) {
         return static_cast<QLineEdit*>(screen->contentFrame()->screenAt(contentPosition(s)));
     }
-    bool sendCtrlSpace(Qt::KeyboardModifiers mods = Qt::ControlModifier) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, mods);
+    bool sendCtrlSpace(Qt::KeyboardModifiers mods = Qt::ControlModifier, int key = Qt::Key_Space) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
         return QCoreApplication::sendEvent(screen.get(), &press) && press.isAccepted() && screen->isPowerBarOpen();
     }
 };
@@ -142,7 +142,8 @@ TEST_F(MainScreenFixture, CtrlSpaceOpensThePaletteOnceAtATime) {
     std::vector<Completer<int>> palettes;
     palettes.reserve(4);
     env.registries->addCommand(commands::openCommandPalette, QStringLiteral("test"),
-                               std::function<QCoro::Task<void>(QWidget*)>([&](QWidget*) -> QCoro::Task<void> {
+                               std::function<QCoro::Task<void>(QWidget*, ProviderContainer&)>(
+                                   [&](QWidget*, ProviderContainer&) -> QCoro::Task<void> {
                                    palettes.emplace_back();
                                    Completer<int> done = palettes.back();
                                    co_await done.task();
@@ -160,11 +161,20 @@ TEST_F(MainScreenFixture, CtrlSpaceOpensThePaletteOnceAtATime) {
     palettes.back().complete(0);
     drainEvents();
 
+    // Ctrl+Shift+P, for input methods that keep Ctrl+Space; Ctrl+P and Ctrl+Alt+Shift+P do not open it.
+    EXPECT_TRUE(sendCtrlSpace(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_P));
+    EXPECT_EQ(palettes.size(), 3u);
+    palettes.back().complete(0);
+    drainEvents();
+    EXPECT_FALSE(sendCtrlSpace(Qt::ControlModifier, Qt::Key_P));
+    EXPECT_FALSE(sendCtrlSpace(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, Qt::Key_P));
+    EXPECT_EQ(palettes.size(), 3u);
+
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QCoreApplication::sendEvent(screen.get(), &plain);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QString(), true);
     QCoreApplication::sendEvent(screen.get(), &repeat);
-    EXPECT_EQ(palettes.size(), 2u);
+    EXPECT_EQ(palettes.size(), 3u);
 }
 
 TEST_F(MainScreenFixture, SplashUntilTheProfileFirstArrives) {

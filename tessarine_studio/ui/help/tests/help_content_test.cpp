@@ -59,9 +59,12 @@ TEST(HelpContentTest, TopicByIdFallsBackToTheDashboard) {
 
 TEST(HelpContentTest, ShortcutTablesAndStepsAreExact) {
     const auto& ws = topicById(QStringLiteral("workspace"));
-    ASSERT_EQ(ws.shortcuts.size(), 32u);
-    EXPECT_EQ(ws.shortcuts[1].keys, QStringLiteral("Ctrl / ⌘ + \\"));
-    EXPECT_EQ(ws.shortcuts[10].keys, QStringLiteral("Ctrl / ⌘ + Alt + \\"));
+    ASSERT_EQ(ws.shortcuts.size(), 33u);
+    // Both keys of the command palette: input methods often keep Ctrl + Space for themselves.
+    EXPECT_EQ(ws.shortcuts[0].keys, QStringLiteral("Ctrl / ⌘ + Space"));
+    EXPECT_EQ(ws.shortcuts[1].keys, QStringLiteral("Ctrl / ⌘ + Shift + P"));
+    EXPECT_EQ(ws.shortcuts[2].keys, QStringLiteral("Ctrl / ⌘ + \\"));
+    EXPECT_EQ(ws.shortcuts[11].keys, QStringLiteral("Ctrl / ⌘ + Alt + \\"));
     EXPECT_EQ(topicById(QStringLiteral("planning")).shortcuts.size(), 10u);
     const auto& projects = topicById(QStringLiteral("projects"));
     EXPECT_EQ(projects.sections[1].steps.size(), 5);
