@@ -97,7 +97,8 @@ protected:
                 return invitee;
             case Access::Leave:
                 return invitee || level >= Level::Owner;
-            case Access::Moderator:  // nobody in this world is one
+            case Access::Moderator:  // nobody in this world is one, nor an administrator
+            case Access::Admin:
             case Access::Refused:
                 return false;
         }
