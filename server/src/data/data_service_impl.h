@@ -91,6 +91,9 @@ public:
     Json chatHistory(const Session& session, const std::string& teamId, std::size_t limit) override;
     std::set<std::string> teamPeers(const std::string& authorId) override;
     void setQuestCatalog(Json catalog) override;
+    bool addStaffReply(const std::string& ticketNumber, const std::string& text) override;
+    std::string addConsentRequest(const std::string& clientId, const std::string& resource,
+                                  const std::vector<std::string>& scopes, std::int64_t lifetimeSeconds = 600) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -202,6 +205,7 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerSupport();
     void registerDiscussion();
     void registerSocial();
     // A profile in the author directory: as others see it, with the published works and, while
