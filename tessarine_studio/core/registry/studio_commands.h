@@ -60,8 +60,8 @@ inline constexpr Command<void(QWidget* context, ProviderContainer&, ImportSource
 inline constexpr Command<QCoro::Task<void>(QWidget* context)> openCommandPalette{"shell.openCommandPalette"};
 // Offers the first-run setup wizard from that step; true when the author completed it.
 inline constexpr Command<QCoro::Task<bool>(QWidget* context, int step)> showSetupWizard{"shell.showSetupWizard"};
-inline constexpr Command<void(QWidget* context)> showSupport{"shell.showSupport"};
-inline constexpr Command<void(QWidget* context)> showFeedback{"shell.showFeedback"};
+inline constexpr Command<void(QWidget* context, ProviderContainer&)> showSupport{"shell.showSupport"};
+inline constexpr Command<void(QWidget* context, ProviderContainer&)> showFeedback{"shell.showFeedback"};
 // The notification bell of the top bars.
 inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationBell{"shell.notificationBell"};
 // Called by the main screen's render beside keepAuthorStreamsAlive: keeps the author's own
