@@ -64,7 +64,7 @@ OAuthConsentGate::~OAuthConsentGate() = default;
 bool OAuthConsentGate::showsContent() const { return stack_->currentWidget() == content_; }
 
 OAuthConsentScreen* OAuthConsentGate::consentScreen() const {
-    return flow_ && stack_->currentWidget() == flow_ ? flow_->findChild<OAuthConsentScreen*>() : nullptr;
+    return flow_ && stack_->currentWidget() == flow_ ? qobject_cast<OAuthConsentScreen*>(flow_) : nullptr;
 }
 
 QString OAuthConsentGate::messageText() const {
@@ -117,8 +117,12 @@ void OAuthConsentGate::startFlow(UuidValue id, bool impersonating) {
                for (const std::string& s : consent->scopes) scopes.append(QString::fromStdString(s));
                auto decide = [self, alive, client, id](bool approve) -> OAuthConsentScreen::Action {
                    return [self, alive, client, id, approve]() -> QCoro::Task<void> {
-                       const std::string answer = approve ? co_await client->connectorOAuth.approveConsent(id)
-                                                          : co_await client->connectorOAuth.denyConsent(id);
+                       std::string answer;
+                       if (approve) {
+                           answer = co_await client->connectorOAuth.approveConsent(id);
+                       } else {
+                           answer = co_await client->connectorOAuth.denyConsent(id);
+                       }
                        if (!alive.expired() && self->redirect_) self->redirect_(answer);
                    };
                };
