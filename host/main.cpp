@@ -7,6 +7,7 @@
 #include "app/studio_app.h"
 #include "core/local/cache_store.h"
 #include "core/platform/platform_services.h"
+#include "shell/connectors/single_instance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,16 @@ int main(int argc, char** argv) {
     // Wayland's app id: the desktop entry that gives the window its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tessarine.Studio"));
 
+    // A studio already running for this user takes the address (a connector's consent request)
+    // and this launch ends: two would share one cache and one write queue.
+    try {
+        const QString address = tessarine_studio::launchAddressFromArguments(QApplication::arguments());
+        if (tessarine_studio::handOverToRunningStudio(address)) return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessarine-studio: %s\n", e.what());
+        return 2;
+    }
+
     tessarine_studio::StudioLaunch launch;
     try {
         launch = tessarine_studio::launchStudio(QApplication::arguments());
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
     tessarine_host::HostApplication host(tessarine_studio::PlatformServiceRegistry::instance(),
                                          [&launch] { return tessarine_studio::makeStudioView(launch); });
     host.start();
+    tessarine_studio::SingleInstanceListener laterLaunches(&tessarine_studio::receiveLaunchAddress);
+    laterLaunches.listen();
     if (qEnvironmentVariableIsSet("TESSARINE_REPORT_FIRST_FRAME")) host.window()->installEventFilter(&firstFrame);
     // SIGTERM and the session ending save the open editors as closing the window does.
     tessarine_host::GracefulQuit gracefulQuit(host.window());

@@ -2,6 +2,8 @@
 //                  [--cloud-config FILE]
 // tessarine-server --data DIR add-account EMAIL [--must-change-password] [--moderator] [--admin] [--new-account-setup-step N]
 //   (password on standard input)
+// tessarine-server --data DIR staff-reply NUMBER TEXT
+// tessarine-server --data DIR add-consent-request CLIENT RESOURCE SCOPES
 
 #include "account_service.h"
 #include "server_api.h"
@@ -10,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -76,6 +79,12 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(
         QStringLiteral("add-account"),
         QStringLiteral("add-account EMAIL: create an account (password read from standard input) and exit."));
+    parser.addPositionalArgument(QStringLiteral("staff-reply"),
+                                 QStringLiteral("staff-reply NUMBER TEXT: answer a support ticket as the staff and exit."));
+    parser.addPositionalArgument(
+        QStringLiteral("add-consent-request"),
+        QStringLiteral("add-consent-request CLIENT RESOURCE SCOPES: a connector's request (scopes parted by blanks or "
+                       "commas), valid for 10 minutes; prints its id and exits."));
     parser.process(app);
 
     if (!parser.isSet(dataOption) || parser.value(dataOption).isEmpty()) return fail("--data DIR is required.", 2);
@@ -92,7 +101,33 @@ int main(int argc, char** argv) {
         return fail("--new-account-setup-step must be a whole number from 0 to 4.", 2);
 
     const QStringList positional = parser.positionalArguments();
-    const bool addAccount = !positional.isEmpty() && positional.first() == QLatin1String("add-account");
+    const QString command = positional.isEmpty() ? QString() : positional.first();
+    if (command == QLatin1String("staff-reply") || command == QLatin1String("add-consent-request")) {
+        const bool reply = command == QLatin1String("staff-reply");
+        if (positional.size() != (reply ? 3 : 4))
+            return fail(reply ? "usage: tessarine-server --data DIR staff-reply NUMBER TEXT"
+                              : "usage: tessarine-server --data DIR add-consent-request CLIENT RESOURCE SCOPES",
+                        2);
+        try {
+            auto data = tessarine_server::makeDataService(parser.value(dataOption));
+            if (reply) {
+                if (positional.at(2).trimmed().isEmpty()) return fail("staff-reply needs a text.", 2);
+                if (!data->addStaffReply(positional.at(1).toStdString(), positional.at(2).toStdString()))
+                    return fail("No ticket has the number " + positional.at(1).toStdString() + ".");
+                std::printf("replied %s\n", positional.at(1).toStdString().c_str());
+                return 0;
+            }
+            std::vector<std::string> scopes;
+            for (const QString& scope : positional.at(3).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts))
+                scopes.push_back(scope.toStdString());
+            std::printf("%s\n", data->addConsentRequest(positional.at(1).toStdString(), positional.at(2).toStdString(), scopes)
+                                     .c_str());
+            return 0;
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }
+    const bool addAccount = command == QLatin1String("add-account");
     // The password on the command line is still taken for older scripts; standard input keeps it
     // out of the process list.
     if (!positional.isEmpty() && (!addAccount || positional.size() < 2 || positional.size() > 3))

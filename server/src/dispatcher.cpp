@@ -191,7 +191,11 @@ void Dispatcher::handleLater(bool isPost, const std::string& path, const std::st
     if (!isPost && path.starts_with("/files/")) {
         const std::optional<QByteArray> file = data_.storedFile(path.substr(7));
         if (!file) return done(text(404, "No such file."));
-        return done({200, *file, imageTypeOf(*file)});
+        HttpAnswer answer{200, *file, imageTypeOf(*file)};
+        // Anything but a picture is downloaded, never shown as a page of this origin.
+        if (!answer.contentType.startsWith("image/"))
+            answer.headers = {{"Content-Disposition", "attachment"}, {"X-Content-Type-Options", "nosniff"}};
+        return done(answer);
     }
     if (!isPost) return done(handle(isPost, path, authorization, body, declaredLength, peer));
     if (std::optional<HttpAnswer> refused =

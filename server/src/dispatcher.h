@@ -17,6 +17,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tessarine_server {
 
@@ -26,6 +28,7 @@ struct HttpAnswer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
+    std::vector<std::pair<QByteArray, QByteArray>> headers;  // beyond type and length
 };
 
 // Whether JSON text nests no deeper than `limit` (brackets inside strings do not count). Deeper

@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tessarine_server {
 
@@ -39,6 +40,8 @@ private:
 // The largest file an upload takes.
 inline constexpr qint64 kMaxUploadFileBytes = 20LL * 1024 * 1024;
 inline constexpr const char* kUploadTooLarge = "The file is larger than 20 MiB. Choose a smaller file.";
+// The largest file a support ticket or feedback report takes.
+inline constexpr qint64 kMaxAttachmentBytes = 8LL * 1024 * 1024;
 
 inline constexpr qint64 kDefaultStorageQuotaBytes = 5LL * 1024 * 1024 * 1024;
 inline constexpr const char* kStorageFull =
@@ -134,6 +137,22 @@ public:
     // The authors who share a team with this one (owners and accepted members), without it.
     virtual std::set<std::string> teamPeers(const std::string& authorId) {
         (void)authorId;
+        return {};
+    }
+
+    // A reply of the support staff to the ticket of that number; false when there is none.
+    virtual bool addStaffReply(const std::string& ticketNumber, const std::string& text) {
+        (void)ticketNumber;
+        (void)text;
+        return false;
+    }
+    // A connector's pending consent request, answered by the id returned.
+    virtual std::string addConsentRequest(const std::string& clientId, const std::string& resource,
+                                          const std::vector<std::string>& scopes, std::int64_t lifetimeSeconds = 600) {
+        (void)clientId;
+        (void)resource;
+        (void)scopes;
+        (void)lifetimeSeconds;
         return {};
     }
 

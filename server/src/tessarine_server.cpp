@@ -327,6 +327,7 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(result.status) + ' ' + reasonOf(result.status) + "\r\n";
         out += "Content-Type: " + result.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(result.body.size()) + "\r\n";
+        for (const auto& [name, value] : result.headers) out += name + ": " + value + "\r\n";
         if (result.status == 405) out += "Allow: POST\r\n";
         if (close || closesLater) out += "Connection: close\r\n";
         out += "\r\n";

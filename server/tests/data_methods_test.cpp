@@ -224,7 +224,13 @@ TEST_F(MethodsTest, EveryMethodAnswersPlainArgumentsWithoutFailingInside) {
                  {"authorProfileId", alice.authorId},
                  {"moderatorId", alice.authorId},
                  {"authUserId", alice.userId},
-                 {"ownerId", alice.authorId}};
+                 {"ownerId", alice.authorId},
+                 {"ticketId", call(alice, "supportTicket", "submit",
+                                   {{"subject", "s"}, {"description", "[]"}, {"platform", "Linux"}}).at("id")},
+                 {"reportId", call(alice, "bugReport", "submit",
+                                   {{"title", "t"}, {"description", "[]"}, {"platform", "Linux"}, {"type", "bug"},
+                                    {"appVersion", "1"}}).at("id")},
+                 {"requestId", service->addConsentRequest("client", "resource", {"workspace:read"})}};
 
     int answered = 0;
     std::vector<std::string> failures;

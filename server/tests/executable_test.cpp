@@ -130,6 +130,89 @@ TEST(ExecutableTest, AddAccountReadsThePasswordFromStandardInputAndKeepsTheDataP
     EXPECT_GE(seen, 4);  // the databases, the key, the outbox and its message
 }
 
+// A signed-in call on a running server; answers status and body.
+std::pair<int, QByteArray> postCall(QNetworkAccessManager& http, int port, const QString& endpoint, const QByteArray& token,
+                                    const Json& args) {
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(endpoint)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty()) request.setRawHeader("authorization", "Bearer " + token);
+    QNetworkReply* reply = http.post(request, QByteArray::fromStdString(tessarine_client::dumpJson(args)));
+    waitUntil([&] { return reply->isFinished(); });
+    reply->deleteLater();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+TEST(ExecutableTest, StaffRepliesAndConsentRequestsComeFromTheCommandLineAndFilesDownload) {
+    QTemporaryDir dir;
+    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-account"),
+                        QStringLiteral("ana@example.org"), QStringLiteral("correct horse battery")}),
+              0);
+    QProcess server;
+    server.start(QStringLiteral(TESSARINE_SERVER_EXE), {QStringLiteral("--data"), dir.path()});
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const int port = server.readLine().trimmed().mid(5).toInt();
+    ASSERT_GT(port, 0);
+    QNetworkAccessManager http;
+    const auto [loginStatus, loginBody] = postCall(
+        http, port, QStringLiteral("emailIdp"), {},
+        Json{{"email", "ana@example.org"}, {"password", "correct horse battery"}, {"method", "login"}});
+    ASSERT_EQ(loginStatus, 200);
+    const QByteArray token = QByteArray::fromStdString(tessarine_client::parseJson(loginBody.toStdString())["token"]);
+
+    const auto [submitStatus, submitted] = postCall(
+        http, port, QStringLiteral("supportTicket"), token,
+        Json{{"method", "submit"}, {"subject", "Hi"}, {"description", "[]"}, {"platform", "Linux"}});
+    ASSERT_EQ(submitStatus, 200) << submitted.toStdString();
+    const Json ticket = tessarine_client::parseJson(submitted.toStdString());
+
+    // Staff reply by number, while the server runs; an unknown number fails.
+    QByteArray output;
+    EXPECT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("staff-reply"), QStringLiteral("T-000001"),
+                        QStringLiteral("Fixed in the next release.")}),
+              0);
+    EXPECT_NE(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("staff-reply"), QStringLiteral("T-000404"),
+                        QStringLiteral("Nobody")}),
+              0);
+    const auto [listStatus, listed] = postCall(http, port, QStringLiteral("supportTicket"), token,
+                                               Json{{"method", "listComments"}, {"ticketId", ticket["id"]}});
+    ASSERT_EQ(listStatus, 200);
+    const Json comments = tessarine_client::parseJson(listed.toStdString());
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments[0]["isStaffReply"], true);
+
+    ASSERT_EQ(runToEnd({QStringLiteral("--data"), dir.path(), QStringLiteral("add-consent-request"),
+                        QStringLiteral("llm-client"), QStringLiteral("https://example.org/mcp"),
+                        QStringLiteral("workspace:read,workspace:write workspace:delete")},
+                       &output),
+              0);
+    const QString requestId = QString::fromUtf8(output.trimmed());
+    EXPECT_FALSE(QUuid::fromString(requestId).isNull()) << output.toStdString();
+    const auto [consentStatus, consent] = postCall(http, port, QStringLiteral("connectorOAuth"), token,
+                                                   Json{{"method", "getPendingConsent"}, {"requestId", requestId.toStdString()}});
+    ASSERT_EQ(consentStatus, 200) << consent.toStdString();
+    EXPECT_EQ(tessarine_client::parseJson(consent.toStdString())["scopes"].size(), 3u);
+
+    // An attachment that is no picture is served as a download, a picture as itself.
+    for (const auto& [bytes, downloads] : {std::pair{QByteArray("<html><script>alert(1)</script>"), true},
+                                           std::pair{QByteArray("\x89PNG\r\n\x1a\n....", 12), false}}) {
+        Json list = Json::array();
+        for (char b : bytes) list.push_back(static_cast<unsigned char>(b));
+        const auto [uploadStatus, url] =
+            postCall(http, port, QStringLiteral("supportTicket"), token,
+                     Json{{"method", "uploadAttachment"}, {"fileBytes", list}, {"fileName", "a"}, {"ticketId", ticket["id"]}});
+        ASSERT_EQ(uploadStatus, 200) << url.toStdString();
+        QNetworkReply* file =
+            http.get(QNetworkRequest(QUrl(QString::fromStdString(tessarine_client::parseJson(url.toStdString()).get<std::string>()))));
+        ASSERT_TRUE(waitUntil([&] { return file->isFinished(); }));
+        EXPECT_EQ(file->readAll(), bytes);
+        EXPECT_EQ(file->rawHeader("Content-Disposition") == "attachment", downloads);
+        EXPECT_EQ(file->rawHeader("X-Content-Type-Options") == "nosniff", downloads);
+        file->deleteLater();
+    }
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
 // The server process's resident memory in bytes, from /proc; 0 when it cannot be read.
 qint64 residentBytes(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -10,6 +10,8 @@
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/errors.h"
 #include "protocol/sign_in_modules.h"
+#include "protocol/call_body.h"
+#include "protocol/wire_args.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,36 @@ TEST(ClientCall, SendsPostWithHeadersAndArgumentsInOrderMethodLastNullsKept) {
     EXPECT_EQ(r.body,
               "{\"sceneId\":\"0b6f2a52-5c3e-4d7e-9a51-2f1d8c0e4a77\",\"summary\":null,"
               "\"status\":\"draft\",\"method\":\"updateSceneSynopsis\"}");
+}
+
+TEST(ClientCall, FileBytesTravelAsAListOfNumbersWrittenFromTheBytes) {
+    LoopbackPeer peer;
+    peer.answerWith({{200, "\"ok\""}});
+    Client client(peer.address());
+    const QByteArray bytes("\x00\x09\x0a\x63\x64\xff", 6);
+    auto outcome = run(client.supportTicket.uploadAttachment(bytes, "a \"b\".bin", kScene));
+    ASSERT_FALSE(outcome.error);
+    ASSERT_EQ(peer.requests().size(), 1u);
+    EXPECT_EQ(peer.requests()[0].body,
+              "{\"fileBytes\":[0,9,10,99,100,255],\"fileName\":\"a \\\"b\\\".bin\","
+              "\"ticketId\":\"0b6f2a52-5c3e-4d7e-9a51-2f1d8c0e4a77\",\"method\":\"uploadAttachment\"}");
+}
+
+TEST(ClientCall, EveryByteValueReadsBackFromTheCallBody) {
+    // Each value once and a long run, as a large file has: the body parses to the same numbers.
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i) bytes.append(static_cast<char>(i));
+    bytes.append(QByteArray(5000, '\x07'));
+    Json::object_t args;
+    args.emplace_back("fileBytes", wire::arg(bytes));
+    args.emplace_back("empty", wire::arg(QByteArray()));
+    const QByteArray body = callBody(args, "upload");
+    const Json parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    ASSERT_EQ(parsed.at("fileBytes").size(), static_cast<std::size_t>(bytes.size()));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(parsed.at("fileBytes")[static_cast<std::size_t>(i)], static_cast<unsigned char>(bytes[i])) << i;
+    EXPECT_EQ(parsed.at("empty"), Json::array());
+    EXPECT_EQ(parsed.at("method"), "upload");
 }
 
 TEST(ClientCall, MethodWithoutParametersSendsOnlyTheMethodAndDecodesTheRecord) {

@@ -20,6 +20,7 @@
 #include "features/quests/register_quests.h"
 #include "features/workspace/register_workspace.h"
 #include "features/structure/register_structure.h"
+#include "features/support/register_support.h"
 #include "features/timeline/register_timeline.h"
 #include "features/tools/register_tools.h"
 #include "features/tasks/register_tasks.h"
@@ -59,6 +60,7 @@ void registerFeatures(Registries& registries) {
     registerQuests(registries);
     registerOnboarding(registries);
     registerCommandPalette(registries);
+    registerSupport(registries);
 }
 
 namespace {

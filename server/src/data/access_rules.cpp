@@ -52,10 +52,11 @@ const std::unordered_map<std::string_view, Access>& rules() {
     {"cloudStorage.disconnect", Access::Write},
     {"cloudStorage.listFolders", Access::Read},
     {"cloudStorage.createFolder", Access::Write},
-    // connectorOAuth
-    {"connectorOAuth.getPendingConsent", Access::Read},
-    {"connectorOAuth.approveConsent", Access::Write},
-    {"connectorOAuth.denyConsent", Access::Write},
+    // connectorOAuth: a request belongs to nobody yet; its unguessable id, expiry and single
+    // decision are checked by the methods themselves
+    {"connectorOAuth.getPendingConsent", Access::Open},
+    {"connectorOAuth.approveConsent", Access::Open},
+    {"connectorOAuth.denyConsent", Access::Open},
     // releases
     {"releases.getLatestRelease", Access::Read},
     // downloadAccess

@@ -119,6 +119,7 @@ DataServiceImpl::DataServiceImpl(const QString& dataDir)
     registerAiKeys();
     registerSharedDesigns();
     registerNotifications();
+    registerSupport();
     registerDiscussion();
     registerSocial();
     registerAdmin();

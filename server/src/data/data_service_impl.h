@@ -104,6 +104,9 @@ public:
     // Starts every active backup schedule whose time has come (also run by a timer).
     void runDueBackups();
     struct BackupWork;
+    bool addStaffReply(const std::string& ticketNumber, const std::string& text) override;
+    std::string addConsentRequest(const std::string& clientId, const std::string& resource,
+                                  const std::vector<std::string>& scopes, std::int64_t lifetimeSeconds = 600) override;
 
     using Handler = std::function<Json(Call&)>;
     // A method's long part: made on the loop from the call (its checks, reads and copies of what
@@ -216,6 +219,7 @@ private:
     // The server's secret, read when first needed (for values kept sealed at rest).
     const TokenSigner& serverSecret();
     void registerNotifications();
+    void registerSupport();
     void registerDiscussion();
     void registerAdmin();
     // The session as the call acts: an administrator's session that started viewing as another

@@ -44,6 +44,7 @@ set(SERVER_DATA_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screenplay_pdf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_design_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/social_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/team_task_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quest_methods.cpp
   ${_schema_out}
@@ -79,4 +80,5 @@ set(SERVER_DATA_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_discussion_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_social_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_admin_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../tests/data_support_test.cpp
 )

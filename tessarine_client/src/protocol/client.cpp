@@ -1,5 +1,7 @@
 #include "protocol/client.h"
 
+#include "protocol/call_body.h"
+
 #include "protocol/definitions/server_exceptions_and_greeting.h"
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/protocol.h"
@@ -48,6 +50,30 @@ bool isNetworkFailure(QNetworkReply::NetworkError error) {
 }
 
 }  // namespace
+
+QByteArray callBody(const Json::object_t& args, const std::string& method) {
+    QByteArray out;
+    out += '{';
+    auto member = [&out](const std::string& key) {
+        if (out.size() > 1) out += ',';
+        out += dumpJson(Json(key));
+        out += ':';
+    };
+    for (const auto& [key, value] : args) {
+        if (key == "method") continue;
+        member(key);
+        if (value.is_binary()) {
+            const auto& bytes = value.get_binary();
+            appendByteList(out, bytes.data(), bytes.size());
+        } else {
+            out += dumpJson(value);
+        }
+    }
+    member("method");
+    out += dumpJson(Json(method));
+    out += '}';
+    return out;
+}
 
 struct Client::Answer {
     int status = 0;
@@ -158,15 +184,7 @@ QCoro::Task<Client::Answer> Client::send(const std::string& endpoint, const std:
         header = co_await source->authHeaderValue();
     }
 
-    Json body(Json::value_t::object);
-    auto& object = body.get_ref<Json::object_t&>();
-    object.reserve(args.size() + 1);
-    for (const auto& [key, value] : args) {
-        if (key != "method") object.emplace_back(key, value);
-    }
-    object.emplace_back("method", method);
-    const std::string text = dumpJson(body);
-    const QByteArray payload(text.data(), static_cast<qsizetype>(text.size()));
+    const QByteArray payload = callBody(args, method);
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));

@@ -25,13 +25,12 @@ inline Json arg(const std::vector<std::string>& v) { return Json(v); }
 inline Json arg(const std::vector<UuidValue>& v) { return codec::encodeUuidList(v); }
 inline Json arg(const StringMap& v) { return codec::encodeStringMap(v); }
 
-// File and image bytes travel as a JSON array of integers 0..255, not as a byte buffer.
+// File and image bytes travel as a JSON array of integers 0..255. They are held as one binary
+// value, which the call body writes out as that list straight from the bytes (a JSON value per
+// byte would take some sixteen times the file's size).
 inline Json arg(const QByteArray& bytes) {
-    Json out(Json::value_t::array);
-    auto& a = out.get_ref<Json::array_t&>();
-    a.reserve(static_cast<std::size_t>(bytes.size()));
-    for (char c : bytes) a.emplace_back(static_cast<std::int64_t>(static_cast<unsigned char>(c)));
-    return out;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return Json::binary(std::vector<std::uint8_t>(data, data + bytes.size()));
 }
 
 template <typename E>

@@ -64,8 +64,8 @@ inline constexpr Command<QCoro::Task<void>(QWidget* context, ProviderContainer&)
 // true when the author completed it.
 inline constexpr Command<QCoro::Task<bool>(QWidget* context, ProviderContainer&, int step)> showSetupWizard{
     "shell.showSetupWizard"};
-inline constexpr Command<void(QWidget* context)> showSupport{"shell.showSupport"};
-inline constexpr Command<void(QWidget* context)> showFeedback{"shell.showFeedback"};
+inline constexpr Command<void(QWidget* context, ProviderContainer&)> showSupport{"shell.showSupport"};
+inline constexpr Command<void(QWidget* context, ProviderContainer&)> showFeedback{"shell.showFeedback"};
 // The notification bell of the top bars.
 inline constexpr Command<QWidget*(ProviderContainer&, QWidget* parent)> notificationBell{"shell.notificationBell"};
 // Called by the main screen's render beside keepAuthorStreamsAlive: keeps the author's own

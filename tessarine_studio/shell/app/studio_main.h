@@ -25,7 +25,13 @@ struct StudioLaunch {
     std::shared_ptr<const Registries> registries;
     // The server started for this run, when there was no configuration; it stops with the launch.
     std::shared_ptr<BundledServer> server;
+    // The application's address from "--url" (a connector's consent request); empty without one.
+    QString launchAddress;
 };
+
+// The address of "--url ADDRESS" (or "--url=ADDRESS"), empty when not given or given empty (the
+// desktop entry opened from the menu).
+QString launchAddressFromArguments(const QStringList& arguments);
 
 // Formats numbers for the locale, reads the configuration ("--config FILE", else the
 // "config.json" of the assets folder), loads the bundled fonts and opens the cache store. Without

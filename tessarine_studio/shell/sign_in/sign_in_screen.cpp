@@ -8,6 +8,7 @@
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/force_password_change_dialog.h"
 #include "shell/sign_in/sign_in_style.h"
+#include "shell/connectors/oauth_consent_gate.h"
 #include "shell/startup/startup_widgets.h"
 #include "core/providers/open_editors.h"
 #include "core/providers/presence_provider.h"
@@ -226,16 +227,20 @@ void SignInScreen::setState(bool signedIn, bool checking) {
     if (signedIn_) {
         if (!content_) {
             content_ = contentFactory_ ? contentFactory_(this) : new QWidget(this);
-            stack_->addWidget(content_);
+            // A connector's consent request is shown only to a signed-in author, in place of the
+            // content.
+            gate_ = new OAuthConsentGate(container_, content_, {}, this);
+            stack_->addWidget(gate_);
         }
-        stack_->setCurrentWidget(content_);
+        stack_->setCurrentWidget(gate_);
         return;
     }
     // The content goes with the session: nothing of the author stays behind the page. Its open
     // editors first save what they hold, or put it in the offline queue, hidden meanwhile.
     if (content_) {
-        QPointer<QWidget> leaving = content_;
+        QPointer<QWidget> leaving = gate_.data();
         content_ = nullptr;
+        gate_ = nullptr;
         stack_->removeWidget(leaving);
         leaving->hide();
         const std::shared_ptr<OpenEditors> editors = container_.read(openEditorsProvider);

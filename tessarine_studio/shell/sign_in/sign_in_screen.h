@@ -107,6 +107,7 @@ private:
     EmailSignInView* form_ = nullptr;
     QWidget* progressPage_ = nullptr;
     QPointer<QWidget> content_;
+    QPointer<QWidget> gate_;  // around the content
     MessageBar* messageBar_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

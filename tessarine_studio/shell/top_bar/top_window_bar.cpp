@@ -129,12 +129,13 @@ QLabel* lightLabel(const QString& text, int px, QWidget* parent, bool bold = fal
 // A menu entry for a command a feature provides; while none does, the entry is shown disabled
 // with "Not available yet." instead of doing nothing.
 QAction* addCommandAction(QMenu* menu, const QIcon& icon, const QString& text, QWidget* context,
-                          ProviderContainer& container, Command<void(QWidget*)> command) {
+                          ProviderContainer& container, Command<void(QWidget*, ProviderContainer&)> command) {
     QAction* action = menu->addAction(icon, text);
     if (const auto* run = registries(container).command(command)) {
         const auto call = *run;
-        QObject::connect(action, &QAction::triggered, context,
-                         [call, context] { runGuarded(QStringLiteral("TopWindowBar"), [&] { call(context); }); });
+        QObject::connect(action, &QAction::triggered, context, [call, context, &container] {
+            runGuarded(QStringLiteral("TopWindowBar"), [&] { call(context, container); });
+        });
     } else {
         action->setEnabled(false);
         action->setToolTip(QString::fromUtf8(kNotAvailableYet));
