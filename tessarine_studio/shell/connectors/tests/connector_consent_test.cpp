@@ -141,7 +141,7 @@ TEST(OAuthConsentGate, ShowsTheContentWithoutARequestAndSendsNothingWhileImperso
     EXPECT_TRUE(gate.showsContent());
 
     tessarine_client::AuthorProfile viewed;
-    container.read(impersonatedProfileProvider.notifier()).start(viewed);
+    container.read(impersonatedProfileProvider.notifier()).enter(viewed);
     container.read(launchAddressProvider.notifier())
         .set(QStringLiteral("x:/?connector_oauth_request=3f2a9c1e-7b4d-4e8a-9c2f-1a2b3c4d5e6f"));
     ASSERT_TRUE(waitUntil([&] { return !gate.showsContent(); }));

@@ -228,7 +228,7 @@ TEST_F(MainScreenFixture, TheSetupWizardOpensOnceBelowTheLastStep) {
         profile.setupStep = c.step;
         env.profile = AsyncValue<Profile>::data(profile);
         container = std::make_unique<ProviderContainer>(env.overrides());
-        if (c.impersonating) container->read(impersonatedProfileProvider.notifier()).start(profile);
+        if (c.impersonating) container->read(impersonatedProfileProvider.notifier()).enter(profile);
         screen = std::make_unique<MainScreen>(*container);
         screen->resize(1280, 800);
         screen->show();
