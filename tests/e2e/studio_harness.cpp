@@ -138,9 +138,18 @@ void chooseInCombo(QComboBox* combo, const QString& text) {
     // A drop-down takes no release for a double-click's time after it opened (a press that opened
     // it may be released over an entry): that time must really pass.
     runFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
-    const QRect item = list->visualRect(combo->model()->index(index, 0));
+    // On a busy machine the list may not be laid out yet: click only where the entry really is.
+    const QModelIndex entry = combo->model()->index(index, 0);
+    list->scrollTo(entry);
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect r = list->visualRect(entry);
+        return r.isValid() && list->viewport()->rect().contains(r.center());
+    })) << "the entry " << text.toStdString() << " is not shown in the drop-down";
+    const QRect item = list->visualRect(entry);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }))
+        << "the drop-down stayed open after a click on " << text.toStdString() << " (current row "
+        << list->currentIndex().row() << ", wanted " << index << ")";
 }
 
 void chooseInMenuOf(QWidget* opener, const QString& label) {

@@ -13,7 +13,6 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
-#include "core/providers/impersonation_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
@@ -39,25 +38,6 @@
 #include <QVBoxLayout>
 
 namespace tessarine_studio {
-
-namespace {
-
-// A card's body beside the line that stands in its place while another author is viewed.
-QWidget* withViewingAsNotice(QWidget* body, QWidget*& bodyOut, QLabel*& noticeOut) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(body);
-    noticeOut = new QLabel(QStringLiteral("Not available while viewing as another author."));
-    noticeOut->setObjectName(QStringLiteral("viewingAsNotice"));
-    noticeOut->setWordWrap(true);
-    noticeOut->hide();
-    column->addWidget(noticeOut);
-    bodyOut = body;
-    return holder;
-}
-
-}  // namespace
 
 namespace {
 
@@ -253,14 +233,14 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         QStringLiteral("Connect a cloud storage account (Google Drive, Dropbox, or OneDrive) and schedule automatic "
                        "project backups to a folder inside it. Backups run on the server, so they happen even when the "
                        "app is closed."),
-        withViewingAsNotice(new BackupSettingsCard(container_), backupsBody_, backupsNotice_));
+        new BackupSettingsCard(container_));
     backupsCard->setObjectName(QStringLiteral("settingsCard"));
     keysCard_ = new SectionCard(
         QStringLiteral("AI API Keys"),
         QStringLiteral("Add your own keys for the AI platforms to power the generator tools with your account. Keys "
                        "are stored encrypted, can be turned on or off, and you choose which platform each tool uses "
                        "below. When no key is enabled, the built-in keys are used."),
-        withViewingAsNotice(new ApiKeysSettingsCard(container_), keysBody_, keysNotice_));
+        new ApiKeysSettingsCard(container_));
     keysCard_->setObjectName(QStringLiteral("settingsCard"));
     keysCard_->hide();
     layout_ = new SettingsResponsiveLayout(std::move(primary), {backupsCard, keysCard_}, page_);
@@ -292,10 +272,6 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         spellSwitch_->setChecked(spell);
         labelsSwitch_->setChecked(labels);
         keysCard_->setVisible(ai);
-        // Keys and backups belong to the administrator's own account, not the one being viewed.
-        const bool viewingAs = ref.watch(impersonatedProfileProvider).has_value();
-        for (QWidget* body : {backupsBody_, keysBody_}) body->setVisible(!viewingAs);
-        for (QWidget* notice : {backupsNotice_, keysNotice_}) notice->setVisible(viewingAs);
         render();
     });
     updateSideMargins();

@@ -71,10 +71,6 @@ private:
     QLabel* cacheText_;
     QPushButton* clearCache_;
     QWidget* keysCard_;
-    QWidget* keysBody_ = nullptr;
-    QLabel* keysNotice_ = nullptr;
-    QWidget* backupsBody_ = nullptr;
-    QLabel* backupsNotice_ = nullptr;
     WidgetBinding* binding_;
     QColor themedAccent_;
 
