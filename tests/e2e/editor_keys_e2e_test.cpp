@@ -496,13 +496,16 @@ TEST_F(EditorKeysE2E, ScriptKeysTheEmptyPageBelowAndTheInspectorsLabels) {
 // engines typed by the X server when the daemon runs; else the same events from Qt.
 TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     ASSERT_NO_FATAL_FAILURE(makeBook({{"Arrival", "Tide"}}));
-    rte::RichEditor* scene = openScene(sceneIds[0], QStringLiteral("Arrival"));
+    // Guarded: an editor taken down under the test (a reload of the tab) is a failure, not a crash.
+    QPointer<rte::RichEditor> scene = openScene(sceneIds[0], QStringLiteral("Arrival"));
     ASSERT_TRUE(scene);
     ASSERT_NO_FATAL_FAILURE(clickInto(scene));
     press(Qt::Key_End, Qt::ControlModifier);
-    rte::RichController* c = controllerOf(sceneIds[0]);
-    ASSERT_TRUE(c);
-    const auto sceneText = [&] { return c->document().toPlainText(); };
+    ASSERT_TRUE(controllerOf(sceneIds[0]));
+    const auto sceneText = [&] {
+        rte::RichController* c = scene ? controllerOf(sceneIds[0]) : nullptr;
+        return c ? c->document().toPlainText() : QStringLiteral("<the scene's editor was taken down>");
+    };
 
     const bool ibus = switchEngine(QStringLiteral("libpinyin"));
     ibusUsed = ibus;
@@ -541,7 +544,7 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
 
     // ---- the scene editor ----
     const QString before = sceneText();
-    const auto scenePreedit = [&] { return scene->preedit().text; };
+    const auto scenePreedit = [&] { return scene ? scene->preedit().text : QStringLiteral("<no editor>"); };
     ASSERT_TRUE(compose(QStringLiteral("nihao"), QStringLiteral("你好"), scenePreedit))
         << "text " << sceneText().toStdString() << ", focus " << (focused() ? focused()->metaObject()->className() : "none")
         << ", im " << QGuiApplication::inputMethod()->isVisible();
@@ -579,7 +582,8 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     ASSERT_NO_FATAL_FAILURE(typeText(QStringLiteral("سلام عليكم")));
     ASSERT_TRUE(sceneText().endsWith(QStringLiteral("سلام عليكم\n"))) << sceneText().toStdString();
     press(Qt::Key_Home);
-    const auto caretX = [&] { return scene->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
+    ASSERT_TRUE(scene);
+    const auto caretX = [&] { return scene ? scene->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() : -1; };
     const int atStart = caretX();
     press(Qt::Key_Left);
     const int afterLeft = caretX();
