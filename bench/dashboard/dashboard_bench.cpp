@@ -65,18 +65,23 @@ void BM_HeatMap_3650_Records_Built_And_Painted(benchmark::State& state) {
     map.resize(map.sizeHint());
     QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> ms;
+    std::vector<double> building;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         map.setHistory(history);
+        building.push_back(t.nsecsElapsed() / 1e6);
         paintOnce(map, image);
         const double elapsed = t.nsecsElapsed() / 1e6;
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1000.0);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(building.begin(), building.end());
     heatMapFigure = ms[ms.size() / 2];
     state.counters["median_ms"] = heatMapFigure;
+    // Where the time goes: the day totals, and the paint after them.
+    state.counters["totals_median_ms"] = building[building.size() / 2];
 }
 
 void BM_Anchor_QTableView_20x7_Coloured_Cells_Built_And_Painted(benchmark::State& state) {
@@ -155,20 +160,26 @@ void BM_ActivityLog_100000_Entries_One_Keystroke(benchmark::State& state) {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     paintOnce(view, image);
     std::vector<double> ms;
+    std::vector<double> filtering;
     int at = 0;
     for (auto _ : state) {
         const QString query = kKeystrokes[at++ % kKeystrokes.size()];
         QElapsedTimer t;
         t.start();
-        model.setRows(&log, index.apply(std::nullopt, query));
+        auto rows = index.apply(std::nullopt, query);
+        filtering.push_back(t.nsecsElapsed() / 1e6);
+        model.setRows(&log, std::move(rows));
         paintOnce(view, image);
         const double elapsed = t.nsecsElapsed() / 1e6;
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1000.0);
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(filtering.begin(), filtering.end());
     logFigure = ms[ms.size() / 2];
     state.counters["median_ms"] = logFigure;
+    // Where the time goes: the filter, and the list's update and paint after it.
+    state.counters["filter_median_ms"] = filtering[filtering.size() / 2];
     state.counters["longest_ms"] = ms.back();
 }
 

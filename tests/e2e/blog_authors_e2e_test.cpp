@@ -317,6 +317,8 @@ TEST_F(BlogAuthorsE2E, ABlogIsWrittenPublishedAndDeletedAndTheDirectoryShowsPubl
                     QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
             }
         } handlers(&browser);
+        // Not shown as a link either: it would not open.
+        EXPECT_NE(authors->detailPanel()->websiteLink()->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(authors->detailPanel()->websiteLink(), Qt::LeftButton);
         EXPECT_TRUE(browser.opened.isEmpty());
         QTest::mouseClick(authors->detailPanel()->blogLink(), Qt::LeftButton);

@@ -2,13 +2,20 @@
 
 #include "ui/theme/tessarine_colors.h"
 
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
 #include <ctime>
 
 namespace tessarine_studio {
@@ -40,25 +47,92 @@ QFont smallFont(const QFont& base, bool bold = false) {
 namespace {
 
 // The author's calendar date of a moment by the C library's zone rules, which local QDateTime
-// uses as well: a QDateTime conversion per record made years of history slow to show.
-QDate localDateOf(const tessarine_client::DateTime& moment) {
-    const std::int64_t us = moment.microsecondsSinceEpoch();
+// uses as well.
+QDate localDateOf(std::int64_t us) {
     const std::int64_t seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
     const auto at = static_cast<std::time_t>(seconds);
     std::tm parts{};
-    if (!localtime_r(&at, &parts)) return moment.toQDateTime().toLocalTime().date();
+    if (!localtime_r(&at, &parts))
+        return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC).toLocalTime().date();
     return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The calendar dates of many moments: the zone's offset changes over their span are read once.
+// A C library conversion per record re-reads the zone file each time when TZ names the zone,
+// which made years of history slow to show.
+class LocalDates {
+public:
+    LocalDates(std::int64_t firstUs, std::int64_t lastUs) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid()) return;
+        // A day's margin on each side: the offset at either end is known whichever way it points.
+        const auto from = QDateTime::fromMSecsSinceEpoch(floorDiv(firstUs, 1000) - kDayMs, Qt::UTC);
+        const auto to = QDateTime::fromMSecsSinceEpoch(floorDiv(lastUs, 1000) + kDayMs, Qt::UTC);
+        changes_.push_back({std::numeric_limits<std::int64_t>::min(), zone.offsetFromUtc(from)});
+        for (const auto& t : zone.transitions(from, to))
+            changes_.push_back({t.atUtc.toSecsSinceEpoch(), t.offsetFromUtc});
+    }
+
+    QDate of(std::int64_t us) const {
+        if (changes_.empty()) return localDateOf(us);
+        const std::int64_t seconds = floorDiv(us, 1000000);
+        const auto after = std::upper_bound(changes_.begin(), changes_.end(), seconds,
+                                            [](std::int64_t s, const Change& c) { return s < c.atSeconds; });
+        const std::int64_t local = seconds + std::prev(after)->offsetSeconds;
+        return QDate::fromJulianDay(kUnixEpochJulianDay + floorDiv(local, 86400));
+    }
+
+private:
+    static constexpr std::int64_t kDayMs = 86'400'000;
+    static constexpr std::int64_t kUnixEpochJulianDay = 2440588;
+    struct Change {
+        std::int64_t atSeconds;
+        int offsetSeconds;
+    };
+    std::vector<Change> changes_;
+};
+
 }  // namespace
 
+std::int64_t DayTotals::at(const QDate& day) const {
+    const auto it = find(day);
+    if (it == end()) throw std::out_of_range("no total for this day");
+    return it->second;
+}
+
+DayTotals::const_iterator DayTotals::find(const QDate& day) const {
+    const auto it = std::lower_bound(days_.begin(), days_.end(), day,
+                                     [](const Entry& e, const QDate& d) { return e.first < d; });
+    return it != days_.end() && it->first == day ? it : days_.end();
+}
+
+void DayTotals::add(const QDate& day, std::int64_t words) {
+    // In time order the days nearly always come in order too (a zone turning its clocks back over
+    // midnight is the exception): the end is checked first.
+    if (days_.empty() || days_.back().first < day) {
+        days_.emplace_back(day, words);
+        return;
+    }
+    auto it = std::lower_bound(days_.begin(), days_.end(), day, [](const Entry& e, const QDate& d) { return e.first < d; });
+    if (it != days_.end() && it->first == day) it->second += words;
+    else days_.insert(it, Entry(day, words));
+}
+
 DayTotals dayTotals(const std::vector<tessarine_client::AuthorWordGoal>& history) {
-    DayTotals totals;
+    std::vector<std::pair<std::int64_t, std::int64_t>> moments;  // time, words
+    moments.reserve(history.size());
     for (const auto& record : history) {
         if (!record.createdAt) continue;
-        const QDate day = localDateOf(*record.createdAt);
-        totals[day] += std::max<std::int64_t>(0, record.currentWordCount.value_or(0));
+        moments.emplace_back(record.createdAt->microsecondsSinceEpoch(),
+                             std::max<std::int64_t>(0, record.currentWordCount.value_or(0)));
     }
+    DayTotals totals;
+    if (moments.empty()) return totals;
+    std::sort(moments.begin(), moments.end());
+    const LocalDates dates(moments.front().first, moments.back().first);
+    for (const auto& [us, words] : moments) totals.add(dates.of(us), words);
     return totals;
 }
 
@@ -200,11 +274,23 @@ void WritingActivityHeatmap::paintEvent(QPaintEvent*) {
     const QDate start = heatWindowStart(today_);
     const QColor ink = TessarineColors::ink;
     p.setPen(Qt::NoPen);
+    // Each level's square is drawn once and copied: 140 rounded, smoothed shapes were most of a paint.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QPixmap squares[5];
+    for (int level = 0; level < 5; ++level) {
+        squares[level] = QPixmap(QSize(square(), square()) * ratio);
+        squares[level].setDevicePixelRatio(ratio);
+        squares[level].fill(Qt::transparent);
+        QPainter sp(&squares[level]);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(heatLevelColor(level, ink));
+        sp.drawRoundedRect(QRect(0, 0, square(), square()), 3, 3);
+    }
     for (int i = 0; i < kColumns * kRows; ++i) {
         const QDate day = start.addDays(i);
         if (day > today_) continue;  // the rest of this week stays blank
-        p.setBrush(heatLevelColor(levelOf(day), ink));
-        p.drawRoundedRect(squareFor(day), 3, 3);
+        p.drawPixmap(squareFor(day).topLeft(), squares[std::clamp(levelOf(day), 0, 4)]);
     }
 
     // The legend, at the right: Less, the five levels, More.
@@ -218,8 +304,7 @@ void WritingActivityHeatmap::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     for (int level = 4; level >= 0; --level) {
         x -= square();
-        p.setBrush(heatLevelColor(level, ink));
-        p.drawRoundedRect(QRect(x, legendTop, square(), square()), 3, 3);
+        p.drawPixmap(QPoint(x, legendTop), squares[level]);
         x -= 4;
     }
     const int lessWidth = fm.horizontalAdvance(QStringLiteral("Less"));

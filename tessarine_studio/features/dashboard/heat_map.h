@@ -15,14 +15,34 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
 #include <vector>
 
 class QTimer;
 
 namespace tessarine_studio {
 
-using DayTotals = std::map<QDate, std::int64_t>;
+// Words by day, in date order: one flat list, since years of history are read on each refresh.
+class DayTotals {
+public:
+    using Entry = std::pair<QDate, std::int64_t>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    // The day's total; throws std::out_of_range for a day without one.
+    std::int64_t at(const QDate& day) const;
+    std::size_t count(const QDate& day) const { return find(day) == end() ? 0 : 1; }
+    const_iterator find(const QDate& day) const;
+    std::size_t size() const { return days_.size(); }
+    bool empty() const { return days_.empty(); }
+    const_iterator begin() const { return days_.begin(); }
+    const_iterator end() const { return days_.end(); }
+
+    // Adds words to a day; days added in date order go at the end.
+    void add(const QDate& day, std::int64_t words);
+
+private:
+    std::vector<Entry> days_;
+};
 
 // Words by local calendar date; records without a time are left out, a negative count is 0.
 DayTotals dayTotals(const std::vector<tessarine_client::AuthorWordGoal>& history);

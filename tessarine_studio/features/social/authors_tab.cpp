@@ -86,6 +86,11 @@ QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent) {
 QLabel* linkLabel(const QString& text, std::function<std::optional<QUrl>()> target, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    // An address that would not open (say "javascript:…") is shown as plain text, not as a link.
+    if (!target()) {
+        label->setStyleSheet(QStringLiteral("color:%1;").arg(mutedInk().name()));
+        return label;
+    }
     label->setCursor(Qt::PointingHandCursor);
     label->setStyleSheet(QStringLiteral("color:%1;text-decoration:underline;").arg(parent->palette().color(QPalette::Link).name()));
     struct Opener : QObject {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 
 namespace tessarine_studio::heat_map_test {
 
@@ -93,6 +94,35 @@ TEST_F(HeatMapZone, EachRecordCountsOnTheLocalDateOfItsTime) {
         seen.insert(QStringLiteral("%1,%2").arg(square.x()).arg(square.y()));
     }
     EXPECT_EQ(seen.size(), 10);
+}
+
+// Years of records, hours apart and out of order, file on the same days as the C library's own
+// conversion of each one, in zones with summer time, half-hour shifts and a clock turned back over
+// midnight.
+TEST_F(HeatMapZone, YearsOfRecordsFileOnTheDaysTheCLibraryGivesEachOne) {
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/Los_Angeles", "Australia/Lord_Howe", "America/Havana",
+                             "Pacific/Apia", "Asia/Kolkata"}) {
+        inZone(zone);
+        std::vector<AuthorWordGoal> history;
+        std::map<QDate, std::int64_t> expected;
+        const std::int64_t first = DateTime::utc(2012, 1, 1).microsecondsSinceEpoch();
+        for (int i = 0; i < 3650; ++i) {
+            // Every 23 h 17 min, reversed in blocks of ten: lands on every hour of the day in turn.
+            const int at = (i / 10) * 10 + (9 - i % 10);
+            const std::int64_t us = first + std::int64_t(at) * (23 * 3600 + 17 * 60) * 1'000'000;
+            history.push_back(record(DateTime::fromMicrosecondsSinceEpoch(us), at % 50));
+            const std::time_t seconds = static_cast<std::time_t>(us / 1'000'000);
+            std::tm parts{};
+            ASSERT_TRUE(localtime_r(&seconds, &parts));
+            expected[QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday)] += at % 50;
+        }
+        const DayTotals totals = dayTotals(history);
+        ASSERT_EQ(totals.size(), expected.size()) << zone;
+        for (const auto& [day, words] : expected) {
+            ASSERT_EQ(totals.count(day), 1u) << zone << " " << day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(totals.at(day), words) << zone << " " << day.toString(Qt::ISODate).toStdString();
+        }
+    }
 }
 
 TEST(HeatMap, TheBestDayCountsOverTheWholeHistoryAndHintsNameTheDay) {
