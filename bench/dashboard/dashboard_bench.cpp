@@ -226,6 +226,7 @@ BENCHMARK(BM_ActivityLog_100000_Entries_One_Keystroke)->Unit(benchmark::kMillise
 BENCHMARK(BM_Anchor_QSortFilterProxyModel_100000_Texts_One_Keystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(64);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -255,6 +255,7 @@ BENCHMARK(BM_Builder_SliderStepToRepaint)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_Builder_TwentyStepsInOneTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

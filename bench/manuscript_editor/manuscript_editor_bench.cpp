@@ -515,6 +515,7 @@ BENCHMARK(BM_TypingStall_QTextEditMarkdownSave)
 BENCHMARK(BM_FirstFullCheck_WordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     warmUpQt();

@@ -129,6 +129,7 @@ BENCHMARK(BM_Panel_5000_Pushes)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_Anchor_QListView_5000_Inserts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -243,6 +243,7 @@ BENCHMARK(BM_Scroll_RichEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Scroll_QTextEdit)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -165,6 +165,7 @@ BENCHMARK(BM_PaletteSwitch_FourTabs)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_Anchor_SetPaletteAndStyleSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

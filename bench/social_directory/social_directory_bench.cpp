@@ -114,6 +114,7 @@ void BM_Directory_10000_Authors_Scrolled(benchmark::State& state) {
         lastList = scrollThrough(*tab.list(), kStep);
         state.SetIterationTime(lastList.p95 / 1000.0);
         state.counters["longest_ms"] = lastList.longest;
+        state.counters["over_16ms"] = lastList.over16;
     }
 }
 
@@ -155,6 +156,7 @@ void BM_Anchor_QListView_10000_Names_Scrolled(benchmark::State& state) {
         lastAnchorList = scrollThrough(view, kStep);
         state.SetIterationTime(lastAnchorList.p95 / 1000.0);
         state.counters["longest_ms"] = lastAnchorList.longest;
+        state.counters["over_16ms"] = lastAnchorList.over16;
     }
     state.counters["directory_p95_ms"] = lastList.p95;
     state.counters["directory_to_anchor_p95"] = lastAnchorList.p95 > 0 ? lastList.p95 / lastAnchorList.p95 : 0;
@@ -198,6 +200,7 @@ BENCHMARK(BM_Anchor_QListView_10000_Names_Scrolled)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Anchor_QSortFilterProxyModel_Keystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

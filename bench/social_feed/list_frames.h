@@ -26,6 +26,7 @@ struct Frames {
     double longest = 0;
     double p95 = 0;
     int count = 0;
+    int over16 = 0;  // frames a 60 Hz screen would have missed
 };
 
 // Steps of `step` pixels; each sets the bar, repaints and lets the loop run.
@@ -46,6 +47,7 @@ inline Frames scrollThrough(QAbstractScrollArea& view, int step = 120) {
     if (frames.empty()) return out;
     out.longest = frames.back();
     out.p95 = frames[frames.size() * 95 / 100];
+    out.over16 = static_cast<int>(frames.end() - std::upper_bound(frames.begin(), frames.end(), 16.0));
     return out;
 }
 

@@ -90,6 +90,7 @@ void BM_Feed_10000_Posts_Scrolled(benchmark::State& state) {
         state.SetIterationTime(lastFeed.p95 / 1000.0);
         state.counters["frames"] = lastFeed.count;
         state.counters["longest_ms"] = lastFeed.longest;
+        state.counters["over_16ms"] = lastFeed.over16;
     }
 }
 
@@ -109,6 +110,7 @@ void BM_Anchor_QListView_10000_Titles_Scrolled(benchmark::State& state) {
         state.SetIterationTime(lastAnchor.p95 / 1000.0);
         state.counters["frames"] = lastAnchor.count;
         state.counters["longest_ms"] = lastAnchor.longest;
+        state.counters["over_16ms"] = lastAnchor.over16;
     }
     state.counters["feed_p95_ms"] = lastFeed.p95;
     state.counters["feed_longest_ms"] = lastFeed.longest;
@@ -121,6 +123,7 @@ BENCHMARK(BM_Feed_10000_Posts_Scrolled)->Unit(benchmark::kMillisecond)->UseManua
 BENCHMARK(BM_Anchor_QListView_10000_Titles_Scrolled)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

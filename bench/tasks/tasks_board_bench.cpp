@@ -130,6 +130,7 @@ BENCHMARK(BM_Board_Build_And_FirstPaint)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(BM_Anchor_QListView_Build_And_FirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
