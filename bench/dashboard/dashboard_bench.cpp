@@ -6,6 +6,10 @@
 //     and the shown list updated and painted, beside QSortFilterProxyModel::setFilterFixedString
 //     (case-insensitive) over the same texts with its list painted. Both under 16 ms, the log no
 //     slower than the anchor. Each keystroke types one more letter of a query, as an author does.
+// Fair: (a) is not like for like — the heat map also files the 3,650 records on their local days
+// and finds the best day before it paints, while the anchor only builds and paints its 140 cells;
+// (b) is, but for the log also searching each entry's second line; both sides paint the rows in
+// view of the updated list into an image of the same size.
 
 #include "features/dashboard/activity_log_section.h"
 #include "features/dashboard/heat_map.h"

@@ -1,5 +1,6 @@
 // Parses and re-writes a ~2 MB JSON document made of records, as the cache and the queue do.
 // QJsonDocument on the same text is printed beside it as a reference point.
+// Like for like: both sides parse the same text into a tree of values and write it back as text.
 #include "protocol/json.h"
 #include "protocol/value_codec.h"
 

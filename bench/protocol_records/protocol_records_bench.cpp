@@ -1,6 +1,7 @@
 // Decodes and encodes a project tree of 5,000 scenes (2 books, 50 chapters each, 50 scenes per
 // chapter, with tags and comments on some scenes), as the cache and the server answers carry it.
 // Throughput is counted against the size of the JSON text.
+// No anchor: no other library reads these records; the figure is our codec's own throughput.
 #include "protocol/protocol.h"
 #include "protocol/records.h"
 

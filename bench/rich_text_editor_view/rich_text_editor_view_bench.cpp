@@ -1,6 +1,8 @@
 // The editor view against QTextEdit on a 100,000-word scene: open to first paint, one typed
 // character through the key event (change, relayout, repaint of what the key changed, on
 // screen) and scrolling through the whole text, both laid out in full first.
+// Fair: both views hold the same text, laid out in full before any timed step, in windows of the
+// same size; each timed step ends with its repaint on screen.
 
 #include "controller/rich_controller.h"
 #include "editor/rich_editor.h"

@@ -5,6 +5,9 @@
 // scrolled the same way, and the same keystroke filtering it through a QSortFilterProxyModel.
 // Reported: the 95th-percentile and longest frames, the keystroke's time to the painted list,
 // and the ratios. The directory must stay under 16 ms and within twice the anchor.
+// Not like for like as to the rows: the anchor draws one name per row, the directory its tiles
+// (avatar, pen name, genres, favourite star); the scroll steps and the keystroke's repaint are
+// the same on both sides.
 
 #include "features/social/authors_tab.h"
 

@@ -3,6 +3,9 @@
 // run, a QListView over a QStandardItemModel of the same titles scrolled the same way. Reported:
 // the longest and the 95th-percentile frame of each, and their ratio. The feed must stay under
 // 16 ms per frame and within twice the anchor.
+// Not like for like: each step of both repaints the viewport and runs one turn of the event loop,
+// but the anchor draws one line of title per row, the feed whole tiles (avatar, title, writer,
+// tags, votes, counts, age); the anchor is the floor of scrolling a list of this length at all.
 
 #include "features/social/post_list_view.h"
 

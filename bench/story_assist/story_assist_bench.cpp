@@ -3,6 +3,8 @@
 // tuned C parser over the same bytes); and the review of 200 pages opened offscreen. Goals: comic
 // under 40 ms, manuscript under 150 ms, review under 150 ms; the ratio to md4c is the "vs_md4c"
 // counter.
+// Not like for like: story assist also finds the beats, suggests page layouts and builds the
+// accepted pages; md4c is the floor of reading the same text once.
 
 #include "features/story_assist/layout_suggestion_engine.h"
 #include "features/story_assist/story_assist_accept.h"

@@ -1,5 +1,7 @@
 // TextStats::analyze on a generated 100,000-word scene. compare_style.py runs it beside the
 // readability tool `style` on the same text (written with --write-scene FILE).
+// Not like for like: both read the whole text and derive readability figures from its sentences,
+// words and syllables, but the figures each reports differ in part.
 #include "features/tools/text_stats.h"
 
 #include "scene_generator.h"
