@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringMatcher>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -56,27 +57,56 @@ QFont chipLabelFont(const QFont& base, bool selected) {
 
 ActivityLogIndex::ActivityLogIndex(const ActivityList* list) : list_(list) {
     if (!list_) return;
-    descriptions_.reserve(list_->size());
-    subDescriptions_.reserve(list_->size());
+    fieldStarts_.reserve(list_->size() * 2 + 1);
+    qsizetype length = 0;
+    for (const ActivityLog& entry : *list_)
+        length += qsizetype(entry.description.size() + (entry.subDescription ? entry.subDescription->size() : 0) + 2);
+    text_.reserve(length);
     for (const ActivityLog& entry : *list_) {
-        descriptions_.push_back(QString::fromStdString(entry.description).toLower());
-        subDescriptions_.push_back(entry.subDescription ? QString::fromStdString(*entry.subDescription).toLower() : QString());
+        fieldStarts_.push_back(text_.size());
+        text_ += QString::fromStdString(entry.description).toLower();
+        text_ += QLatin1Char('\n');
+        fieldStarts_.push_back(text_.size());
+        if (entry.subDescription) text_ += QString::fromStdString(*entry.subDescription).toLower();
+        text_ += QLatin1Char('\n');
         ++counts_[static_cast<std::size_t>(entry.component)];
     }
+    fieldStarts_.push_back(text_.size());
 }
 
 std::vector<int> ActivityLogIndex::apply(std::optional<EventComponent> component, const QString& query) const {
     std::vector<int> out;
     if (!list_) return out;
-    const QString wanted = query.toLower();
     const int n = static_cast<int>(list_->size());
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        if (component && (*list_)[static_cast<std::size_t>(i)].component != *component) continue;
-        if (!wanted.isEmpty() && !descriptions_[static_cast<std::size_t>(i)].contains(wanted) &&
-            !subDescriptions_[static_cast<std::size_t>(i)].contains(wanted))
-            continue;
-        out.push_back(i);
+    const auto wantedRow = [&](int row) {
+        return !component || (*list_)[static_cast<std::size_t>(row)].component == *component;
+    };
+    const QString wanted = query.toLower();
+    if (wanted.isEmpty()) {
+        out.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            if (wantedRow(i)) out.push_back(i);
+        return out;
+    }
+    // Each hit counts only inside one field (a line break in a text or the query cannot join two),
+    // and a row once taken, the search goes on from the next row.
+    const QStringMatcher matcher(wanted);
+    const qsizetype length = wanted.size();
+    std::size_t field = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = matcher.indexIn(text_, from);
+        if (at < 0) break;
+        while (fieldStarts_[field + 1] <= at) ++field;
+        if (at + length < fieldStarts_[field + 1]) {
+            const int row = static_cast<int>(field / 2);
+            if (wantedRow(row)) out.push_back(row);
+            field = std::size_t(row) * 2 + 2;
+            if (field + 1 >= fieldStarts_.size()) break;
+            from = fieldStarts_[field];
+        } else {
+            from = at + 1;
+        }
     }
     return out;
 }
@@ -98,6 +128,11 @@ void ActivityRowModel::setRows(const ActivityList* list, std::vector<int> rows) 
 const ActivityLog* ActivityRowModel::at(int row) const {
     if (!list_ || row < 0 || row >= rowCount()) return nullptr;
     return &(*list_)[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
+}
+
+QModelIndex ActivityRowModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    return createIndex(row, 0);
 }
 
 int ActivityRowModel::rowCount(const QModelIndex& parent) const {
@@ -125,7 +160,11 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::NoPen);
     painter->setBrush(withAlpha(style.colour, 0.12));
     painter->drawRoundedRect(tile, 9, 9);
-    painter->drawPixmap(tile.adjusted(8, 8, -8, -8), materialIcon(style.icon, 20, style.colour).pixmap(20, 20));
+    // One picture per kind of component, made once: an icon drawn afresh for each row showed.
+    const int kind = static_cast<int>(entry->component);
+    auto icon = icons_.find(kind);
+    if (icon == icons_.end()) icon = icons_.insert(kind, materialIcon(style.icon, 20, style.colour).pixmap(20, 20));
+    painter->drawPixmap(tile.adjusted(8, 8, -8, -8), *icon);
 
     // The badge at the right, then the texts in what is left.
     QFont badgeFont = option.font;
@@ -162,8 +201,8 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         y += sm.height() + 2;
     }
     painter->drawText(QRect(x, y, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter, activityTimeLine(entry->timestamp));
-    painter->setPen(withAlpha(TessarineColors::softInk, 0.12));
-    painter->drawLine(r.left() + 16, r.bottom(), r.right() - 16, r.bottom());
+    // The rule under the row: one pixel of a plain fill (smoothing a straight line only blurs it).
+    painter->fillRect(QRect(r.left() + 16, r.bottom(), r.width() - 32, 1), withAlpha(TessarineColors::softInk, 0.12));
     painter->restore();
 }
 

@@ -11,7 +11,9 @@
 #include "protocol/definitions/notification_and_activity_records.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -48,8 +50,11 @@ public:
 
 private:
     const ActivityList* list_ = nullptr;
-    std::vector<QString> descriptions_;
-    std::vector<QString> subDescriptions_;
+    // Every entry's description and second line in lower case, one after another, each field
+    // followed by a line break: one search runs over the whole log instead of 200,000 small ones.
+    QString text_;
+    // Where each field begins in `text_` (two a row), and the text's length at the end.
+    std::vector<qsizetype> fieldStarts_;
     std::array<int, 14> counts_{};
 };
 
@@ -62,6 +67,8 @@ public:
     void setRows(const ActivityList* list, std::vector<int> rows);
     const tessarine_client::ActivityLog* at(int row) const;
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Without the base's checks through two more virtual calls: the list's layout asks for every row.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
@@ -75,6 +82,9 @@ public:
     static constexpr int kRowHeight = 76;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    mutable QHash<int, QPixmap> icons_;  // by component
 };
 
 // The chips "All" and one per component, wrapping; each with its label and count.

@@ -244,6 +244,9 @@ TEST(ActivityLogFilter, OnePassByComponentAndLowerCasedQuery) {
              {std::nullopt, " ", {0, 1, 2, 3, 4}},
              {EventComponent::book, "created", {4}},
              {std::nullopt, "nothing like it", {}},
+             {std::nullopt, "\"\nin", {}},  // never across a description and its second line
+             {std::nullopt, "\"tide\"", {4}},  // at the very end of the log
+             {std::nullopt, "e", {0, 1, 2, 3, 4}},
          })
         EXPECT_EQ(index.apply(c.component, QString::fromLatin1(c.query)), c.rows) << c.query;
     EXPECT_EQ(index.count(EventComponent::scene), 2);
@@ -252,6 +255,38 @@ TEST(ActivityLogFilter, OnePassByComponentAndLowerCasedQuery) {
     const ActivityLogIndex empty(nullptr);
     EXPECT_TRUE(empty.apply(std::nullopt, QString()).empty());
     EXPECT_EQ(activityTimeLine(std::nullopt), QString(QChar(0x2014)));
+}
+
+// The one search over the whole log finds what a search of each text finds, for queries that
+// hit often, rarely, at the ends of fields and in both lines of one entry.
+TEST(ActivityLogFilter, TheSearchOverTheWholeLogFindsWhatEachTextHolds) {
+    const char* words[] = {"Dawn", "pier", "Pi", "e", "QUAY", "tide", "in", "Saga", "\u00c9t\u00e9", "\n"};
+    std::vector<ActivityLog> log;
+    unsigned seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 10; };
+    for (int i = 0; i < 2000; ++i) {
+        std::string description, sub;
+        for (unsigned w = next() % 4; w-- > 0;) description += std::string(words[next()]) + (next() % 2 ? " " : "");
+        for (unsigned w = next() % 3; w-- > 0;) sub += words[next()];
+        const EventComponent kinds[] = {EventComponent::book, EventComponent::chapter, EventComponent::scene};
+        log.push_back(entry(kinds[i % 3], description.c_str(),
+                            next() % 3 ? std::optional<std::string>(sub) : std::nullopt));
+    }
+    const ActivityLogIndex index(&log);
+    for (const char* query : {"e", "E", "pi", "pier", "dawn pier", "in\nsaga", "\u00e9t\u00c9", "a", "tidetide", "quay ", "x"}) {
+        const QString wanted = QString::fromUtf8(query).toLower();
+        for (const std::optional<EventComponent> component : {std::optional<EventComponent>(), std::optional(EventComponent::scene)}) {
+            std::vector<int> expected;
+            for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+                const ActivityLog& a = log[static_cast<std::size_t>(i)];
+                if (component && a.component != *component) continue;
+                if (QString::fromStdString(a.description).toLower().contains(wanted) ||
+                    QString::fromStdString(a.subDescription.value_or("")).toLower().contains(wanted))
+                    expected.push_back(i);
+            }
+            EXPECT_EQ(index.apply(component, QString::fromUtf8(query)), expected) << query;
+        }
+    }
 }
 
 }  // namespace tessarine_studio::dashboard_figures_test
