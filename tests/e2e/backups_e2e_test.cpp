@@ -310,6 +310,9 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     weekly = card->tile(weekly->schedule().id);
     ASSERT_TRUE(weekly);
     click(weekly->runNowButton());
+    // Busy at once: the circle stands where the icon was, the other actions wait.
+    EXPECT_NE(buttonProgressCircle(weekly->runNowButton()), nullptr);
+    EXPECT_FALSE(weekly->editButton()->isEnabled());
     ASSERT_TRUE(waitForServer([&] { return showsText(studio.get(), QStringLiteral("Backup complete — 2 file(s) uploaded.")); }));
     ASSERT_TRUE(waitForServer([&] {
         auto* tile = card->tile(weekly->schedule().id);
