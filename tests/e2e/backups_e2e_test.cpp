@@ -2,7 +2,9 @@
 // account connected through the (fake) browser, a favicon request that changes nothing, a
 // denied sign-in, a weekly schedule into a new folder, one into the account's root, "Back up
 // now" whose ZIP and EPUB are checked, and a disconnect that removes the schedules and keeps the
-// files. The provider's tokens reach no file of the server. Screenshots land in the build folder.
+// files. The provider's tokens reach no file of the server and nothing the server or the studio
+// prints. The sign-in listens on a port of its own, so two copies of this program can run side
+// by side. Screenshots land in the build folder.
 
 #include "fake_cloud_provider.h"
 #include "fake_url_launcher.h"
@@ -15,6 +17,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/state/provider_container.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/client.h"
@@ -37,6 +40,14 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
 namespace backups_e2e {
 
 using namespace tessarine_studio;
@@ -49,6 +60,74 @@ bool portIsFree(quint16 port) {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, port);
 }
+
+// A loopback port nobody listens on now, for this run's sign-in listener.
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+// What this process (the studio) prints on standard output and error while it lives, kept and
+// still passed on to standard error as it comes.
+class PrintedByStudio {
+public:
+    PrintedByStudio() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (::pipe(pipe_) != 0) return;
+        savedOut_ = ::dup(1);
+        savedErr_ = ::dup(2);
+        ::dup2(pipe_[1], 1);
+        ::dup2(pipe_[1], 2);
+        reader_ = std::thread([this] { read(); });
+    }
+    ~PrintedByStudio() { finish(); }
+
+    // Gives the channels back and answers all that was printed.
+    QByteArray finish() {
+        if (reader_.joinable()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::dup2(savedOut_, 1);
+            ::dup2(savedErr_, 2);
+            stop_ = true;
+            reader_.join();
+            for (int fd : {pipe_[0], pipe_[1], savedOut_, savedErr_}) ::close(fd);
+        }
+        std::lock_guard lock(mutex_);
+        return kept_;
+    }
+
+private:
+    void read() {
+        char buffer[4096];
+        pollfd in{pipe_[0], POLLIN, 0};
+        // Once stopped, what is still in the pipe is read before the thread ends.
+        for (;;) {
+            const int ready = ::poll(&in, 1, 50);
+            if (ready <= 0) {
+                if (stop_) return;
+                continue;
+            }
+            const ssize_t n = ::read(pipe_[0], buffer, sizeof buffer);
+            if (n <= 0) return;
+            {
+                std::lock_guard lock(mutex_);
+                kept_.append(buffer, n);
+            }
+            (void)!::write(savedErr_, buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    int pipe_[2] = {-1, -1};
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QByteArray kept_;
+    std::thread reader_;
+};
 
 QByteArray filesUnder(const QString& dir) {
     QByteArray all;
@@ -87,10 +166,34 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     QTemporaryDir configDir;
     tessarine_testing::LocalServer::Options options;
     options.cloudConfig = provider.writeConfig(configDir.filePath(QStringLiteral("cloud.json")));
+    options.keepOutput = true;
     auto machine = std::make_unique<tessarine_testing::StudioMachine>(options);
+    const quint16 signInPort = freePort();
+    ASSERT_NE(signInPort, 0);
+    CloudOAuthOptions signIn;
+    signIn.port = signInPort;
+    machine->overrides.push_back(cloudOAuthOptionsProvider.overrideWithValue(signIn));
+    PrintedByStudio printed;
+    std::fprintf(stderr, "backups e2e: what is printed from here on is read\n");
     tessarine_test::FakeUrlLauncher browser;
     bool faviconFirst = true;
-    browser.onLaunch = [&](const QUrl& url) { provider.browse(url, faviconFirst); };
+    // What the connect button showed while the sign-in waited for the browser.
+    struct Connecting {
+        QString text;
+        bool spinner = false;
+    };
+    std::optional<Connecting> whileConnecting;
+    BackupSettingsCard* card = nullptr;
+    QScrollArea* scroll = nullptr;
+    browser.onLaunch = [&](const QUrl& url) {
+        if (card && !whileConnecting) {
+            QPushButton* b = card->connectButton(CloudStorageProvider::googleDrive);
+            whileConnecting = Connecting{b->text(), buttonProgressCircle(b) != nullptr};
+            scroll->ensureWidgetVisible(b, 0, 200);
+            saveShot(*card, QStringLiteral("backups_connecting"));
+        }
+        provider.browse(url, faviconFirst);
+    };
 
     auto studio = machine->startStudio(QSize(1280, 900));
     ASSERT_NO_FATAL_FAILURE(
@@ -103,12 +206,14 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
     auto* section = tessarine_testing::shownWidget<SettingsSection>(studio.get());
     ASSERT_TRUE(section);
-    BackupSettingsCard* card = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (card = section->findChild<BackupSettingsCard*>()) && card->isVisible(); }));
     ASSERT_TRUE(waitForServer([&] { return card->connectButton(CloudStorageProvider::googleDrive)->isVisible(); }));
-    auto* scroll = section->findChild<QScrollArea*>();
+    scroll = section->findChild<QScrollArea*>();
 
-    // Connected through the browser; a favicon request first changes nothing.
+    // Connected through the browser; a favicon request first changes nothing. While it waits, the
+    // button turns a progress circle where its link icon was.
+    EXPECT_FALSE(card->connectButton(CloudStorageProvider::googleDrive)->icon().isNull());
+    EXPECT_EQ(card->connectButton(CloudStorageProvider::googleDrive)->property("variant").toString(), QStringLiteral("outlined"));
     click(card->connectButton(CloudStorageProvider::googleDrive));
     ASSERT_TRUE(waitForServer([&] { return !card->message().text.isEmpty(); }))
         << "launched " << browser.launched.size() << " answered " << provider.redirectAnswered() << " redeemed "
@@ -117,7 +222,11 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     EXPECT_FALSE(card->message().isError);
     ASSERT_TRUE(waitForServer([&] { return provider.redirectAnswered(); }));
     EXPECT_TRUE(provider.lastRedirectAnswer().contains("You're connected"));
-    EXPECT_TRUE(portIsFree(53682));
+    EXPECT_TRUE(portIsFree(signInPort));
+    ASSERT_TRUE(whileConnecting);
+    EXPECT_EQ(whileConnecting->text, QStringLiteral("Connecting… Google Drive"));
+    EXPECT_TRUE(whileConnecting->spinner);
+    EXPECT_EQ(buttonProgressCircle(card->connectButton(CloudStorageProvider::googleDrive)), nullptr);
 
     // A denial is told, and nothing is connected.
     faviconFirst = false;
@@ -128,7 +237,7 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
               QStringLiteral("Could not connect Google Drive: Exception: Authorization was denied (access_denied)."));
     ASSERT_TRUE(waitForServer([&] { return provider.redirectAnswered(); }));
     EXPECT_TRUE(provider.lastRedirectAnswer().contains("Sign-in did not complete."));
-    EXPECT_TRUE(portIsFree(53682));
+    EXPECT_TRUE(portIsFree(signInPort));
     EXPECT_EQ(provider.redeemed, 1);
 
     // A weekly schedule into a new folder "Backups".
@@ -201,6 +310,9 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     weekly = card->tile(weekly->schedule().id);
     ASSERT_TRUE(weekly);
     click(weekly->runNowButton());
+    // Busy at once: the circle stands where the icon was, the other actions wait.
+    EXPECT_NE(buttonProgressCircle(weekly->runNowButton()), nullptr);
+    EXPECT_FALSE(weekly->editButton()->isEnabled());
     ASSERT_TRUE(waitForServer([&] { return showsText(studio.get(), QStringLiteral("Backup complete — 2 file(s) uploaded.")); }));
     ASSERT_TRUE(waitForServer([&] {
         auto* tile = card->tile(weekly->schedule().id);
@@ -250,11 +362,20 @@ TEST(BackupsE2E, ConnectScheduleBackUpAndDisconnect) {
     ASSERT_TRUE(waitForServer([&] { return !card->addScheduleButton()->isEnabled(); }));
     EXPECT_EQ(provider.filesIn(folderId).size(), 2u);
 
-    // The provider's tokens are in no file of the server.
+    // The provider's tokens are in no file of the server and in nothing it or the studio printed.
     const QByteArray disk = filesUnder(machine->server.dataDir());
+    machine->server.kill();  // its last words are read as it goes
+    const QByteArray serverSaid = machine->server.printedOutput();
+    const QByteArray studioSaid = printed.finish();
+    EXPECT_TRUE(serverSaid.contains("port " + QByteArray::number(machine->server.port()))) << serverSaid.left(300).toStdString();
+    EXPECT_TRUE(studioSaid.contains("backups e2e: what is printed from here on is read"));
     ASSERT_FALSE(provider.issuedTokens.empty());
-    for (const std::string& token : provider.issuedTokens)
-        EXPECT_FALSE(disk.contains(QByteArray::fromStdString(token))) << token;
+    for (const std::string& token : provider.issuedTokens) {
+        const QByteArray t = QByteArray::fromStdString(token);
+        EXPECT_FALSE(disk.contains(t)) << token;
+        EXPECT_FALSE(serverSaid.contains(t)) << "the server printed " << token;
+        EXPECT_FALSE(studioSaid.contains(t)) << "the studio printed " << token;
+    }
 }
 
 }  // namespace backups_e2e

@@ -57,14 +57,15 @@ using namespace tessarine_studio;
 
 std::unique_ptr<AppBootstrap> StudioMachine::startStudio(QSize size) {
     return startStudioOn(server.address(), keychain, dir.filePath(QStringLiteral("cache")), prefs, network, size,
-                         sessionStore);
+                         sessionStore, overrides);
 }
 
 std::unique_ptr<AppBootstrap> startStudioOn(const std::string& serverAddress,
                                             std::shared_ptr<tessarine_client::SessionStore> keychain,
                                             const QString& cacheDir, PreferenceStore& prefs,
                                             std::shared_ptr<FakeConnectivity> network, QSize size,
-                                            std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore) {
+                                            std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore,
+                                            std::vector<Override> overrides) {
     BootstrapOptions options;
     if (sessionStore) options.sessionStore = std::move(sessionStore);
     else options.sessionStore = [store = std::move(keychain)] { return store; };
@@ -82,6 +83,7 @@ std::unique_ptr<AppBootstrap> startStudioOn(const std::string& serverAddress,
     auto registries = std::make_shared<Registries>();
     registerFeatures(*registries);
     setup.overrides.push_back(registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)));
+    for (Override& o : overrides) setup.overrides.push_back(std::move(o));
     auto view = std::make_unique<AppBootstrap>(std::move(setup));
     view->move(0, 0);
     view->resize(size);

@@ -73,6 +73,8 @@ struct StudioMachine {
     QTemporaryDir dir;
     tessarine_studio::PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
+    // More overrides for every studio started here (a sign-in listener's own port, say).
+    std::vector<tessarine_studio::Override> overrides;
 
     StudioMachine() = default;
     explicit StudioMachine(LocalServer::Options options) : server(std::move(options)) {}
@@ -87,7 +89,8 @@ std::unique_ptr<tessarine_studio::AppBootstrap> startStudioOn(
     const std::string& serverAddress, std::shared_ptr<tessarine_client::SessionStore> keychain,
     const QString& cacheDir, tessarine_studio::PreferenceStore& prefs, std::shared_ptr<FakeConnectivity> network,
     QSize size = QSize(1280, 800),
-    std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore = {});
+    std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore = {},
+    std::vector<tessarine_studio::Override> overrides = {});
 
 // The main screen once the author is in and the splash has gone; null before.
 tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studio);

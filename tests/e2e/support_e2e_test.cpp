@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -157,7 +158,13 @@ TEST_F(SupportE2E, ATicketWithAPictureAStaffReplyAndAnAnswer) {
     click(support->findChild<QPushButton*>(QStringLiteral("reportTile")));
     ASSERT_TRUE(waitForServer([&] { return support->comments().size() == 1; }));
     EXPECT_TRUE(support->comments()[0].isStaffReply);
-    tessarine_testing::typeInto(support->replyField(), QStringLiteral("Wonderful, thank you!"));
+    // A reply longer than the field is wide: the field takes two lines.
+    const int oneLine = support->replyField()->height();
+    tessarine_testing::sendKeys(support->replyField(),
+                                QStringLiteral("Wonderful, thank you! I will try the new version on Friday and tell you whether "
+                                               "the export gets past chapter three this time."));
+    EXPECT_GT(support->replyField()->height(), oneLine);
+    saveShot(*main()->window(), QStringLiteral("ticket_reply_two_lines"));
     click(support->findChild<QToolButton*>(QStringLiteral("sendReplyButton")));
     ASSERT_TRUE(waitForServer([&] { return support->comments().size() == 2; }));
     EXPECT_FALSE(support->comments()[1].isStaffReply);
@@ -231,11 +238,8 @@ TEST_F(SupportE2E, ASecondLaunchHandsAConsentRequestToTheRunningStudio) {
     ASSERT_TRUE(runtime.isValid());
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString socket = runtime.filePath(QStringLiteral("tessarine-studio.socket"));
-    QString received;
-    SingleInstanceListener listener([this, &received](const QString& address) {
-        received = address;
-        container().read(launchAddressProvider.notifier()).set(address);
-    });
+    // What the host does with an address handed over.
+    SingleInstanceListener listener(&receiveLaunchAddress);
     ASSERT_TRUE(listener.listen(socket));
 
     const QString id = QString::fromUtf8(
@@ -245,13 +249,12 @@ TEST_F(SupportE2E, ASecondLaunchHandsAConsentRequestToTheRunningStudio) {
             .trimmed());
     ASSERT_EQ(id.size(), 36);
 
+    const QString address = QStringLiteral("tessarine-studio://consent?connector_oauth_request=") + id.toUpper();
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     second.setProcessEnvironment(env);
-    second.start(QStringLiteral(TESSARINE_STUDIO_EXECUTABLE),
-                 {QStringLiteral("--url"),
-                  QStringLiteral("tessarine-studio://consent?connector_oauth_request=") + id.toUpper()});
+    second.start(QStringLiteral(TESSARINE_STUDIO_EXECUTABLE), {QStringLiteral("--url"), address});
     // It hands the address over and ends, while this studio keeps running.
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
@@ -259,9 +262,14 @@ TEST_F(SupportE2E, ASecondLaunchHandsAConsentRequestToTheRunningStudio) {
     auto* gate = main()->window()->findChild<OAuthConsentGate*>();
     ASSERT_TRUE(gate);
     OAuthConsentScreen* screen = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); })) << second.readAllStandardError().toStdString();
+    // The running studio's launch address is the one handed over, as it was given.
+    ASSERT_TRUE(waitUntil([&] { return container().read(launchAddressProvider) == address; }))
+        << container().read(launchAddressProvider).toStdString() << " " << second.readAllStandardError().toStdString();
     ASSERT_TRUE(waitForServer([&] { return (screen = gate->consentScreen()) != nullptr; }))
-        << gate->messageText().toStdString() << " content " << gate->showsContent() << " " << received.toStdString();
+        << gate->messageText().toStdString() << " content " << gate->showsContent();
+    // A plain later launch hands over no address: the request stays.
+    receiveLaunchAddress(QString());
+    EXPECT_EQ(container().read(launchAddressProvider), address);
     QStringList texts;
     for (auto* l : screen->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("claude-desktop")));

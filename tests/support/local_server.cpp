@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 #include <sys/prctl.h>
@@ -27,6 +28,7 @@ constexpr int kStartMilliseconds = 30000;
 LocalServer::LocalServer(Options options) : dir_(std::make_unique<QTemporaryDir>()) {
     if (!dir_->isValid()) throw std::runtime_error("LocalServer: no temporary folder");
     program_ = options.executable.isEmpty() ? QStringLiteral(TESSARINE_SERVER_EXECUTABLE) : options.executable;
+    keepOutput_ = options.keepOutput;
     if (options.accessTokenSeconds > 0)
         extraArgs_ << QStringLiteral("--access-token-seconds") << QString::number(options.accessTokenSeconds);
     if (options.allowLoopbackLinkPreviews) extraArgs_ << QStringLiteral("--allow-loopback-link-previews");
@@ -65,7 +67,14 @@ void LocalServer::launch(quint16 port) {
     QStringList args{QStringLiteral("--data"), dir_->path(), QStringLiteral("--port"), QString::number(port)};
     args << extraArgs_;
     // The server's mail log goes to our stderr, where a failing test shows it.
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setProcessChannelMode(keepOutput_ ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    if (keepOutput_) {
+        QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this, p = process_.get()] {
+            const QByteArray said = p->readAllStandardError();
+            printed_ += said;
+            std::fwrite(said.constData(), 1, static_cast<std::size_t>(said.size()), stderr);
+        });
+    }
     // A test program that crashes takes its server along: an orphan would keep the test runner's
     // output pipe open until its time-out.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -87,6 +96,12 @@ void LocalServer::launch(quint16 port) {
         process_->waitForReadyRead(100);
     }
     const QByteArray line = process_->readLine().trimmed();
+    if (keepOutput_) {
+        printed_ += line + '\n';
+        const auto keep = [this, p = process_.get()] { printed_ += p->readAllStandardOutput(); };
+        QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, process_.get(), keep);
+        keep();
+    }
     bool ok = false;
     if (line.startsWith("port ")) port_ = static_cast<quint16>(line.mid(5).toUInt(&ok));
     if (!ok || port_ == 0) throw std::runtime_error("LocalServer: unexpected first line: " + line.toStdString());

@@ -60,6 +60,9 @@ public:
         int newAccountSetupStep = 4;
         // A --cloud-config file naming the cloud storage providers (a FakeCloudProvider's).
         QString cloudConfig;
+        // Keeps what the server prints on both channels for printedOutput(); its standard error
+        // still reaches ours as it comes.
+        bool keepOutput = false;
     };
 
     // Starts the server and waits for its port; throws with the server's output when it fails.
@@ -79,6 +82,10 @@ public:
     // Starts it again on the same port with the same data; throws when it does not come back.
     void restart();
 
+    // Everything the server printed so far (with keepOutput), over restarts, the first line
+    // "port <n>" included. Read after kill() to have it all.
+    QByteArray printedOutput() const { return printed_; }
+
     // The code of the newest mail to `email` in the outbox, if any.
     std::optional<std::string> latestCode(const std::string& email) const;
 
@@ -95,6 +102,8 @@ private:
     std::unique_ptr<QProcess> process_;
     QString program_;
     QStringList extraArgs_;
+    bool keepOutput_ = false;
+    QByteArray printed_;
     quint16 port_ = 0;
 };
 

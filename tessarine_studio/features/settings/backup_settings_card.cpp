@@ -8,6 +8,7 @@
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 
 #include "protocol/client.h"
@@ -15,6 +16,7 @@
 #include "protocol/definitions/project_record.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 
@@ -36,7 +40,9 @@ QLabel* sectionLabel(const QString& text) {
     auto* label = new QLabel(text.toUpper());
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    // The studio's fonts are sized in pixels or in points; small type either way.
+    if (f.pixelSize() > 0) f.setPixelSize(std::max(1, qRound(f.pixelSize() * 0.85)));
+    else f.setPointSizeF(f.pointSizeF() * 0.85);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(f);
     return label;
@@ -52,10 +58,43 @@ QLabel* line(const QString& text = {}) {
     return label;
 }
 
-QPushButton* button(const QString& text, const QString& name = {}) {
+const QColor kBackupInk{0x22, 0x26, 0x2A};
+const char* const kIconName = "backupIcon";
+const char* const kIconColour = "backupIconColour";
+constexpr int kIconSize = 18;
+
+// A button in one of the settings page's styles ("outlined", "text", "danger") with a Material
+// icon, drawn in `iconColour` or, when none is given, the page's accent; a plain one without.
+QPushButton* button(const QString& text, const char* variant = nullptr, const QString& icon = {},
+                    const QColor& iconColour = {}) {
     auto* b = new QPushButton(text);
-    if (!name.isEmpty()) b->setObjectName(name);
+    if (!variant) return b;
+    b->setProperty("variant", QString::fromLatin1(variant));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(kIconSize, kIconSize));
+    if (!icon.isEmpty()) b->setProperty(kIconName, icon);
+    if (iconColour.isValid()) b->setProperty(kIconColour, iconColour);
     return b;
+}
+
+// The accent the settings page draws its buttons in (the nearest "accentColor"), else the palette's.
+QColor accentOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant accent = w->property("accentColor");
+        if (accent.isValid()) return accent.value<QColor>();
+    }
+    return widget->palette().color(QPalette::Highlight);
+}
+
+// (Re)draws the icons of the buttons under `root`; a button showing its progress circle keeps it.
+void paintIcons(QWidget* root) {
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+        const QString name = b->property(kIconName).toString();
+        if (name.isEmpty() || buttonProgressCircle(b)) continue;
+        const QVariant own = b->property(kIconColour);
+        const QColor ink = own.isValid() ? own.value<QColor>() : accentOf(b);
+        b->setIcon(materialIcon(name, kIconSize, ink));
+    }
 }
 
 void clear(QVBoxLayout* layout) {
@@ -118,7 +157,7 @@ BackupSettingsCard::BackupSettingsCard(ProviderContainer& container, QWidget* pa
     body->addLayout(accounts_);
     auto* connectRow = new QHBoxLayout;
     for (CloudStorageProvider p : kProviders) {
-        auto* b = button(QStringLiteral("Connect ") + cloudProviderLabel(p));
+        auto* b = button(QStringLiteral("Connect ") + cloudProviderLabel(p), "outlined", QStringLiteral("link"));
         connect(b, &QPushButton::clicked, this, [this, p] { connectProvider(p); });
         connectButtons_[p] = b;
         connectRow->addWidget(b);
@@ -126,13 +165,15 @@ BackupSettingsCard::BackupSettingsCard(ProviderContainer& container, QWidget* pa
     connectRow->addStretch(1);
     body->addLayout(connectRow);
     auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(150,152,180,0.35); border: none;"));
     body->addWidget(divider);
 
     auto* header = new QHBoxLayout;
     header->addWidget(sectionLabel(QStringLiteral("Backup schedules")));
     header->addStretch(1);
-    addSchedule_ = button(QStringLiteral("Add schedule"), QStringLiteral("addBackupSchedule"));
+    addSchedule_ = button(QStringLiteral("Add schedule"), "text", QStringLiteral("add"));
+    addSchedule_->setObjectName(QStringLiteral("addBackupSchedule"));
     connect(addSchedule_, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     header->addWidget(addSchedule_);
     body->addLayout(header);
@@ -187,6 +228,7 @@ BackupSettingsCard::BackupSettingsCard(ProviderContainer& container, QWidget* pa
         }
         for (auto& [id, tile] : tiles_) tile->deleteLater();
         tiles_ = std::move(kept);
+        paintIcons(this);  // new rows were drawn before they stood in the card
     });
 }
 
@@ -198,9 +240,9 @@ void BackupSettingsCard::render() {
         row->setObjectName(QStringLiteral("backupAccountRow"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* mark = new QLabel(QStringLiteral("☁"));
-        colour(mark, kBackupGreen);
-        h->addWidget(mark);
+        auto* mark = new QLabel;
+        mark->setPixmap(materialIcon(QStringLiteral("cloud_done"), 22, kBackupGreen).pixmap(22, 22));
+        h->addWidget(mark, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(cloudProviderLabel(c.provider));
         QFont bold = name->font();
@@ -220,8 +262,7 @@ void BackupSettingsCard::render() {
         colour(status, c.isValid ? kBackupGrey : kBackupRed);
         texts->addWidget(status);
         h->addLayout(texts, 1);
-        auto* disconnectButton = button(QStringLiteral("Disconnect"));
-        disconnectButton->setStyleSheet(QStringLiteral("color: %1;").arg(kBackupRed.name()));
+        auto* disconnectButton = button(QStringLiteral("Disconnect"), "danger", QStringLiteral("link_off"), kBackupRed);
         connect(disconnectButton, &QPushButton::clicked, this, [this, c] { disconnectAccount(c); });
         h->addWidget(disconnectButton);
         accounts_->addWidget(row);
@@ -230,6 +271,16 @@ void BackupSettingsCard::render() {
         b->setEnabled(!connecting_);
         b->setText((connecting_ == p ? QStringLiteral("Connecting… ") : QStringLiteral("Connect ")) + cloudProviderLabel(p));
     }
+    paintIcons(this);
+    for (auto& [p, b] : connectButtons_) showProgressInsteadOfIcon(b, connecting_ == p);
+}
+
+void BackupSettingsCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A new accent comes with a new palette (the page names it just after), the first when the
+    // card joins the page: drawn once the page is done.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        QMetaObject::invokeMethod(this, [this] { paintIcons(this); }, Qt::QueuedConnection);
 }
 
 void BackupSettingsCard::setMessage(const CardMessage& message) {
@@ -332,10 +383,9 @@ BackupScheduleTile::BackupScheduleTile(ProviderContainer& container, BackupSetti
     lastRun_ = new QLabel;
     column->addWidget(lastRun_);
     auto* actions = new QHBoxLayout;
-    runNow_ = button(QStringLiteral("Back up now"));
-    edit_ = button(QStringLiteral("Edit"));
-    delete_ = button(QStringLiteral("Delete"));
-    delete_->setStyleSheet(QStringLiteral("color: %1;").arg(kBackupRed.name()));
+    runNow_ = button(QStringLiteral("Back up now"), "outlined", QStringLiteral("backup"));
+    edit_ = button(QStringLiteral("Edit"), "text", QStringLiteral("edit"));
+    delete_ = button(QStringLiteral("Delete"), "danger", QStringLiteral("delete_outline"), kBackupRed);
     actions->addWidget(runNow_);
     actions->addWidget(edit_);
     actions->addWidget(delete_);
@@ -384,6 +434,8 @@ void BackupScheduleTile::setBusy(bool busy) {
     edit_->setEnabled(!busy);
     delete_->setEnabled(!busy);
     runNow_->setText(busy ? QStringLiteral("Backing up…") : QStringLiteral("Back up now"));
+    paintIcons(this);
+    showProgressInsteadOfIcon(runNow_, busy);
     active_->setValue(schedule_.isActive, busy ? std::function<void(bool)>() : [this](bool v) { setActive(v); });
 }
 
@@ -666,15 +718,20 @@ BackupFolderPicker::BackupFolderPicker(ProviderContainer& container, UuidValue c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
-    up_ = button(QStringLiteral("←"));
+    up_ = button(QString());
+    up_->setIcon(materialIcon(QStringLiteral("arrow_back"), 20, kBackupInk));
+    up_->setFlat(true);
     up_->setToolTip(QStringLiteral("Up"));
+    up_->setAccessibleName(QStringLiteral("Up"));
     header->addWidget(up_);
     path_ = new QLabel;
     QFont bold = path_->font();
     bold.setBold(true);
     path_->setFont(bold);
     header->addWidget(path_, 1);
-    newFolder_ = button(QStringLiteral("+ New folder"));
+    newFolder_ = button(QStringLiteral("New folder"));
+    newFolder_->setIcon(materialIcon(QStringLiteral("create_new_folder"), 18, kBackupInk));
+    newFolder_->setFlat(true);
     newFolder_->setToolTip(QStringLiteral("New folder"));
     header->addWidget(newFolder_);
     column->addLayout(header);
@@ -775,7 +832,8 @@ void BackupFolderPicker::render() {
     }
     if (loading_ || error_) return;
     for (int i = 0; i < static_cast<int>(folders_.size()); ++i) {
-        auto* row = button(QStringLiteral("📁  ") + QString::fromStdString(folders_[i].name) + QStringLiteral("   ›"));
+        auto* row = button(QString::fromStdString(folders_[i].name) + QStringLiteral("   ›"));
+        row->setIcon(materialIcon(QStringLiteral("folder"), 18, kBackupGrey));
         row->setObjectName(QStringLiteral("backupFolderRow"));
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));

@@ -59,6 +59,10 @@ public:
     // Opens the editor for a new schedule (none) or for an edit.
     void openEditor(std::optional<tessarine_client::BackupSchedule> schedule);
 
+protected:
+    // The buttons' icons are drawn in the page's accent, which comes with the palette.
+    void changeEvent(QEvent* event) override;
+
 private:
     void render();
     void connectProvider(tessarine_client::CloudStorageProvider provider);

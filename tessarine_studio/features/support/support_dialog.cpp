@@ -3,18 +3,24 @@
 #include "core/platform/url_launcher.h"
 #include "core/state/guarded.h"
 #include "features/manuscript/spell_checked_rich_editor.h"
+#include "ui/components/controls/progress_circle.h"
 #include "ui/components/file_dialogs.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include "controller/rich_controller.h"
 #include "document/document.h"
+#include "editor/default_styles.h"
 #include "editor/rich_editor.h"
 #include "l10n/rich_localizations.h"
 #include "toolbar/simple_toolbar.h"
 
 #include <QBoxLayout>
+#include <QEasingCurve>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +31,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessarine_studio {
@@ -72,6 +79,84 @@ QFrame* line(bool vertical = false) {
     return l;
 }
 
+// Descriptions read at 13 points, 1.5 lines high, in the ink a little faded, with no spacing
+// around paragraphs.
+std::shared_ptr<const rte::DefaultStyles> descriptionStyles() {
+    static const auto styles = [] {
+        auto set = std::make_shared<rte::DefaultStyles>();
+        rte::DefaultTextBlockStyle paragraph;
+        paragraph.style.fontSize = 13;
+        paragraph.style.height = 1.5;
+        QColor ink = TessarineColors::ink;
+        ink.setAlphaF(0.85f);
+        paragraph.style.color = ink;
+        set->paragraph = paragraph;
+        return std::shared_ptr<const rte::DefaultStyles>(std::move(set));
+    }();
+    return styles;
+}
+
+// The reply field: one line that grows to two as the reply wraps or breaks (Shift+Return), then
+// scrolls. Return sends.
+class ReplyField final : public QPlainTextEdit {
+public:
+    explicit ReplyField(std::function<void()> onSubmit) : onSubmit_(std::move(onSubmit)) {
+        setObjectName(QStringLiteral("replyField"));
+        setPlaceholderText(QStringLiteral("Add a reply…"));
+        setAccessibleName(QStringLiteral("Reply"));
+        setTabChangesFocus(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        document()->setDocumentMargin(kMargin);
+        setStyleSheet(QStringLiteral("QPlainTextEdit{background:white;border:%1px solid #d9dae4;border-radius:8px;"
+                                     "padding:%2px 8px;font-size:14px;color:%3;}"
+                                     "QPlainTextEdit:focus{border-color:%4;}")
+                          .arg(kBorder)
+                          .arg(kPadding)
+                          .arg(css(TessarineColors::ink), css(QColor::fromRgba(kIndigo))));
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+            if (onSubmit_) onSubmit_();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange) fit();
+    }
+
+private:
+    static constexpr int kMargin = 2;
+    static constexpr int kBorder = 1;
+    static constexpr int kPadding = 5;
+    static constexpr int kSlack = 2;  // the editor's lines stand a little taller than the font's
+
+    // The wrapped lines the text takes in the field's width, at most two.
+    void fit() {
+        const QFontMetrics fm = fontMetrics();
+        const int width = std::max(1, viewport()->width() - 2 * kMargin);
+        const QString text = toPlainText().isEmpty() ? QStringLiteral(" ") : toPlainText();
+        const QRect need = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        const int needed = std::max(1, (need.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
+        const int lines = std::min(needed, 2);
+        // Only a reply longer than two lines scrolls.
+        setVerticalScrollBarPolicy(needed > lines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        setFixedHeight(lines * fm.lineSpacing() + 2 * (kMargin + kBorder + kPadding) + kSlack);
+    }
+
+    std::function<void()> onSubmit_;
+};
+
 // The rich description box: toolbar and spell-checked editor when editable, the plain view else.
 QWidget* editorBox(rte::RichController& controller, bool readOnly, const QString& hint, QWidget* parent) {
     auto* box = new QFrame(parent);
@@ -81,6 +166,8 @@ QWidget* editorBox(rte::RichController& controller, bool readOnly, const QString
     layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(2);
     rte::RichEditorConfig config;
+    config.padding = rte::EdgeInsets{};
+    config.customStyles = descriptionStyles();
     if (readOnly) {
         controller.setReadOnly(true);
         layout->addWidget(new rte::RichEditor(controller, config, box), 1);
@@ -178,6 +265,8 @@ SupportDialog::SupportDialog(const ReportFlavor& flavor, std::shared_ptr<ReportB
 }
 
 SupportDialog::~SupportDialog() {
+    delete conversationScroll_;
+    conversationScroll_ = nullptr;
     // The editors go before the controllers they show.
     delete right_;
     right_ = nullptr;
@@ -352,16 +441,18 @@ QWidget* SupportDialog::buildView() {
     layout->addWidget(conversationArea_, 1);
 
     auto* replyRow = new QHBoxLayout;
-    replyField_ = new QLineEdit;
-    replyField_->setObjectName(QStringLiteral("replyField"));
+    QWidget* field = nullptr;
     if (flavor_.feedback) {
-        TessarineDialog::inputDecoration(QStringLiteral("Add a comment")).applyTo(replyField_);
-        connect(replyField_, &QLineEdit::textChanged, this, [this] { renderView(); });
+        commentField_ = new QLineEdit;
+        commentField_->setObjectName(QStringLiteral("replyField"));
+        TessarineDialog::inputDecoration(QStringLiteral("Add a comment")).applyTo(commentField_);
+        connect(commentField_, &QLineEdit::textChanged, this, [this] { renderView(); });
+        field = commentField_;
         auto* post = TessarineDialog::actionButton(QStringLiteral("Post"), [this] { postComment(); });
         sendButton_ = post;
     } else {
-        TessarineDialog::inputDecoration(QStringLiteral("Reply"), QStringLiteral("Add a reply…")).applyTo(replyField_);
-        connect(replyField_, &QLineEdit::returnPressed, this, [this] { postComment(); });
+        replyField_ = new ReplyField([this] { postComment(); });
+        field = replyField_;
         auto* send = new QToolButton;
         send->setIcon(materialIcon(QStringLiteral("send"), 20, QColor::fromRgba(kIndigo)));
         send->setAccessibleName(QStringLiteral("Send"));
@@ -370,8 +461,8 @@ QWidget* SupportDialog::buildView() {
         sendButton_ = send;
     }
     sendButton_->setObjectName(QStringLiteral("sendReplyButton"));
-    replyRow->addWidget(replyField_, 1);
-    replyRow->addWidget(sendButton_);
+    replyRow->addWidget(field, 1);
+    replyRow->addWidget(sendButton_, 0, Qt::AlignBottom);
     layout->addLayout(replyRow);
     return page;
 }
@@ -532,10 +623,11 @@ void SupportDialog::renderPending() {
 
 void SupportDialog::renderView() {
     if (flavor_.feedback) {
-        sendButton_->setEnabled(!replyField_->text().trimmed().isEmpty() && !posting_);
+        sendButton_->setEnabled(!replyText().trimmed().isEmpty() && !posting_);
         static_cast<DialogActionButton*>(sendButton_)->setLoading(posting_);
     } else {
         sendButton_->setEnabled(!posting_);
+        showProgressInsteadOfIcon(sendButton_, posting_);
     }
     if (!selected_) return;
     const ReportItem& item = *selected_;
@@ -710,7 +802,7 @@ void SupportDialog::showReport(const ReportItem& item, bool fetch) {
     attachments_.clear();
     loadingComments_ = fetch;
     loadingAttachments_ = fetch;
-    replyField_->clear();
+    clearReply();
     detailShown_ = true;
     const std::uint64_t token = selection_.next();
     renderList();
@@ -910,7 +1002,7 @@ QCoro::Task<void> SupportDialog::runSubmit(ReportDraft draft, std::vector<Pendin
 }
 
 void SupportDialog::postComment() {
-    const std::string text = replyField_->text().trimmed().toStdString();
+    const std::string text = replyText().trimmed().toStdString();
     if (text.empty() || !selected_ || posting_) return;
     posting_ = true;
     renderView();
@@ -932,12 +1024,11 @@ QCoro::Task<void> SupportDialog::runPost(UuidValue id, std::string body, std::ui
     if (made && self->selected_ && self->selected_->id == id && self->selection_.isCurrent(token)) {
         self->comments_.push_back(*made);
         self->loadingComments_ = false;
-        self->replyField_->clear();
+        self->clearReply();
         self->renderView();
+        // Once the list has been laid out again with the reply.
         QTimer::singleShot(0, self, [self] {
-            if (!self) return;
-            QScrollBar* bar = self->conversationArea_->verticalScrollBar();
-            bar->setValue(bar->maximum());
+            if (self) self->easeConversationToEnd();
         });
         co_return;
     }
@@ -953,6 +1044,35 @@ void SupportDialog::goBack() {
     }
     renderList();
     renderPanes();
+}
+
+QString SupportDialog::replyText() const {
+    return replyField_ ? replyField_->toPlainText() : commentField_->text();
+}
+
+void SupportDialog::clearReply() {
+    if (replyField_) replyField_->clear();
+    else commentField_->clear();
+}
+
+void SupportDialog::easeConversationToEnd() {
+    if (!conversationArea_->isVisible()) return;
+    QScrollBar* bar = conversationArea_->verticalScrollBar();
+    // Tickets ease a little past the end (the bar stops at it), feedback to the end itself.
+    const int past = flavor_.feedback ? 0 : 80;
+    if (!conversationScroll_) {
+        conversationScroll_ = new QPropertyAnimation(bar, "value", this);
+        conversationScroll_->setEasingCurve(QEasingCurve::OutCubic);
+        // The list may still grow while it eases (bubbles laid out late): the end follows it.
+        connect(bar, &QScrollBar::rangeChanged, conversationScroll_, [this, past](int, int maximum) {
+            if (conversationScroll_->state() == QAbstractAnimation::Running) conversationScroll_->setEndValue(maximum + past);
+        });
+    }
+    conversationScroll_->stop();
+    conversationScroll_->setDuration(flavor_.feedback ? 200 : 300);
+    conversationScroll_->setStartValue(bar->value());
+    conversationScroll_->setEndValue(bar->maximum() + past);
+    conversationScroll_->start();
 }
 
 void SupportDialog::showMessage(const QString& text) {

@@ -16,6 +16,8 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -55,7 +57,12 @@ public:
     QString messageText() const;  // the red message under the form, empty when none shows
     rich_text_editor::RichController& descriptionController() { return *descCtrl_; }
     QLineEdit* titleField() const { return titleField_; }
-    QLineEdit* replyField() const { return replyField_; }
+    // Support: the reply field, one line growing to two. Feedback: the one-line comment field.
+    QPlainTextEdit* replyField() const { return replyField_; }
+    QLineEdit* commentField() const { return commentField_; }
+    QScrollArea* conversationArea() const { return conversationArea_; }
+    // The eased scroll to the conversation's end after a reply; null before the first.
+    QPropertyAnimation* conversationScroll() const { return conversationScroll_; }
     QPushButton* submitButton() const;
     QAbstractButton* backButton() const;
 
@@ -84,6 +91,9 @@ private:
     QCoro::Task<void> runSubmit(ReportDraft draft, std::vector<PendingAttachment> files);
     QCoro::Task<void> runPost(tessarine_client::UuidValue id, std::string body, std::uint64_t token);
     void showMessage(const QString& text);
+    QString replyText() const;
+    void clearReply();
+    void easeConversationToEnd();
 
     QWidget* buildList();
     QWidget* buildForm();
@@ -139,7 +149,9 @@ private:
     QVBoxLayout* viewAttachments_ = nullptr;
     QVBoxLayout* conversation_ = nullptr;
     QScrollArea* conversationArea_ = nullptr;
-    QLineEdit* replyField_ = nullptr;
+    QPlainTextEdit* replyField_ = nullptr;
+    QLineEdit* commentField_ = nullptr;
+    QPropertyAnimation* conversationScroll_ = nullptr;
     QAbstractButton* sendButton_ = nullptr;
     QToolButton* back_ = nullptr;
     QLabel* message_ = nullptr;

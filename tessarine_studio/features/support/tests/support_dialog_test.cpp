@@ -1,12 +1,17 @@
 // The support dialog and its feedback twin over a scripted server: filing with attachments
-// (too large ones never sent, failed ones reported), a failed filing that keeps the form, answers
-// for a ticket no longer selected, and the feedback form's title, types and narrow layout.
+// (too large ones never sent, failed ones reported, fifty sent one at a time), a failed filing
+// that keeps the form, answers for a ticket no longer selected, the description's type, the
+// growing reply field, the eased scroll to a new reply, and the feedback form's title, types and
+// narrow layout.
 
 #include "features/support/support_dialog.h"
 
 #include "controller/rich_controller.h"
 #include "document/attribute.h"
 #include "document/document.h"
+#include "editor/default_styles.h"
+#include "editor/rich_editor.h"
+#include "ui/theme/tessarine_colors.h"
 
 #include "test_wait.h"
 
@@ -14,12 +19,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -49,6 +60,10 @@ public:
     std::map<std::string, std::shared_ptr<QTimer>> held;
     bool failSubmit = false;
     int failUploads = 0;
+    // Uploads wait a turn of the event loop, so that two at once would show.
+    bool slowUploads = false;
+    int uploadsInFlight = 0;
+    int mostUploadsInFlight = 0;
     std::vector<ReportDraft> submitted;
     std::vector<std::pair<std::string, QByteArray>> uploaded;
     std::vector<std::string> posted;
@@ -75,7 +90,10 @@ public:
         co_await qCoro(timer, &QTimer::timeout);
     }
 
-    QCoro::Task<std::vector<ReportItem>> list() override { co_return listed; }
+    QCoro::Task<std::vector<ReportItem>> list() override {
+        std::vector<ReportItem> answer = listed;  // a copy: the answer is moved, and a dialog opened again reads it too
+        co_return answer;
+    }
     QCoro::Task<std::vector<ReportComment>> comments(UuidValue id) override {
         co_await wait(id);
         std::vector<ReportComment> list = commentsOf[id.toString()];  // a copy: the answer is moved
@@ -97,6 +115,15 @@ public:
         co_return made;
     }
     QCoro::Task<void> upload(QByteArray bytes, std::string fileName, UuidValue) override {
+        if (slowUploads) {
+            ++uploadsInFlight;
+            mostUploadsInFlight = std::max(mostUploadsInFlight, uploadsInFlight);
+            QTimer turn;
+            turn.setSingleShot(true);
+            turn.start(0);
+            co_await qCoro(&turn, &QTimer::timeout);
+            --uploadsInFlight;
+        }
         if (failUploads > 0) {
             --failUploads;
             throw std::runtime_error("413");
@@ -167,6 +194,118 @@ TEST_F(SupportDialogTest, ATicketIsFiledWithItsFilesButNeverOneTooLarge) {
     EXPECT_TRUE(dialog->messageText().isEmpty()) << dialog->messageText().toStdString();
 }
 
+TEST_F(SupportDialogTest, FiftyFilesAreAllSentOneAtATimeInTheOrderPicked) {
+    backend->slowUploads = true;
+    auto dialog = open(ReportFlavor::support());
+    QStringList paths;
+    for (int i = 0; i < 50; ++i) paths << file(QStringLiteral("note-%1.txt").arg(i, 2, 10, QLatin1Char('0')), 100 + i);
+    dialog->addPickedPaths(paths);
+    EXPECT_EQ(dialog->pendingFiles().size(), 50u);
+    EXPECT_EQ(dialog->findChildren<QWidget*>(QStringLiteral("pendingAttachment")).size(), 50);
+    dialog->submit();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isSubmitting() && dialog->selected(); }));
+    ASSERT_EQ(backend->uploaded.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(backend->uploaded[static_cast<std::size_t>(i)].first,
+                  QStringLiteral("note-%1.txt").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+        EXPECT_EQ(backend->uploaded[static_cast<std::size_t>(i)].second.size(), 100 + i);
+    }
+    EXPECT_EQ(backend->mostUploadsInFlight, 1);
+    EXPECT_TRUE(waitUntil([&] { return dialog->attachments().size() == 50; }));
+    EXPECT_TRUE(dialog->messageText().isEmpty()) << dialog->messageText().toStdString();
+}
+
+TEST_F(SupportDialogTest, DescriptionsReadAtThirteenPointsOneAndAHalfLinesHigh) {
+    backend->listed = {itemOf(kFirst, "First")};
+    backend->listed[0].description = "Plain words";
+    for (const ReportFlavor* flavor : {&ReportFlavor::support(), &ReportFlavor::feedbackReports()}) {
+        auto dialog = open(*flavor);
+        ASSERT_EQ(dialog->items().size(), 1u);
+        dialog->selectReport(dialog->items()[0]);
+        // The form's editor and the selected one's view.
+        const auto editors = dialog->findChildren<rich_text_editor::RichEditor*>();
+        ASSERT_EQ(editors.size(), 2) << flavor->title.toStdString();
+        for (const rich_text_editor::RichEditor* editor : editors) {
+            EXPECT_EQ(editor->config().padding, rich_text_editor::EdgeInsets{});
+            const auto& paragraph = editor->styles().paragraph;
+            ASSERT_TRUE(paragraph);
+            EXPECT_EQ(paragraph->style.fontSize, 13.0);
+            EXPECT_EQ(paragraph->style.height, 1.5);
+            ASSERT_TRUE(paragraph->style.color);
+            EXPECT_EQ(paragraph->style.color->rgb(), QColor(TessarineColors::ink).rgb());
+            EXPECT_NEAR(paragraph->style.color->alphaF(), 0.85, 0.01);
+            EXPECT_EQ(paragraph->verticalSpacing, rich_text_editor::VerticalSpacing{});
+            EXPECT_EQ(paragraph->lineSpacing, rich_text_editor::VerticalSpacing{});
+            EXPECT_EQ(paragraph->horizontalSpacing, rich_text_editor::HorizontalSpacing{});
+        }
+    }
+}
+
+TEST_F(SupportDialogTest, TheReplyFieldGrowsFromOneLineToTwoAndReturnSends) {
+    backend->listed = {itemOf(kFirst, "First")};
+    auto dialog = open(ReportFlavor::support());
+    ASSERT_EQ(dialog->items().size(), 1u);
+    dialog->selectReport(dialog->items()[0]);
+    QPlainTextEdit* field = dialog->replyField();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible(); }));
+    const int oneLine = field->height();
+    field->setPlainText(QStringLiteral("Short"));
+    EXPECT_EQ(field->height(), oneLine);
+    // Wrapped past the field's width: two lines.
+    QString longer;
+    while (field->fontMetrics().horizontalAdvance(longer) < field->width() * 3 / 2) longer += QStringLiteral("word ");
+    field->setPlainText(longer);
+    const int twoLines = field->height();
+    EXPECT_GT(twoLines, oneLine);
+    // More never makes it taller: it scrolls.
+    field->setPlainText(longer + longer + longer);
+    EXPECT_EQ(field->height(), twoLines);
+
+    // Shift+Return breaks the line; Return sends the reply.
+    field->clear();
+    EXPECT_EQ(field->height(), oneLine);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Thanks"));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, QStringLiteral("again"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Thanks\nagain"));
+    EXPECT_EQ(field->height(), twoLines);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return backend->posted.size() == 1; }));
+    EXPECT_EQ(backend->posted[0], "Thanks\nagain");
+    ASSERT_TRUE(waitUntil([&] { return field->toPlainText().isEmpty(); }));
+    EXPECT_EQ(field->height(), oneLine);
+}
+
+TEST_F(SupportDialogTest, ANewReplyEasesTheConversationToItsEnd) {
+    backend->listed = {itemOf(kFirst, "First")};
+    for (int i = 0; i < 30; ++i)
+        backend->commentsOf[kFirst].push_back(ReportComment{"Support", i % 2 == 0, "Reply number " + std::to_string(i), {}});
+    for (const ReportFlavor* flavor : {&ReportFlavor::support(), &ReportFlavor::feedbackReports()}) {
+        backend->posted.clear();
+        auto dialog = open(*flavor);
+        ASSERT_EQ(dialog->items().size(), 1u);
+        dialog->selectReport(dialog->items()[0]);
+        ASSERT_TRUE(waitUntil([&] { return dialog->comments().size() == 30; }));
+        QScrollBar* bar = dialog->conversationArea()->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << flavor->title.toStdString();
+        EXPECT_EQ(bar->value(), 0);
+        if (flavor->feedback) dialog->commentField()->setText(QStringLiteral("One more"));
+        else dialog->replyField()->setPlainText(QStringLiteral("One more"));
+        dialog->postComment();
+        ASSERT_TRUE(waitUntil([&] { return dialog->conversationScroll() != nullptr; }));
+        QPropertyAnimation* scroll = dialog->conversationScroll();
+        EXPECT_EQ(scroll->duration(), flavor->feedback ? 200 : 300);
+        EXPECT_EQ(scroll->easingCurve().type(), QEasingCurve::OutCubic);
+        ASSERT_TRUE(waitUntil([&] { return scroll->state() == QAbstractAnimation::Stopped; }));
+        // Tickets aim a little past the end; both stop at it, the new reply in view.
+        EXPECT_EQ(scroll->endValue().toInt(), bar->maximum() + (flavor->feedback ? 0 : 80));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->value(), 0);
+    }
+}
+
 TEST_F(SupportDialogTest, AFailedFilingSaysSoAndKeepsTheForm) {
     backend->failSubmit = true;
     auto dialog = open(ReportFlavor::support());
@@ -212,7 +351,7 @@ TEST_F(SupportDialogTest, AnswersForATicketNoLongerSelectedAreDropped) {
     ASSERT_TRUE(waitUntil([&] { return dialog->comments().size() == 1; }))
         << dialog->selected()->title << " held " << backend->held.size() << " comments " << dialog->comments().size();
     backend->hold(kFirst);
-    dialog->replyField()->setText(QStringLiteral("Thanks"));
+    dialog->replyField()->setPlainText(QStringLiteral("Thanks"));
     dialog->postComment();
     dialog->selectReport(dialog->items()[1]);
     ASSERT_TRUE(waitUntil([&] { return dialog->comments().size() == 1; }));

@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,6 +17,7 @@ namespace {
 
 const char* const kLabelProperty = "tessarineLabelWhileBusy";
 const char* const kCircleName = "buttonProgressCircle";
+const char* const kIconProperty = "tessarineIconWhileBusy";
 
 QColor accentOf(const QWidget* widget, bool onAccent) {
     const char* property = onAccent ? "onAccentColor" : "accentColor";
@@ -32,6 +37,38 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == circle_->parentWidget() && event->type() == QEvent::Resize)
             circle_->setGeometry(circle_->parentWidget()->rect());
+        return false;
+    }
+
+private:
+    QWidget* circle_;
+};
+
+// Where the button's style draws its icon: icon and label centred together in the contents.
+QRect iconRect(const QAbstractButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.iconSize = button->iconSize();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const QSize icon = button->iconSize();
+    constexpr int kIconSpacing = 4;  // as QPushButton's size hint counts it
+    int width = icon.width();
+    if (!option.text.isEmpty()) width += kIconSpacing + button->fontMetrics().horizontalAdvance(option.text);
+    return QRect(contents.x() + (contents.width() - width) / 2, contents.y() + (contents.height() - icon.height()) / 2,
+                 icon.width(), icon.height());
+}
+
+// Keeps the circle on the icon's place as the button changes size or label.
+class FollowIcon final : public QObject {
+public:
+    FollowIcon(QWidget* circle) : QObject(circle), circle_(circle) { circle->parentWidget()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == circle_->parentWidget() &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange || event->type() == QEvent::Polish))
+            circle_->setGeometry(iconRect(static_cast<QAbstractButton*>(circle_->parentWidget())));
         return false;
     }
 
@@ -87,6 +124,29 @@ void ProgressCircle::paintEvent(QPaintEvent*) {
     p.drawEllipse(arc);
     p.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(arc, -angle_ * 16, 100 * 16);
+}
+
+void showProgressInsteadOfIcon(QAbstractButton* button, bool busy) {
+    auto* circle = button->findChild<ProgressCircle*>(QLatin1String(kCircleName), Qt::FindDirectChildrenOnly);
+    const bool shown = circle && !circle->isHidden();
+    if (busy == shown) return;
+    if (busy) {
+        button->setProperty(kIconProperty, QVariant::fromValue(button->icon()));
+        // An empty picture of the icon's size keeps the label where it stands.
+        QPixmap blank(button->iconSize());
+        blank.fill(Qt::transparent);
+        button->setIcon(QIcon(blank));
+        if (!circle) {
+            circle = new ProgressCircle(button->iconSize().height(), button);
+            circle->setObjectName(QLatin1String(kCircleName));
+            new FollowIcon(circle);
+        }
+        circle->setGeometry(iconRect(button));
+        circle->show();
+        return;
+    }
+    circle->hide();
+    button->setIcon(button->property(kIconProperty).value<QIcon>());
 }
 
 ProgressCircle* buttonProgressCircle(const QAbstractButton* button) {

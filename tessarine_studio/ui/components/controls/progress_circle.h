@@ -39,6 +39,9 @@ private:
 // afterwards the label comes back. On a filled button (property "variant" "filled") the circle
 // takes the on-accent colour. The button's enabled state is the caller's.
 void showProgressInsteadOfLabel(QAbstractButton* button, bool busy);
+// While `busy`, the button shows a progress circle where its icon was, its label staying in
+// place; afterwards the icon comes back. The button's enabled state is the caller's.
+void showProgressInsteadOfIcon(QAbstractButton* button, bool busy);
 // The circle a button shows while busy; null when it is not busy.
 ProgressCircle* buttonProgressCircle(const QAbstractButton* button);
 
