@@ -15,6 +15,8 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
 
+#include "toolbar/flow_layout.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -155,15 +157,17 @@ BackupSettingsCard::BackupSettingsCard(ProviderContainer& container, QWidget* pa
     accounts_ = new QVBoxLayout;
     accounts_->setSpacing(8);
     body->addLayout(accounts_);
-    auto* connectRow = new QHBoxLayout;
+    // Side by side, wrapping onto another row when the card is narrow.
+    auto* connectRow = new QWidget;
+    auto* connectFlow = new rich_text_editor::FlowLayout(connectRow, 8);
+    connectFlow->setContentsMargins(0, 0, 0, 0);
     for (CloudStorageProvider p : kProviders) {
         auto* b = button(QStringLiteral("Connect ") + cloudProviderLabel(p), "outlined", QStringLiteral("link"));
         connect(b, &QPushButton::clicked, this, [this, p] { connectProvider(p); });
         connectButtons_[p] = b;
-        connectRow->addWidget(b);
+        connectFlow->addWidget(b);
     }
-    connectRow->addStretch(1);
-    body->addLayout(connectRow);
+    body->addWidget(connectRow);
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: rgba(150,152,180,0.35); border: none;"));
