@@ -19,6 +19,7 @@
 #include "features/illustrations/batch_illustration_dialog.h"
 #include "features/illustrations/illustration_asset_browser.h"
 #include "features/illustrations/illustration_generation_dialog.h"
+#include "features/illustrations/illustration_provider.h"
 #include "features/illustrations/illustration_texts.h"
 #include "features/illustrations/visual_references_panel.h"
 #include "features/fixed_layout/layout_recovery_store.h"
@@ -565,6 +566,115 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     ASSERT_TRUE(waitForServer([&] { return pictures->state(*dawnUrl) == PictureLoader::State::ready; }));
     library->imagesChanged();
     saveShot(*studio, QStringLiteral("illustration_library_broken"));
+}
+
+// What the author reads when a delete cannot be done because the server is gone, in each of the
+// three places that delete (the picture book's library, its references, the comic's Art), and
+// when a file that is no picture is chosen for upload: a sentence, never the call's own wording.
+TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
+    QTemporaryDir files;
+    for (const char* name : {"ferry.png", "lamp.png"}) {
+        QFile file(pictureFile(files, QString::fromLatin1(name), QColor(0x1F, 0x3A, 0x5F)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
+    }
+    tessarine_client::CharacterSheet mira;
+    mira.projectId = project.id;
+    mira.name = "Mira";
+    mira.createdAt = DateTime::now().toUtc();
+    await(IllustrationReferenceActions::saveCharacterSheet(container(), project.id, mira, {}));
+    const ComicBookDocument comic = comicOfOnePage("Ferry Comic");
+    PictureBookDocument book;
+    book.projectId = project.id;
+    book.title = "Night Ferry";
+    book.trimWidthPt = 576;
+    book.trimHeightPt = 576;
+    book.createdAt = DateTime::now().toUtc();
+    PictureBookStudio* s = openWithPages(book, 1);
+    ASSERT_TRUE(s);
+    s->rightRail()->tap(QStringLiteral("references"));
+    ASSERT_TRUE(waitForServer([&] { return named<QWidget>(s->references(), QStringLiteral("Mira")) != nullptr; }));
+    s->rightRail()->tap(QStringLiteral("illustrations"));
+    ASSERT_TRUE(waitForServer([&] { return s->library()->isVisible() && s->library()->shownAssets().size() == 2; }));
+
+    // A text file chosen for upload is refused before anything is sent.
+    const QString notes = files.filePath(QStringLiteral("notes.png"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Mira's boat is green.\n");
+    }
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs scoped(dialogs);
+    dialogs->answer(notes);
+    click(s->library()->headerButton(QStringLiteral("Upload illustration")));
+    ASSERT_TRUE(waitUntil([&] { return s->library()->errorLabel()->isVisible(); }));
+    EXPECT_EQ(s->library()->errorLabel()->text(),
+              QStringLiteral("Upload failed: This file is not an image the studio can read."));
+    EXPECT_TRUE(s->library()->headerButton(QStringLiteral("Upload illustration"))->isEnabled());
+    EXPECT_EQ(serverAssets().size(), 2u);
+
+    // The server gone: a picture no page shows cannot be deleted, and the library says why.
+    machine.server.kill();
+    QListView* tiles = s->library()->tiles();
+    const auto& shown = s->library()->shownAssets();
+    const int lampRow = shown[0].originalFileName == "lamp.png" ? 0 : 1;
+    const QRect lampTile = tiles->visualRect(tiles->model()->index(lampRow, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(lampTile, IllustrationAssetBrowser::TileButton::remove).center());
+    TessarineDialog* confirm = dialogTitled(QStringLiteral("Delete illustration?"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    const QString unreachable = QStringLiteral("Could not delete illustration: The server could not be reached.");
+    ASSERT_TRUE(waitForServer([&] { return s->library()->errorLabel()->text() == unreachable; }))
+        << s->library()->errorLabel()->text().toStdString();
+    EXPECT_TRUE(s->library()->errorLabel()->isVisible());
+    EXPECT_EQ(s->library()->shownAssets().size(), 2u);
+    saveShot(*studio, QStringLiteral("illustration_delete_unreachable"));
+
+    // The references: the sheet stays, and the panel says why.
+    s->rightRail()->tap(QStringLiteral("references"));
+    QToolButton* deleteSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (deleteSheet = named<QToolButton>(s->references(), QStringLiteral("Delete sheet"))) != nullptr; }));
+    click(deleteSheet);
+    confirm = dialogTitled(QStringLiteral("Delete character sheet"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] { return s->references()->errorLabel()->isVisible(); }));
+    EXPECT_EQ(s->references()->errorLabel()->text(), QStringLiteral("Could not delete: The server could not be reached."));
+    EXPECT_TRUE(named<QWidget>(s->references(), QStringLiteral("Mira")));
+    saveShot(*studio, QStringLiteral("illustration_references_unreachable"));
+
+    // The comic's Art, opened while the server was there, says the same in its status line.
+    machine.server.restart();
+    container().read(workspaceControllerProvider)
+        ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(comic.id.toString()).toLower(),
+                               QStringLiteral("Ferry Comic")));
+    ComicStudioView* view = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        for (auto* candidate : studio->findChildren<ComicBookStudio*>())
+            if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
+                view = candidate->view();
+        return view != nullptr;
+    }));
+    click(view->toolRail()->button(QStringLiteral("art")));
+    IllustrationAssetBrowser* art = view->illustrations()->browser();
+    ASSERT_TRUE(waitForServer([&] { return art->isVisible() && art->shownAssets().size() == 2; }));
+    machine.server.kill();
+    const int comicLampRow = art->shownAssets()[0].originalFileName == "lamp.png" ? 0 : 1;
+    const QRect comicLamp = art->tiles()->visualRect(art->tiles()->model()->index(comicLampRow, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(art->tiles()->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(comicLamp, IllustrationAssetBrowser::TileButton::remove).center());
+    confirm = dialogTitled(QStringLiteral("Delete illustration?"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ComicStudioState& state = view->state();
+    ASSERT_TRUE(waitForServer([&] { return state.statusMessage().has_value(); }));
+    EXPECT_EQ(*state.statusMessage(), unreachable);
+    saveShot(*studio, QStringLiteral("illustration_comic_delete_unreachable"));
+    machine.server.restart();
+    EXPECT_EQ(serverAssets().size(), 2u);
+    EXPECT_EQ(await(client().illustration.listCharacterSheets(project.id)).size(), 1u);
 }
 
 // The studio is destroyed (as a test's teardown does, or a quit that cannot wait for the saves)
