@@ -36,6 +36,7 @@
 #include <ctime>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -355,6 +356,21 @@ void BM_IconViewScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_IconViewScroll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
+// Times each round from its start to its painted frame (taken before its views go), after one
+// untimed round the first time the case runs. A round answers none when its pictures never came.
+template <typename Round>
+void timeRounds(benchmark::State& state, bool& warmed, Round round) {
+    warmUpOnce(warmed, [&] { round(); });
+    for (auto _ : state) {
+        const std::optional<double> ms = round();
+        if (!ms) return state.SkipWithError("the shown pictures did not load");
+        state.SetIterationTime(*ms / 1e3);
+        settle();
+    }
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
 // ---- first paint, pictures at hand ------------------------------------------------------------
 
 void BM_LibraryFirstPaintPicturesAtHand(benchmark::State& state) {
@@ -362,17 +378,13 @@ void BM_LibraryFirstPaintPicturesAtHand(benchmark::State& state) {
     Pictures& pictures = warmPictures();
     if (!pictures.allIn()) return state.SkipWithError("pictures did not all load");
     static bool warmed = false;
-    warmUpOnce(warmed, [&] { Studio studio(pictures); paint(studio.browser, image); });
-    for (auto _ : state) {
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
-        {
-            Studio studio(pictures);
-            paint(studio.browser, image);
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        }
-        settle();
-    }
+        Studio studio(pictures);
+        paint(studio.browser, image);
+        return msSince(timer);
+    });
     state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=ours");
 }
 BENCHMARK(BM_LibraryFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();
@@ -381,17 +393,13 @@ void BM_IconViewFirstPaintPicturesAtHand(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
     const std::vector<QIcon>& icons = anchorIcons();
     static bool warmed = false;
-    warmUpOnce(warmed, [&] { Anchor anchor(icons); paint(anchor.view, image); });
-    for (auto _ : state) {
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
-        {
-            Anchor anchor(icons);
-            paint(anchor.view, image);
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        }
-        settle();
-    }
+        Anchor anchor(icons);
+        paint(anchor.view, image);
+        return msSince(timer);
+    });
     state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=anchor");
 }
 BENCHMARK(BM_IconViewFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();
@@ -402,27 +410,18 @@ void BM_LibraryFirstFullFrameFromBytes(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
     library();
     static bool warmed = false;
-    warmUpOnce(warmed, [&] {
-        Pictures pictures;
-        Studio studio(pictures);
-        paint(studio.browser, image);
-    });
     double firstPaint = 0;
-    for (auto _ : state) {
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
         Pictures pictures;
         QElapsedTimer timer;
         timer.start();
-        {
-            Studio studio(pictures);
-            paint(studio.browser, image);
-            firstPaint = double(timer.nsecsElapsed()) / 1e6;
-            if (!waitUntil([&] { return studio.shownTilesReady(pictures); }))
-                return state.SkipWithError("the shown pictures did not load");
-            paint(studio.browser, image);
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        }
-        settle();
-    }
+        Studio studio(pictures);
+        paint(studio.browser, image);
+        firstPaint = msSince(timer);
+        if (!waitUntil([&] { return studio.shownTilesReady(pictures); })) return std::nullopt;
+        paint(studio.browser, image);
+        return msSince(timer);
+    });
     state.counters["first_paint_ms"] = firstPaint;
     state.SetLabel("row=illustration library first full frame from the bytes;side=ours;like=no");
 }
@@ -432,17 +431,13 @@ void BM_IconViewFirstFullFrameFromBytes(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
     library();
     static bool warmed = false;
-    warmUpOnce(warmed, [&] { Anchor anchor(readAll()); paint(anchor.view, image); });
-    for (auto _ : state) {
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
-        {
-            Anchor anchor(readAll());
-            paint(anchor.view, image);
-            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        }
-        settle();
-    }
+        Anchor anchor(readAll());
+        paint(anchor.view, image);
+        return msSince(timer);
+    });
     state.SetLabel("row=illustration library first full frame from the bytes;side=anchor;like=no");
 }
 BENCHMARK(BM_IconViewFirstFullFrameFromBytes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();

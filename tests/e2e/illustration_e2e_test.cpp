@@ -164,6 +164,40 @@ protected:
         await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
         return book;
     }
+    // A square picture book of the project, not yet saved.
+    PictureBookDocument squareBook(const char* title) const {
+        PictureBookDocument book;
+        book.projectId = project.id;
+        book.title = title;
+        book.trimWidthPt = 576;
+        book.trimHeightPt = 576;
+        book.createdAt = DateTime::now().toUtc();
+        return book;
+    }
+    // Flat pictures of the given names and colours uploaded to the project, in that order.
+    void uploadPictures(const QTemporaryDir& dir, std::initializer_list<std::pair<const char*, QColor>> pictures) {
+        for (const auto& [name, colour] : pictures) {
+            QFile file(pictureFile(dir, QString::fromLatin1(name), colour));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
+        }
+    }
+    void openTab(const QString& kind, const UuidValue& id, const std::string& title) {
+        container().read(workspaceControllerProvider)
+            ->openTab(WorkspaceTab(kind, QString::fromStdString(id.toString()).toLower(), QString::fromStdString(title)));
+    }
+    // The comic opened in its tab, its first page selected; null when it did not open.
+    ComicStudioView* openComic(const ComicBookDocument& book) {
+        openTab(QStringLiteral("comicBook"), book.id, book.title);
+        ComicStudioView* view = nullptr;
+        waitForServer([&] {
+            for (auto* candidate : studio->findChildren<ComicBookStudio*>())
+                if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
+                    view = candidate->view();
+            return view != nullptr;
+        });
+        return view;
+    }
     // The book saved with `pages` one-page spreads and opened in its tab; null when it did not open.
     PictureBookStudio* openWithPages(PictureBookDocument book, int pages) {
         book = await(PictureBookActions::createDocument(container(), book));
@@ -172,9 +206,7 @@ protected:
             auto added = appendOnePageSpread(latest.spreads, latest.document, DateTime::now().toUtc());
             await(PictureBookActions::saveLayout(container(), latest.document, added.spreads));
         }
-        container().read(workspaceControllerProvider)
-            ->openTab(WorkspaceTab(QStringLiteral("pictureBook"), QString::fromStdString(book.id.toString()).toLower(),
-                                   QString::fromStdString(book.title)));
+        openTab(QStringLiteral("pictureBook"), book.id, book.title);
         PictureBookStudio* opened = nullptr;
         waitForServer([&] {
             for (auto* candidate : studio->findChildren<PictureBookStudio*>())
@@ -424,16 +456,8 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
 TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     // A comic of one page, opened in its tab.
     const ComicBookDocument book = comicOfOnePage("Harbour Lights");
-    container().read(workspaceControllerProvider)
-        ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(book.id.toString()).toLower(),
-                               QStringLiteral("Harbour Lights")));
-    ComicStudioView* view = nullptr;
-    ASSERT_TRUE(waitForServer([&] {
-        for (auto* candidate : studio->findChildren<ComicBookStudio*>())
-            if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
-                view = candidate->view();
-        return view != nullptr;
-    }));
+    ComicStudioView* view = openComic(book);
+    ASSERT_TRUE(view);
     ComicStudioState& state = view->state();
     auto uses = [&](const UuidValue& id) { return ComicBookEditing::countAssetReferences(state.spreads().toRecords(), id); };
     auto storedUses = [&](const UuidValue& id) {
@@ -573,24 +597,14 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
 // when a file that is no picture is chosen for upload: a sentence, never the call's own wording.
 TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     QTemporaryDir files;
-    for (const char* name : {"ferry.png", "lamp.png"}) {
-        QFile file(pictureFile(files, QString::fromLatin1(name), QColor(0x1F, 0x3A, 0x5F)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
-    }
+    ASSERT_NO_FATAL_FAILURE(uploadPictures(files, {{"ferry.png", QColor(0x1F, 0x3A, 0x5F)}, {"lamp.png", QColor(0xE8, 0x9F, 0x71)}}));
     tessarine_client::CharacterSheet mira;
     mira.projectId = project.id;
     mira.name = "Mira";
     mira.createdAt = DateTime::now().toUtc();
     await(IllustrationReferenceActions::saveCharacterSheet(container(), project.id, mira, {}));
     const ComicBookDocument comic = comicOfOnePage("Ferry Comic");
-    PictureBookDocument book;
-    book.projectId = project.id;
-    book.title = "Night Ferry";
-    book.trimWidthPt = 576;
-    book.trimHeightPt = 576;
-    book.createdAt = DateTime::now().toUtc();
-    PictureBookStudio* s = openWithPages(book, 1);
+    PictureBookStudio* s = openWithPages(squareBook("Night Ferry"), 1);
     ASSERT_TRUE(s);
     s->rightRail()->tap(QStringLiteral("references"));
     ASSERT_TRUE(waitForServer([&] { return named<QWidget>(s->references(), QStringLiteral("Mira")) != nullptr; }));
@@ -647,16 +661,8 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
 
     // The comic's Art, opened while the server was there, says the same in its status line.
     machine.server.restart();
-    container().read(workspaceControllerProvider)
-        ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(comic.id.toString()).toLower(),
-                               QStringLiteral("Ferry Comic")));
-    ComicStudioView* view = nullptr;
-    ASSERT_TRUE(waitForServer([&] {
-        for (auto* candidate : studio->findChildren<ComicBookStudio*>())
-            if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
-                view = candidate->view();
-        return view != nullptr;
-    }));
+    ComicStudioView* view = openComic(comic);
+    ASSERT_TRUE(view);
     click(view->toolRail()->button(QStringLiteral("art")));
     IllustrationAssetBrowser* art = view->illustrations()->browser();
     ASSERT_TRUE(waitForServer([&] { return art->isVisible() && art->shownAssets().size() == 2; }));
@@ -681,20 +687,11 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
 // right after a picture was placed, before the autosave: nothing reads the gone studio or its
 // container, and the placement reaches the server. The library shows its tiles in two columns.
 TEST_F(IllustrationE2E, AStudioEndedBeforeTheAutosaveKeepsThePlacedPicture) {
-    PictureBookDocument book;
-    book.projectId = project.id;
-    book.title = "Night Ferry";
-    book.trimWidthPt = 576;
-    book.trimHeightPt = 576;
-    book.createdAt = DateTime::now().toUtc();
+    PictureBookDocument book = squareBook("Night Ferry");
     QTemporaryDir files;
-    for (const auto& [name, colour] : {std::pair{"ferry.png", QColor(0x1F, 0x3A, 0x5F)},
-                                       std::pair{"lamp.png", QColor(0xE8, 0x9F, 0x71)},
-                                       std::pair{"wake.png", QColor(0x5B, 0x8C, 0x6E)}}) {
-        QFile file(pictureFile(files, QString::fromLatin1(name), colour));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
-    }
+    ASSERT_NO_FATAL_FAILURE(uploadPictures(files, {{"ferry.png", QColor(0x1F, 0x3A, 0x5F)},
+                                                   {"lamp.png", QColor(0xE8, 0x9F, 0x71)},
+                                                   {"wake.png", QColor(0x5B, 0x8C, 0x6E)}}));
     PictureBookStudio* s = openWithPages(book, 1);
     ASSERT_TRUE(s);
     book = s->model()->document();

@@ -261,13 +261,17 @@ void IllustrationAssetBrowser::setAssets(std::vector<IllustrationAsset> assets) 
 
 void IllustrationAssetBrowser::rebuild() {
     model_->clear();
+    // Inserted in one go: the list lays out once, not once a tile.
+    QList<QStandardItem*> items;
+    items.reserve(qsizetype(shown_.size()));
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         auto* item = new QStandardItem;
         item->setData(static_cast<int>(i), kAssetRole);
         item->setData(QString::fromStdString(shown_[i].originalFileName), Qt::AccessibleTextRole);
         item->setEditable(false);
-        model_->appendRow(item);
+        items.push_back(item);
     }
+    model_->invisibleRootItem()->appendRows(items);
     body_->setCurrentWidget(shown_.empty() ? empty_ : list_);
 }
 
