@@ -192,9 +192,9 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("libraryError"));
     error_->setWordWrap(true);
-    QPalette errorColours = error_->palette();
-    errorColours.setColor(QPalette::WindowText, QColor(0xF2, 0xB8, 0xB5));
-    error_->setPalette(errorColours);
+    // A style sheet: the rail's own sheet would win over a palette. The label is not in any frame's
+    // path while it is hidden.
+    error_->setStyleSheet(QStringLiteral("color:#F2B8B5;"));
     error_->hide();
     column->addWidget(error_);
 
