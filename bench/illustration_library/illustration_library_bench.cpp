@@ -1,11 +1,19 @@
 // The illustration library on 500 pictures, alternately a 4000 x 3000 JPEG and a 2000 x 2000 PNG,
-// in a 320 x 900 panel as the studios' rail shows it: (a) the first paint of a fresh browser given
-// all 500; (b) the frames of a scroll from top to bottom, first while the pictures are still being
-// decoded, then again once every picture is in; (c) the memory the process holds once all are in.
-// Pictures go through the studios' own loader (decoded off the UI thread to the tile bound); the
-// bytes are at hand, so no network is timed. The anchor in the same run is a QListView in icon
-// mode on a QStandardItemModel whose items carry the same pictures read by QImageReader at the
-// same size before its first paint.
+// in a 320 x 900 panel as the studios' rail shows it, beside a QListView in icon mode on a
+// QStandardItemModel of the same pictures read by QImageReader at the tile size, in the same run.
+// Every case runs one untimed round first (fonts, styles and icons load once per process) and is
+// repeated; the median stands for it.
+//  - first paint, pictures at hand (like for like): both views built on all 500 and painted once,
+//    every picture already decoded to the tile size (ours in the studios' loader, the anchor's as
+//    its items' icons);
+//  - first full frame from the bytes: from nothing decoded to a frame whose visible tiles show
+//    their pictures. Ours decodes on workers only what the panel shows; the anchor reads all 500
+//    before its first paint, as a plain model must (not like for like: the work differs by
+//    design). Ours also reports its first paint, tiles still waiting for their pictures;
+//  - scroll (like for like): the p95 frame of a pass from top to bottom once every picture is in
+//    (also the UI thread's own CPU time per frame);
+//    ours also while the pictures are still being decoded, and the memory the process holds.
+// The bytes are at hand, so no network is timed.
 
 #include "features/illustrations/illustration_asset_browser.h"
 
@@ -25,8 +33,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -125,68 +135,135 @@ double p95(std::vector<double> frames) {
     return frames[std::min(frames.size() - 1, std::size_t(double(frames.size()) * 0.95))];
 }
 
-// One pass from top to bottom, a frame per step.
-std::vector<double> scrollDown(QWidget& panel, QScrollBar* bar, QImage& image) {
-    std::vector<double> frames;
+bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kLoadDeadlineMs) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// Nothing of one round left running into the next.
+void settle() {
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The frames of one pass from top to bottom, a frame per step: wall time, and the UI thread's own
+// CPU time (on a loaded machine the wall time also holds the waits for a core).
+struct Frames {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+Frames scrollDown(QWidget& panel, QScrollBar* bar, QImage& image) {
+    Frames frames;
     bar->setValue(0);
     QApplication::processEvents();
     for (int value = 0; value <= bar->maximum(); value += kScrollStep) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         bar->setValue(value);
         paint(panel, image);
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        frames.cpu.push_back(threadCpuMs() - cpu);
+        frames.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         // Decoded pictures arrive between frames, as they would between the author's wheel turns.
         QApplication::processEvents();
     }
     return frames;
 }
 
-// The library as the studios build it, with their loader behind its lookup.
-struct Studio {
-    PictureLoader pictures{nullptr, illustrationTileBound(1.0)};
+// The studios' loader behind the library's lookup; it may outlive the views it serves.
+struct Pictures {
+    PictureLoader loader{nullptr, illustrationTileBound(1.0)};
     std::unordered_map<std::string, QString> addresses;
+
+    static QString addressOf(const IllustrationAsset& asset) {
+        return QStringLiteral("https://bench.invalid/") + QString::fromStdString(asset.storagePath);
+    }
+    QImage pictureOf(const IllustrationAsset& asset, bool* failed) {
+        const QString address = addressOf(asset);
+        // The bytes are at hand: the loader decodes them as it does a download's.
+        if (!addresses.contains(asset.storagePath)) {
+            addresses.emplace(asset.storagePath, address);
+            loader.decode(address, library().bytesOf(asset));
+        }
+        if (failed) *failed = loader.state(address) == PictureLoader::State::broken;
+        return loader.image(address);
+    }
+    bool ready(const std::string& storagePath) const {
+        const auto found = addresses.find(storagePath);
+        return found != addresses.end() && loader.state(found->second) == PictureLoader::State::ready;
+    }
+    bool allIn() const {
+        return addresses.size() >= std::size_t(kPictures) &&
+               std::all_of(addresses.begin(), addresses.end(),
+                           [this](const auto& entry) { return loader.state(entry.second) == PictureLoader::State::ready; });
+    }
+    // Every picture decoded before any view asks.
+    bool decodeAll() {
+        for (const auto& asset : library().assets) pictureOf(asset, nullptr);
+        return waitUntil([this] { return allIn(); });
+    }
+};
+
+// The library as the studios build it.
+struct Studio {
     IllustrationAssetBrowser browser;
-    Studio()
+    explicit Studio(Pictures& pictures)
         : browser(IllustrationAssetBrowser::Actions{.upload = [] {}, .insert = {}, .remove = {}, .editAltText = {}},
-                  [this](const IllustrationAsset& asset, bool* failed) { return pictureOf(asset, failed); }) {
-        QObject::connect(&pictures, &PictureLoader::changed, &browser, [this] { browser.imagesChanged(); });
+                  [&pictures](const IllustrationAsset& asset, bool* failed) { return pictures.pictureOf(asset, failed); }) {
+        QObject::connect(&pictures.loader, &PictureLoader::changed, &browser, [this] { browser.imagesChanged(); });
         browser.setAttribute(Qt::WA_DontShowOnScreen);
         browser.resize(kPanel);
         browser.setAssets(library().assets);
         browser.show();
     }
-    QImage pictureOf(const IllustrationAsset& asset, bool* failed) {
-        const QString address = QStringLiteral("https://bench.invalid/") + QString::fromStdString(asset.storagePath);
-        // The bytes are at hand: the loader decodes them as it does a download's.
-        if (!addresses.contains(asset.storagePath)) {
-            addresses.emplace(asset.storagePath, address);
-            pictures.decode(address, library().bytesOf(asset));
+    // Whether every tile the panel shows has its picture.
+    bool shownTilesReady(const Pictures& pictures) const {
+        QListView* list = browser.tiles();
+        const QRect visible = list->viewport()->rect();
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QRect tile = list->visualRect(list->model()->index(row, 0));
+            if (tile.top() > visible.bottom()) break;
+            if (tile.intersects(visible) && !pictures.ready(browser.shownAssets()[std::size_t(row)].storagePath))
+                return false;
         }
-        if (failed) *failed = pictures.state(address) == PictureLoader::State::broken;
-        return pictures.image(address);
-    }
-    bool allIn() const {
-        if (addresses.size() < std::size_t(kPictures)) return false;
-        return std::all_of(addresses.begin(), addresses.end(),
-                           [this](const auto& entry) { return pictures.state(entry.second) == PictureLoader::State::ready; });
+        return true;
     }
 };
 
-// The anchor: the same tiles as a plain icon view, every picture read before the first paint.
+// The anchor's pictures: read by QImageReader at the tile size, as its items' icons.
+std::vector<QIcon> readAll() {
+    const QSize bound = illustrationTileBound(1.0);
+    std::vector<QIcon> icons;
+    for (const auto& asset : library().assets) {
+        QBuffer buffer;
+        buffer.setData(library().bytesOf(asset));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(reader.size().scaled(bound, Qt::KeepAspectRatio));
+        icons.emplace_back(QPixmap::fromImage(reader.read()));
+    }
+    return icons;
+}
+
+// The anchor: the same tiles as a plain icon view on a standard model.
 struct Anchor {
     QStandardItemModel model;
     QListView view;
-    Anchor() {
-        const QSize bound = illustrationTileBound(1.0);
-        for (const auto& asset : library().assets) {
-            QBuffer buffer;
-            buffer.setData(library().bytesOf(asset));
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setScaledSize(reader.size().scaled(bound, Qt::KeepAspectRatio));
-            auto* item = new QStandardItem(QIcon(QPixmap::fromImage(reader.read())),
-                                           QString::fromStdString(asset.originalFileName));
+    explicit Anchor(const std::vector<QIcon>& icons) {
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            auto* item = new QStandardItem(icons[i], QString::fromStdString(library().assets[i].originalFileName));
             item->setEditable(false);
             model.appendRow(item);
         }
@@ -203,101 +280,167 @@ struct Anchor {
     }
 };
 
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kLoadDeadlineMs) return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+const std::vector<QIcon>& anchorIcons() {
+    static const std::vector<QIcon> icons = readAll();
+    return icons;
 }
 
-void BM_LibraryFirstPaint(benchmark::State& state) {
-    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> frames;
-    library();
-    {
-        // Fonts, icons and styles are loaded once per run, whatever the view: not this view's cost.
-        Studio warm;
-        paint(warm.browser, image);
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-    }
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        Studio studio;
-        paint(studio.browser, image);
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-        state.PauseTiming();
-        // The decodes started by the paint finish before the next round.
-        QThreadPool::globalInstance()->waitForDone();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["p95_ms"] = p95(frames);
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2];
+Pictures& warmPictures() {
+    static Pictures* pictures = [] {
+        auto* p = new Pictures;
+        p->decodeAll();
+        return p;
+    }();
+    return *pictures;
 }
-BENCHMARK(BM_LibraryFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Runs `round` once untimed, the first time a case runs in this process.
+void warmUpOnce(bool& warmed, const std::function<void()>& round) {
+    if (warmed) return;
+    warmed = true;
+    round();
+    settle();
+}
+
+// ---- scroll -----------------------------------------------------------------------------------
 
 void BM_LibraryScroll(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
+    library();
     const double before = residentMb();
-    std::vector<double> loading, loaded;
+    static bool warmed = false;
+    warmUpOnce(warmed, [&] {
+        Pictures pictures;
+        Studio studio(pictures);
+        paint(studio.browser, image);
+    });
+    Frames loading, loaded;
     double resident = 0;
     for (auto _ : state) {
-        Studio studio;
+        Pictures pictures;
+        Studio studio(pictures);
         paint(studio.browser, image);
         QScrollBar* bar = studio.browser.tiles()->verticalScrollBar();
         loading = scrollDown(studio.browser, bar, image);
-        if (!waitUntil([&] { return studio.allIn(); })) return state.SkipWithError("pictures did not all load");
+        if (!waitUntil([&] { return pictures.allIn(); })) return state.SkipWithError("pictures did not all load");
         loaded = scrollDown(studio.browser, bar, image);
         resident = residentMb();
+        state.SetIterationTime(p95(loaded.wall) / 1e3);
     }
-    state.counters["p95_loading_ms"] = p95(loading);
-    state.counters["p95_loaded_ms"] = p95(loaded);
-    state.counters["frames"] = double(loaded.size());
+    settle();
+    state.counters["p95_while_decoding_ms"] = p95(loading.wall);
+    state.counters["p95_cpu_ms"] = p95(loaded.cpu);
+    state.counters["frames"] = double(loaded.wall.size());
     state.counters["rss_mb"] = resident;
     state.counters["rss_added_mb"] = resident - before;
+    state.SetLabel("row=illustration library p95 scroll frame, 500 pictures;side=ours");
 }
-BENCHMARK(BM_LibraryScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_IconViewFirstPaint(benchmark::State& state) {
-    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> frames, reads;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        Anchor anchor;
-        reads.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
-        paint(anchor.view, image);
-        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    state.counters["p95_ms"] = p95(frames);
-    state.counters["read_all_ms"] = p95(reads);
-}
-BENCHMARK(BM_IconViewFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Run first: the memory it reports is then the least disturbed by the other cases.
+BENCHMARK(BM_LibraryScroll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 void BM_IconViewScroll(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
-    const double before = residentMb();
-    std::vector<double> frames;
-    double resident = 0;
+    const std::vector<QIcon>& icons = anchorIcons();
+    static bool warmed = false;
+    warmUpOnce(warmed, [&] { Anchor anchor(icons); paint(anchor.view, image); });
+    Frames frames;
     for (auto _ : state) {
-        Anchor anchor;
+        Anchor anchor(icons);
         paint(anchor.view, image);
         frames = scrollDown(anchor.view, anchor.view.verticalScrollBar(), image);
-        resident = residentMb();
+        state.SetIterationTime(p95(frames.wall) / 1e3);
     }
-    state.counters["p95_ms"] = p95(frames);
-    state.counters["frames"] = double(frames.size());
-    state.counters["rss_mb"] = resident;
-    state.counters["rss_added_mb"] = resident - before;
+    state.counters["p95_cpu_ms"] = p95(frames.cpu);
+    state.counters["frames"] = double(frames.wall.size());
+    state.SetLabel("row=illustration library p95 scroll frame, 500 pictures;side=anchor");
 }
-BENCHMARK(BM_IconViewScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IconViewScroll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+
+// Times each round from its start to its painted frame (taken before its views go), after one
+// untimed round the first time the case runs. A round answers none when its pictures never came.
+template <typename Round>
+void timeRounds(benchmark::State& state, bool& warmed, Round round) {
+    warmUpOnce(warmed, [&] { round(); });
+    for (auto _ : state) {
+        const std::optional<double> ms = round();
+        if (!ms) return state.SkipWithError("the shown pictures did not load");
+        state.SetIterationTime(*ms / 1e3);
+        settle();
+    }
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// ---- first paint, pictures at hand ------------------------------------------------------------
+
+void BM_LibraryFirstPaintPicturesAtHand(benchmark::State& state) {
+    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
+    Pictures& pictures = warmPictures();
+    if (!pictures.allIn()) return state.SkipWithError("pictures did not all load");
+    static bool warmed = false;
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
+        QElapsedTimer timer;
+        timer.start();
+        Studio studio(pictures);
+        paint(studio.browser, image);
+        return msSince(timer);
+    });
+    state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=ours");
+}
+BENCHMARK(BM_LibraryFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();
+
+void BM_IconViewFirstPaintPicturesAtHand(benchmark::State& state) {
+    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
+    const std::vector<QIcon>& icons = anchorIcons();
+    static bool warmed = false;
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
+        QElapsedTimer timer;
+        timer.start();
+        Anchor anchor(icons);
+        paint(anchor.view, image);
+        return msSince(timer);
+    });
+    state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=anchor");
+}
+BENCHMARK(BM_IconViewFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();
+
+// ---- first full frame from the bytes ----------------------------------------------------------
+
+void BM_LibraryFirstFullFrameFromBytes(benchmark::State& state) {
+    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
+    library();
+    static bool warmed = false;
+    double firstPaint = 0;
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
+        Pictures pictures;
+        QElapsedTimer timer;
+        timer.start();
+        Studio studio(pictures);
+        paint(studio.browser, image);
+        firstPaint = msSince(timer);
+        if (!waitUntil([&] { return studio.shownTilesReady(pictures); })) return std::nullopt;
+        paint(studio.browser, image);
+        return msSince(timer);
+    });
+    state.counters["first_paint_ms"] = firstPaint;
+    state.SetLabel("row=illustration library first full frame from the bytes;side=ours;like=no");
+}
+BENCHMARK(BM_LibraryFirstFullFrameFromBytes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseManualTime();
+
+void BM_IconViewFirstFullFrameFromBytes(benchmark::State& state) {
+    QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
+    library();
+    static bool warmed = false;
+    timeRounds(state, warmed, [&]() -> std::optional<double> {
+        QElapsedTimer timer;
+        timer.start();
+        Anchor anchor(readAll());
+        paint(anchor.view, image);
+        return msSince(timer);
+    });
+    state.SetLabel("row=illustration library first full frame from the bytes;side=anchor;like=no");
+}
+BENCHMARK(BM_IconViewFirstFullFrameFromBytes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "features/illustrations/batch_illustration_dialog.h"
 #include "features/illustrations/illustration_asset_browser.h"
 #include "features/illustrations/illustration_generation_dialog.h"
+#include "features/illustrations/illustration_provider.h"
 #include "features/illustrations/illustration_texts.h"
 #include "features/illustrations/visual_references_panel.h"
 #include "features/fixed_layout/layout_recovery_store.h"
@@ -163,6 +164,40 @@ protected:
         await(ComicBookActions::saveLayout(container(), latest.document, tessarine_client::RecordList<ComicBookSpread>{spread}));
         return book;
     }
+    // A square picture book of the project, not yet saved.
+    PictureBookDocument squareBook(const char* title) const {
+        PictureBookDocument book;
+        book.projectId = project.id;
+        book.title = title;
+        book.trimWidthPt = 576;
+        book.trimHeightPt = 576;
+        book.createdAt = DateTime::now().toUtc();
+        return book;
+    }
+    // Flat pictures of the given names and colours uploaded to the project, in that order.
+    void uploadPictures(const QTemporaryDir& dir, std::initializer_list<std::pair<const char*, QColor>> pictures) {
+        for (const auto& [name, colour] : pictures) {
+            QFile file(pictureFile(dir, QString::fromLatin1(name), colour));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
+        }
+    }
+    void openTab(const QString& kind, const UuidValue& id, const std::string& title) {
+        container().read(workspaceControllerProvider)
+            ->openTab(WorkspaceTab(kind, QString::fromStdString(id.toString()).toLower(), QString::fromStdString(title)));
+    }
+    // The comic opened in its tab, its first page selected; null when it did not open.
+    ComicStudioView* openComic(const ComicBookDocument& book) {
+        openTab(QStringLiteral("comicBook"), book.id, book.title);
+        ComicStudioView* view = nullptr;
+        waitForServer([&] {
+            for (auto* candidate : studio->findChildren<ComicBookStudio*>())
+                if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
+                    view = candidate->view();
+            return view != nullptr;
+        });
+        return view;
+    }
     // The book saved with `pages` one-page spreads and opened in its tab; null when it did not open.
     PictureBookStudio* openWithPages(PictureBookDocument book, int pages) {
         book = await(PictureBookActions::createDocument(container(), book));
@@ -171,9 +206,7 @@ protected:
             auto added = appendOnePageSpread(latest.spreads, latest.document, DateTime::now().toUtc());
             await(PictureBookActions::saveLayout(container(), latest.document, added.spreads));
         }
-        container().read(workspaceControllerProvider)
-            ->openTab(WorkspaceTab(QStringLiteral("pictureBook"), QString::fromStdString(book.id.toString()).toLower(),
-                                   QString::fromStdString(book.title)));
+        openTab(QStringLiteral("pictureBook"), book.id, book.title);
         PictureBookStudio* opened = nullptr;
         waitForServer([&] {
             for (auto* candidate : studio->findChildren<PictureBookStudio*>())
@@ -423,16 +456,8 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
 TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     // A comic of one page, opened in its tab.
     const ComicBookDocument book = comicOfOnePage("Harbour Lights");
-    container().read(workspaceControllerProvider)
-        ->openTab(WorkspaceTab(QStringLiteral("comicBook"), QString::fromStdString(book.id.toString()).toLower(),
-                               QStringLiteral("Harbour Lights")));
-    ComicStudioView* view = nullptr;
-    ASSERT_TRUE(waitForServer([&] {
-        for (auto* candidate : studio->findChildren<ComicBookStudio*>())
-            if (candidate->isVisible() && candidate->view() && candidate->view()->state().selectedPageId())
-                view = candidate->view();
-        return view != nullptr;
-    }));
+    ComicStudioView* view = openComic(book);
+    ASSERT_TRUE(view);
     ComicStudioState& state = view->state();
     auto uses = [&](const UuidValue& id) { return ComicBookEditing::countAssetReferences(state.spreads().toRecords(), id); };
     auto storedUses = [&](const UuidValue& id) {
@@ -567,24 +592,106 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
     saveShot(*studio, QStringLiteral("illustration_library_broken"));
 }
 
+// What the author reads when a delete cannot be done because the server is gone, in each of the
+// three places that delete (the picture book's library, its references, the comic's Art), and
+// when a file that is no picture is chosen for upload: a sentence, never the call's own wording.
+TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
+    QTemporaryDir files;
+    ASSERT_NO_FATAL_FAILURE(uploadPictures(files, {{"ferry.png", QColor(0x1F, 0x3A, 0x5F)}, {"lamp.png", QColor(0xE8, 0x9F, 0x71)}}));
+    tessarine_client::CharacterSheet mira;
+    mira.projectId = project.id;
+    mira.name = "Mira";
+    mira.createdAt = DateTime::now().toUtc();
+    await(IllustrationReferenceActions::saveCharacterSheet(container(), project.id, mira, {}));
+    const ComicBookDocument comic = comicOfOnePage("Ferry Comic");
+    PictureBookStudio* s = openWithPages(squareBook("Night Ferry"), 1);
+    ASSERT_TRUE(s);
+    s->rightRail()->tap(QStringLiteral("references"));
+    ASSERT_TRUE(waitForServer([&] { return named<QWidget>(s->references(), QStringLiteral("Mira")) != nullptr; }));
+    s->rightRail()->tap(QStringLiteral("illustrations"));
+    ASSERT_TRUE(waitForServer([&] { return s->library()->isVisible() && s->library()->shownAssets().size() == 2; }));
+
+    // A text file chosen for upload is refused before anything is sent.
+    const QString notes = files.filePath(QStringLiteral("notes.png"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Mira's boat is green.\n");
+    }
+    auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
+    ScopedFileDialogs scoped(dialogs);
+    dialogs->answer(notes);
+    click(s->library()->headerButton(QStringLiteral("Upload illustration")));
+    ASSERT_TRUE(waitUntil([&] { return s->library()->errorLabel()->isVisible(); }));
+    EXPECT_EQ(s->library()->errorLabel()->text(),
+              QStringLiteral("Upload failed: This file is not an image the studio can read."));
+    EXPECT_TRUE(s->library()->headerButton(QStringLiteral("Upload illustration"))->isEnabled());
+    EXPECT_EQ(serverAssets().size(), 2u);
+
+    // The server gone: a picture no page shows cannot be deleted, and the library says why.
+    machine.server.kill();
+    QListView* tiles = s->library()->tiles();
+    const auto& shown = s->library()->shownAssets();
+    const int lampRow = shown[0].originalFileName == "lamp.png" ? 0 : 1;
+    const QRect lampTile = tiles->visualRect(tiles->model()->index(lampRow, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(lampTile, IllustrationAssetBrowser::TileButton::remove).center());
+    TessarineDialog* confirm = dialogTitled(QStringLiteral("Delete illustration?"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    const QString unreachable = QStringLiteral("Could not delete illustration: The server could not be reached.");
+    ASSERT_TRUE(waitForServer([&] { return s->library()->errorLabel()->text() == unreachable; }))
+        << s->library()->errorLabel()->text().toStdString();
+    EXPECT_TRUE(s->library()->errorLabel()->isVisible());
+    EXPECT_EQ(s->library()->shownAssets().size(), 2u);
+    saveShot(*studio, QStringLiteral("illustration_delete_unreachable"));
+
+    // The references: the sheet stays, and the panel says why.
+    s->rightRail()->tap(QStringLiteral("references"));
+    QToolButton* deleteSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (deleteSheet = named<QToolButton>(s->references(), QStringLiteral("Delete sheet"))) != nullptr; }));
+    click(deleteSheet);
+    confirm = dialogTitled(QStringLiteral("Delete character sheet"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForServer([&] { return s->references()->errorLabel()->isVisible(); }));
+    EXPECT_EQ(s->references()->errorLabel()->text(), QStringLiteral("Could not delete: The server could not be reached."));
+    EXPECT_TRUE(named<QWidget>(s->references(), QStringLiteral("Mira")));
+    saveShot(*studio, QStringLiteral("illustration_references_unreachable"));
+
+    // The comic's Art, opened while the server was there, says the same in its status line.
+    machine.server.restart();
+    ComicStudioView* view = openComic(comic);
+    ASSERT_TRUE(view);
+    click(view->toolRail()->button(QStringLiteral("art")));
+    IllustrationAssetBrowser* art = view->illustrations()->browser();
+    ASSERT_TRUE(waitForServer([&] { return art->isVisible() && art->shownAssets().size() == 2; }));
+    machine.server.kill();
+    const int comicLampRow = art->shownAssets()[0].originalFileName == "lamp.png" ? 0 : 1;
+    const QRect comicLamp = art->tiles()->visualRect(art->tiles()->model()->index(comicLampRow, 0)).adjusted(0, 0, -10, -10);
+    QTest::mouseClick(art->tiles()->viewport(), Qt::LeftButton, {},
+                      IllustrationAssetBrowser::tileButtonRect(comicLamp, IllustrationAssetBrowser::TileButton::remove).center());
+    confirm = dialogTitled(QStringLiteral("Delete illustration?"));
+    ASSERT_TRUE(confirm);
+    click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
+    ComicStudioState& state = view->state();
+    ASSERT_TRUE(waitForServer([&] { return state.statusMessage().has_value(); }));
+    EXPECT_EQ(*state.statusMessage(), unreachable);
+    saveShot(*studio, QStringLiteral("illustration_comic_delete_unreachable"));
+    machine.server.restart();
+    EXPECT_EQ(serverAssets().size(), 2u);
+    EXPECT_EQ(await(client().illustration.listCharacterSheets(project.id)).size(), 1u);
+}
+
 // The studio is destroyed (as a test's teardown does, or a quit that cannot wait for the saves)
 // right after a picture was placed, before the autosave: nothing reads the gone studio or its
 // container, and the placement reaches the server. The library shows its tiles in two columns.
 TEST_F(IllustrationE2E, AStudioEndedBeforeTheAutosaveKeepsThePlacedPicture) {
-    PictureBookDocument book;
-    book.projectId = project.id;
-    book.title = "Night Ferry";
-    book.trimWidthPt = 576;
-    book.trimHeightPt = 576;
-    book.createdAt = DateTime::now().toUtc();
+    PictureBookDocument book = squareBook("Night Ferry");
     QTemporaryDir files;
-    for (const auto& [name, colour] : {std::pair{"ferry.png", QColor(0x1F, 0x3A, 0x5F)},
-                                       std::pair{"lamp.png", QColor(0xE8, 0x9F, 0x71)},
-                                       std::pair{"wake.png", QColor(0x5B, 0x8C, 0x6E)}}) {
-        QFile file(pictureFile(files, QString::fromLatin1(name), colour));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        await(client().fileUpload.uploadPictureBookIllustration(file.readAll(), name, project.id));
-    }
+    ASSERT_NO_FATAL_FAILURE(uploadPictures(files, {{"ferry.png", QColor(0x1F, 0x3A, 0x5F)},
+                                                   {"lamp.png", QColor(0xE8, 0x9F, 0x71)},
+                                                   {"wake.png", QColor(0x5B, 0x8C, 0x6E)}}));
     PictureBookStudio* s = openWithPages(book, 1);
     ASSERT_TRUE(s);
     book = s->model()->document();

@@ -21,6 +21,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 const QString kUploadFailed = QStringLiteral("Illustration upload failed: ");
+const QString kComicArtOwner = QStringLiteral("ComicIllustrations");
 }  // namespace
 
 ComicIllustrations::ComicIllustrations(ProviderContainer& container, ComicStudioState& state, QWidget* context)
@@ -71,18 +72,16 @@ QCoro::Task<void> ComicIllustrations::upload() {
     state_->showStatus(std::nullopt);
     try {
         // Checked here: a file the server would refuse fails at once, before it is sent.
-        if (QFileInfo(path).size() > kIllustrationUploadMaxBytes)
-            throw std::runtime_error("The image is too large to upload (at most 8 MB).");
-        PickedImage picked = readPictureFile(path);
-        if (picked.bytes.isEmpty()) co_return;
-        if (auto problem = illustrationUploadProblem(picked.bytes)) throw std::runtime_error(problem->toStdString());
-        IllustrationAsset asset = co_await ComicBookActions::uploadIllustration(
-            container_, picked.bytes, QFileInfo(path).fileName().toStdString(), state_->document().projectId);
-        if (!self || !state_) co_return;
-        state_->insertElement(ComicElementType::artwork, asset.id);
+        // An empty file sends nothing and places nothing.
+        if (const QByteArray bytes = readIllustrationUpload(path); !bytes.isEmpty()) {
+            IllustrationAsset asset = co_await ComicBookActions::uploadIllustration(
+                container_, bytes, QFileInfo(path).fileName().toStdString(), state_->document().projectId);
+            if (!self || !state_) co_return;
+            state_->insertElement(ComicElementType::artwork, asset.id);
+        }
     } catch (...) {
         if (!self || !state_) co_return;
-        state_->showStatus(kUploadFailed + errorText(std::current_exception()));
+        state_->showStatus(kUploadFailed + illustrationFailureReported(kComicArtOwner, std::current_exception()));
     }
     if (!self) co_return;
     uploading_ = false;
@@ -97,7 +96,9 @@ QCoro::Task<void> ComicIllustrations::editAltText(IllustrationAsset asset) {
     try {
         co_await ComicBookActions::updateAssetAltText(container_, asset, text->toStdString());
     } catch (...) {
-        if (self && state_) state_->showStatus(QStringLiteral("Could not save alt text: ") + errorText(std::current_exception()));
+        if (self && state_)
+            state_->showStatus(QStringLiteral("Could not save alt text: ") +
+                               illustrationFailureReported(kComicArtOwner, std::current_exception()));
     }
 }
 
@@ -145,8 +146,7 @@ QCoro::Task<void> ComicIllustrations::deleteIllustration(IllustrationAsset asset
         if (!self || !state_) co_return;
         // Only the server's refusal for a picture still placed elsewhere says so; the call's own
         // wording goes to the log.
-        reportError(QStringLiteral("ComicIllustrations"), std::current_exception());
-        const QString reason = illustrationFailureReason(std::current_exception());
+        const QString reason = illustrationFailureReported(kComicArtOwner, std::current_exception());
         state_->showStatus(isStillUsedError(reason)
                                ? QStringLiteral("The illustration is still used by another book: ") + reason
                                : QStringLiteral("Could not delete illustration: ") + reason);

@@ -2,6 +2,7 @@
 
 #include "features/illustrations/illustration_chips.h"
 #include "features/illustrations/illustration_provider.h"
+#include "features/illustrations/illustration_texts.h"
 
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
@@ -25,6 +26,8 @@ using tessarine_client::IllustrationAsset;
 using tessarine_client::UuidValue;
 
 namespace {
+
+const QString kBatchOwner = QStringLiteral("BatchIllustrationDialog");
 
 constexpr std::size_t kSharedReferenceImages = 12;
 
@@ -301,7 +304,7 @@ QCoro::Task<void> BatchIllustrationView::generateAll() {
         }
     } catch (...) {
         if (!*alive) co_return;
-        error_ = errorText(std::current_exception());
+        error_ = illustrationFailureReported(kBatchOwner, std::current_exception());
     }
     if (!*alive) co_return;
     generatingAll_ = false;
@@ -333,7 +336,7 @@ QCoro::Task<void> BatchIllustrationView::generatePage(BatchIllustrationPage page
         }
     } catch (...) {
         if (!*alive) co_return;
-        pageErrors_[page.pageId] = errorText(std::current_exception());
+        pageErrors_[page.pageId] = illustrationFailureReported(kBatchOwner, std::current_exception());
     }
     generating_.erase(page.pageId);
     render();
@@ -352,7 +355,7 @@ QCoro::Task<void> BatchIllustrationView::approve(BatchIllustrationPage page) {
         candidates_.erase(page.pageId);
     } catch (...) {
         if (!*alive) co_return;
-        pageErrors_[page.pageId] = errorText(std::current_exception());
+        pageErrors_[page.pageId] = illustrationFailureReported(kBatchOwner, std::current_exception());
     }
     render();
 }
@@ -370,7 +373,7 @@ QCoro::Task<void> BatchIllustrationView::reject(BatchIllustrationPage page) {
         rejected_.insert(page.pageId);
     } catch (...) {
         if (!*alive) co_return;
-        pageErrors_[page.pageId] = errorText(std::current_exception());
+        pageErrors_[page.pageId] = illustrationFailureReported(kBatchOwner, std::current_exception());
     }
     render();
 }

@@ -1,5 +1,6 @@
 #include "features/illustrations/illustration_asset_browser.h"
 
+#include "core/preferences/ui_scale.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 
@@ -25,12 +26,12 @@ using tessarine_client::IllustrationAsset;
 
 namespace {
 
-// Tiles are at most this wide (their pictures are kept decoded for it) and 0.78 as wide as high.
-constexpr int kTileWidth = 140;
+// Tiles are 0.78 as wide as high, two to a row.
 constexpr double kTileAspect = 0.78;
 constexpr int kTileGap = 10;
 constexpr int kTileCaption = 44;
 constexpr int kAssetRole = Qt::UserRole + 1;
+const QColor kCaptionInk(0xE6, 0xE8, 0xF0);
 
 // Paints one tile from the browser's list; the picture comes through the lookup each time, so a
 // picture that finished loading shows on the next paint.
@@ -38,7 +39,12 @@ class TileDelegate : public QStyledItemDelegate {
 public:
     TileDelegate(const std::vector<IllustrationAsset>* assets, const IllustrationImageLookup* lookup, const QSize* cell,
                  QObject* parent)
-        : QStyledItemDelegate(parent), assets_(assets), lookup_(lookup), cell_(cell) {}
+        : QStyledItemDelegate(parent), assets_(assets), lookup_(lookup), cell_(cell),
+          // Drawn once: rendering an icon's glyph for every tile of every frame is most of a frame.
+          altText_(materialIcon(QStringLiteral("accessibility_new"), 18, kCaptionInk).pixmap(18, 18)),
+          remove_(materialIcon(QStringLiteral("delete_outline"), 18, kCaptionInk).pixmap(18, 18)),
+          loading_(materialIcon(QStringLiteral("image"), 32, TessarineColors::softInk).pixmap(32, 32)),
+          broken_(materialIcon(QStringLiteral("broken_image"), 32, TessarineColors::softInk).pixmap(32, 32)) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return *cell_; }
 
@@ -49,35 +55,31 @@ public:
         const QRect tile = option.rect.adjusted(0, 0, -kTileGap, -kTileGap);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(tile, 10, 10);
-        painter->fillPath(shape, TessarineColors::surface3);
         const QRect pictureArea(tile.left(), tile.top(), tile.width(), tile.height() - kTileCaption);
+        const QPoint origin = tile.topLeft();
+        shapeFor(tile.size());
+        painter->translate(origin);
+        painter->fillPath(shape_, TessarineColors::surface3);
         bool failed = false;
         const QImage image = *lookup_ ? (*lookup_)(asset, &failed) : QImage();
-        painter->setClipPath(shape);
         if (!image.isNull()) {
-            // Scaled to cover its area, the overflow cut off.
+            // Scaled to cover its area, the overflow cut off: the picture fills the tile's rounded
+            // top as a texture, cheaper than clipping to a curved path.
             const QSize covered = image.size().scaled(pictureArea.size(), Qt::KeepAspectRatioByExpanding);
-            const QRect target(pictureArea.center().x() - covered.width() / 2 + 1,
-                               pictureArea.center().y() - covered.height() / 2 + 1, covered.width(), covered.height());
-            painter->save();
-            painter->setClipRect(pictureArea, Qt::IntersectClip);
-            painter->drawImage(target, image);
-            painter->restore();
-        } else {
-            const QString icon = failed ? QStringLiteral("broken_image") : QStringLiteral("image");
-            const QRect iconRect(pictureArea.center() - QPoint(16, 16), QSize(32, 32));
-            materialIcon(icon, 32, TessarineColors::softInk).paint(painter, iconRect);
+            const QPointF at((pictureArea.width() - covered.width()) / 2.0, (pictureArea.height() - covered.height()) / 2.0);
+            QBrush texture(image);
+            texture.setTransform(QTransform::fromTranslate(at.x(), at.y())
+                                     .scale(double(covered.width()) / image.width(), double(covered.height()) / image.height()));
+            painter->fillPath(picture_, texture);
         }
-        painter->setClipping(false);
+        painter->translate(-origin);
+        if (image.isNull()) painter->drawPixmap(pictureArea.center() - QPoint(16, 16), failed ? broken_ : loading_);
         const QRect caption(tile.left() + 8, pictureArea.bottom() + 4, tile.width() - 8 - 52, kTileCaption - 8);
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
         // Light text on the dark tile, whatever the panel's own colours.
-        const QColor text(0xE6, 0xE8, 0xF0);
-        painter->setPen(text);
+        painter->setPen(kCaptionInk);
         const QString name = QFontMetrics(bold).elidedText(QString::fromStdString(asset.originalFileName),
                                                            Qt::ElideRight, caption.width());
         painter->drawText(caption.adjusted(0, 0, 0, -caption.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -85,10 +87,10 @@ public:
         painter->setPen(QColor(0xA6, 0xAD, 0xC8));
         painter->drawText(caption.adjusted(0, caption.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           QStringLiteral("%1 \u00D7 %2").arg(asset.pixelWidth).arg(asset.pixelHeight));
-        materialIcon(QStringLiteral("accessibility_new"), 18, text)
-            .paint(painter, IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::altText));
-        materialIcon(QStringLiteral("delete_outline"), 18, text)
-            .paint(painter, IllustrationAssetBrowser::tileButtonRect(tile, IllustrationAssetBrowser::TileButton::remove));
+        const QPoint inset(2, 2);  // the 18-pixel icon centred in its 22-pixel button
+        using Button = IllustrationAssetBrowser::TileButton;
+        painter->drawPixmap(IllustrationAssetBrowser::tileButtonRect(tile, Button::altText).topLeft() + inset, altText_);
+        painter->drawPixmap(IllustrationAssetBrowser::tileButtonRect(tile, Button::remove).topLeft() + inset, remove_);
         painter->restore();
     }
 
@@ -96,6 +98,25 @@ private:
     const std::vector<IllustrationAsset>* assets_;
     const IllustrationImageLookup* lookup_;
     const QSize* cell_;
+    // The tile's rounded shape and its picture part, at the tile's origin, kept while tiles keep
+    // their size.
+    void shapeFor(QSize size) const {
+        if (size == shapeSize_) return;
+        shapeSize_ = size;
+        shape_ = QPainterPath();
+        shape_.addRoundedRect(QRectF(QPointF(0, 0), size), 10, 10);
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, size.width(), size.height() - kTileCaption));
+        picture_ = shape_.intersected(top);
+    }
+
+    mutable QSize shapeSize_;
+    mutable QPainterPath shape_;
+    mutable QPainterPath picture_;
+    QPixmap altText_;
+    QPixmap remove_;
+    QPixmap loading_;
+    QPixmap broken_;
 };
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
@@ -110,17 +131,16 @@ QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* pa
 }  // namespace
 
 QSize illustrationTileBound(qreal devicePixelRatio) {
-    // A 4:3 picture fitted in a square of this side still covers the 140 x 136 picture area.
-    const int side = int(std::ceil(192 * std::max<qreal>(devicePixelRatio, 1.0)));
+    // A 4:3 picture fitted in a square of this side still covers a tile's picture area at the
+    // rail's width, which follows the interface scale.
+    const qreal scale = std::max<qreal>(devicePixelRatio, 1.0) * std::max(globalUiScaleFactor(), 1.0);
+    const int side = int(std::ceil(192 * scale));
     return {side, side};
 }
 
 QSize illustrationTileCell(int width) {
-    // As many columns as fit with tiles no wider than their pictures are kept, never fewer than
-    // two; the tiles then widen or narrow to fill the row.
-    const int usable = std::max(width, 2 * (kTileGap + 1));
-    const int columns = std::max(2, (usable + kTileWidth + kTileGap - 1) / (kTileWidth + kTileGap));
-    const int cellWidth = usable / columns;
+    // Two columns whatever the width; the tiles widen or narrow to fill the row.
+    const int cellWidth = std::max(width, 2 * (kTileGap + 1)) / 2;
     const int tileWidth = cellWidth - kTileGap;
     return {cellWidth, int(std::lround(tileWidth / kTileAspect)) + kTileGap};
 }
@@ -139,7 +159,13 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("ILLUSTRATIONS"));
-    title->setStyleSheet(QStringLiteral("font-size:11px;font-weight:700;letter-spacing:1.5px;"));
+    // Fonts and palettes rather than style sheets: a style sheet's style is costly to build and
+    // slows every paint of the widget it sits on.
+    QFont heading = title->font();
+    heading.setPixelSize(11);
+    heading.setWeight(QFont::Bold);
+    heading.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    title->setFont(heading);
     header->addWidget(title);
     header->addStretch();
     auto addHeader = [&](const std::function<void()>& run, const QString& icon, const QString& tooltip) {
@@ -166,6 +192,8 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("libraryError"));
     error_->setWordWrap(true);
+    // A style sheet: the rail's own sheet would win over a palette. The label is not in any frame's
+    // path while it is hidden.
     error_->setStyleSheet(QStringLiteral("color:#F2B8B5;"));
     error_->hide();
     column->addWidget(error_);
@@ -180,12 +208,15 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
     // The tiles sit on the panel's own background.
-    list_->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    QPalette clear = list_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(clear);
     list_->viewport()->setAutoFillBackground(false);
     list_->setMouseTracking(true);
     model_ = new QStandardItemModel(list_);
     list_->setModel(model_);
-    cell_ = illustrationTileCell(2 * (kTileWidth + kTileGap));
+    // Until the list knows its width: the rail panel's.
+    cell_ = illustrationTileCell(300);
     list_->setItemDelegate(new TileDelegate(&shown_, &lookup_, &cell_, list_));
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
@@ -230,13 +261,17 @@ void IllustrationAssetBrowser::setAssets(std::vector<IllustrationAsset> assets) 
 
 void IllustrationAssetBrowser::rebuild() {
     model_->clear();
+    // Inserted in one go: the list lays out once, not once a tile.
+    QList<QStandardItem*> items;
+    items.reserve(qsizetype(shown_.size()));
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         auto* item = new QStandardItem;
         item->setData(static_cast<int>(i), kAssetRole);
         item->setData(QString::fromStdString(shown_[i].originalFileName), Qt::AccessibleTextRole);
         item->setEditable(false);
-        model_->appendRow(item);
+        items.push_back(item);
     }
+    model_->invisibleRootItem()->appendRows(items);
     body_->setCurrentWidget(shown_.empty() ? empty_ : list_);
 }
 
@@ -262,7 +297,7 @@ void IllustrationAssetBrowser::imagesChanged() { list_->viewport()->update(); }
 
 void IllustrationAssetBrowser::fitTiles() {
     // The width the list lays its rows out in: its viewport with room kept for the scroll bar, so
-    // a scroll bar coming or going never changes how many tiles a row holds.
+    // a scroll bar coming never pushes a row's second tile onto a row of its own.
     int width = list_->maximumViewportSize().width();
     if (list_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
         width -= list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());

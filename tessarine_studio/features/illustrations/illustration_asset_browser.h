@@ -1,6 +1,6 @@
 #pragma once
 
-// The project's picture library as both studios show it: newest first, at least two columns of tiles (the
+// The project's picture library as both studios show it: newest first, two columns of tiles (the
 // picture, its file name and size, "Edit alt text" and "Delete illustration"), the upload button
 // and, in the picture book studio, the three AI entries. It shows what its owner gives and calls
 // its owner back; the owner does the server work.
@@ -24,7 +24,7 @@ class QToolButton;
 namespace tessarine_studio {
 
 // What a tile's picture is kept decoded to: enough to cover the tile's picture at the screen's
-// pixel ratio, so a library of hundreds of large pictures stays small in memory.
+// pixel ratio and the interface scale, so a library of hundreds of large pictures stays small in memory.
 QSize illustrationTileBound(qreal devicePixelRatio);
 
 // One tile's cell in a library `width` pixels wide: the tile and the gap to its right and below.

@@ -2,6 +2,7 @@
 
 #include "features/illustrations/illustration_chips.h"
 #include "features/illustrations/illustration_provider.h"
+#include "features/illustrations/illustration_texts.h"
 
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
@@ -24,6 +25,8 @@ using tessarine_client::IllustrationAsset;
 using tessarine_client::UuidValue;
 
 namespace {
+
+const QString kGenerationOwner = QStringLiteral("IllustrationGenerationDialog");
 
 constexpr int kCandidateWidth = 200;
 constexpr int kCandidateHeight = 250;  // 0.8 as wide as high
@@ -283,7 +286,7 @@ QCoro::Task<void> IllustrationGenerationView::generate() {
         costUsd_ = result.totalCostEstimateUsd;
     } catch (...) {
         if (!self) co_return;
-        errorText_ = errorText(std::current_exception());
+        errorText_ = illustrationFailureReported(kGenerationOwner, std::current_exception());
     }
     busy_ = false;
     rebuildGrid();
@@ -301,7 +304,7 @@ QCoro::Task<void> IllustrationGenerationView::variant(IllustrationAsset candidat
         candidates_.assign(result.assets.begin(), result.assets.end());
     } catch (...) {
         if (!self) co_return;
-        errorText_ = errorText(std::current_exception());
+        errorText_ = illustrationFailureReported(kGenerationOwner, std::current_exception());
     }
     busy_ = false;
     rebuildGrid();
@@ -318,7 +321,7 @@ QCoro::Task<void> IllustrationGenerationView::approve(IllustrationAsset candidat
         Q_EMIT approved(approvedAsset);
     } catch (...) {
         if (!self) co_return;
-        errorText_ = errorText(std::current_exception());
+        errorText_ = illustrationFailureReported(kGenerationOwner, std::current_exception());
         render();
     }
 }
@@ -333,7 +336,7 @@ QCoro::Task<void> IllustrationGenerationView::reject(IllustrationAsset candidate
         rebuildGrid();
     } catch (...) {
         if (!self) co_return;
-        errorText_ = errorText(std::current_exception());
+        errorText_ = illustrationFailureReported(kGenerationOwner, std::current_exception());
     }
     render();
 }

@@ -1,10 +1,13 @@
 #include "features/illustrations/illustration_texts.h"
 
+#include "core/state/guarded.h"
 #include "protocol/endpoint_call_exception.h"
 #include "protocol/json.h"
 #include "protocol/server_exception.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -92,9 +95,16 @@ QString illustrationFailureReason(const std::exception_ptr& error) {
         return kUnreachable;
     } catch (const tessarine_client::ServerException&) {
         return kRefused;
+    } catch (const IllustrationProblem& e) {
+        return QString::fromStdString(e.what());
     } catch (...) {
         return QStringLiteral("Something unexpected went wrong.");
     }
+}
+
+QString illustrationFailureReported(const QString& owner, const std::exception_ptr& error) {
+    reportError(owner, error);
+    return illustrationFailureReason(error);
 }
 
 std::optional<QString> illustrationUploadProblem(const QByteArray& bytes) {
@@ -109,6 +119,21 @@ std::optional<QString> illustrationUploadProblem(const QByteArray& bytes) {
     if (!reader.canRead() || !reader.size().isValid() || reader.size().isEmpty())
         return QStringLiteral("This file is not an image the studio can read.");
     return std::nullopt;
+}
+
+QByteArray readIllustrationUpload(const QString& path) {
+    const QString tooLarge = QStringLiteral("The image is too large to upload (at most 8 MB).");
+    const QFileInfo info(path);
+    if (info.size() > kIllustrationUploadMaxBytes) throw IllustrationProblem(tooLarge);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IllustrationProblem(QStringLiteral("\"%1\" cannot be read.").arg(info.fileName()));
+    // The file can grow between the check and the read.
+    QByteArray bytes = file.read(kIllustrationUploadMaxBytes + 1);
+    if (bytes.size() > kIllustrationUploadMaxBytes) throw IllustrationProblem(tooLarge);
+    if (bytes.isEmpty()) return bytes;
+    if (auto problem = illustrationUploadProblem(bytes)) throw IllustrationProblem(*problem);
+    return bytes;
 }
 
 std::string pageAspectRatio(double trimWidthPt, double trimHeightPt) {

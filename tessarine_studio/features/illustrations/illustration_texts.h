@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,21 @@ bool isStillUsedError(const QString& error);
 // code), or a plain sentence for a server that could not be reached or whose answer says nothing
 // readable. The whole failure belongs in the log, not on screen.
 QString illustrationFailureReason(const std::exception_ptr& error);
+// The same, with the whole failure logged under `owner` first.
+QString illustrationFailureReported(const QString& owner, const std::exception_ptr& error);
+
+// A failure whose text is already the author's to read (an upload the studio refused to send).
+class IllustrationProblem : public std::runtime_error {
+public:
+    explicit IllustrationProblem(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
 
 // Checked before an upload is sent: at most 8 MiB and an image Qt can read; the author's message
 // when not.
 std::optional<QString> illustrationUploadProblem(const QByteArray& bytes);
+// The bytes of a file chosen for upload, read no further than the limit, and passed through the
+// check above; empty for an empty file. Anything else throws an IllustrationProblem.
+QByteArray readIllustrationUpload(const QString& path);
 
 // "landscape" when wider than high, "portrait" when higher, else "square".
 std::string pageAspectRatio(double trimWidthPt, double trimHeightPt);

@@ -30,6 +30,8 @@ using tessarine_client::VisualTrait;
 
 namespace {
 
+const QString kEditorsOwner = QStringLiteral("VisualReferenceEditors");
+
 constexpr int kEditorWidth = 460;
 const QString kSeparatorComma = QStringLiteral(", ");
 const QString kSeparatorLine = QStringLiteral("\n");
@@ -117,7 +119,7 @@ private:
             *result = true;
             guard->closeWith(1);
         } catch (...) {
-            fail(errorText(std::current_exception()));
+            fail(illustrationFailureReported(kEditorsOwner, std::current_exception()));
         }
     }
 };

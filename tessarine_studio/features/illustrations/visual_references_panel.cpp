@@ -104,6 +104,16 @@ VisualReferencesPanel::VisualReferencesPanel(ProviderContainer& container, UuidV
     tabs_ = new SegmentedControl({{QStringLiteral("Character sheets"), QStringLiteral("Character sheets")},
                                   {QStringLiteral("Style bibles"), QStringLiteral("Style bibles")}});
     tabs_->onChosen = [this](int index) { setTab(index); };
+    // The selected segment stands out on the dark rail whatever the theme, like the cards.
+    tabs_->setStyleSheet(QStringLiteral(
+        "QToolButton#segment{background:transparent;color:#A6ADC8;border:1px solid #4A5070;padding:5px 10px;}"
+        "QToolButton#segment[position=\"first\"]{border-top-left-radius:14px;border-bottom-left-radius:14px;}"
+        "QToolButton#segment[position=\"last\"]{border-top-right-radius:14px;border-bottom-right-radius:14px;}"
+        "QToolButton#segment:checked{background:#3D4466;color:#F7F7FC;border-color:#7C84C8;}"));
+    for (const auto& [index, icon] : {std::pair{0, QStringLiteral("person")}, std::pair{1, QStringLiteral("palette")}}) {
+        tabs_->segment(index)->setIcon(materialIcon(icon, 16, kLightInk));
+        tabs_->segment(index)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     column->addWidget(tabs_);
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("referencesError"));
@@ -221,8 +231,8 @@ QCoro::Task<void> VisualReferencesPanel::deleteCharacterSheet(CharacterSheet she
         co_await IllustrationReferenceActions::deleteCharacterSheet(container_, projectId_, sheet.id);
     } catch (...) {
         if (!self) co_return;
-        reportError(QStringLiteral("VisualReferencesPanel"), std::current_exception());
-        error_->setText(QStringLiteral("Could not delete: ") + illustrationFailureReason(std::current_exception()));
+        error_->setText(QStringLiteral("Could not delete: ") +
+                        illustrationFailureReported(QStringLiteral("VisualReferencesPanel"), std::current_exception()));
         error_->show();
     }
 }
@@ -237,8 +247,8 @@ QCoro::Task<void> VisualReferencesPanel::deleteStyleBible(StyleBible bible) {
         co_await IllustrationReferenceActions::deleteStyleBible(container_, bible.id, projectId_);
     } catch (...) {
         if (!self) co_return;
-        reportError(QStringLiteral("VisualReferencesPanel"), std::current_exception());
-        error_->setText(QStringLiteral("Could not delete: ") + illustrationFailureReason(std::current_exception()));
+        error_->setText(QStringLiteral("Could not delete: ") +
+                        illustrationFailureReported(QStringLiteral("VisualReferencesPanel"), std::current_exception()));
         error_->show();
     }
 }

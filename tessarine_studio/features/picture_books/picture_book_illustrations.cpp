@@ -26,6 +26,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 const QString kNoPage = QStringLiteral("Add a spread and choose a page before inserting art.");
+const QString kPictureBookArtOwner = QStringLiteral("PictureBookIllustrations");
 }  // namespace
 
 PictureBookIllustrations::PictureBookIllustrations(Host host) : host_(std::move(host)) {}
@@ -66,20 +67,17 @@ QCoro::Task<void> PictureBookIllustrations::upload() {
     busy_ = true;
     setStatus(std::nullopt);
     try {
-        if (QFileInfo(path).size() > kIllustrationUploadMaxBytes)
-            throw std::runtime_error("The image is too large to upload (at most 8 MB).");
-        PickedImage picked = readPictureFile(path);
-        if (picked.bytes.isEmpty()) throw std::runtime_error("The file is empty.");
         // Checked here: a file the server would refuse fails at once, before it is sent.
-        if (auto problem = illustrationUploadProblem(picked.bytes)) throw std::runtime_error(problem->toStdString());
+        const QByteArray bytes = readIllustrationUpload(path);
+        if (bytes.isEmpty()) throw IllustrationProblem(QStringLiteral("The file is empty."));
         const UuidValue projectId = model->document().projectId;
         IllustrationAsset asset = co_await PictureBookActions::uploadIllustration(
-            host_.container, picked.bytes, QFileInfo(path).fileName().toStdString(), projectId);
+            host_.container, bytes, QFileInfo(path).fileName().toStdString(), projectId);
         if (!*alive) co_return;
         insert(asset);
     } catch (...) {
         if (!*alive) co_return;
-        status_ = QStringLiteral("Upload failed: ") + errorText(std::current_exception());
+        status_ = QStringLiteral("Upload failed: ") + illustrationFailureReported(kPictureBookArtOwner, std::current_exception());
     }
     if (!*alive) co_return;
     busy_ = false;
@@ -104,7 +102,7 @@ QCoro::Task<void> PictureBookIllustrations::editAltText(IllustrationAsset asset)
         co_await PictureBookActions::updateAssetAltText(host_.container, asset, text->toStdString());
     } catch (...) {
         if (!*alive) co_return;
-        setStatus(QStringLiteral("Could not save alt text: ") + errorText(std::current_exception()));
+        setStatus(QStringLiteral("Could not save alt text: ") + illustrationFailureReported(kPictureBookArtOwner, std::current_exception()));
     }
 }
 
@@ -153,8 +151,8 @@ QCoro::Task<void> PictureBookIllustrations::deleteAsset(IllustrationAsset asset)
         host_.showMessage(QStringLiteral("Illustration deleted."));
     } catch (...) {
         if (!*alive) co_return;
-        reportError(QStringLiteral("PictureBookIllustrations"), std::current_exception());
-        setStatus(QStringLiteral("Could not delete illustration: ") + illustrationFailureReason(std::current_exception()));
+        setStatus(QStringLiteral("Could not delete illustration: ") +
+                  illustrationFailureReported(kPictureBookArtOwner, std::current_exception()));
     }
 }
 

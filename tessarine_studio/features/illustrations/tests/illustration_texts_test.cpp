@@ -3,7 +3,9 @@
 #include "protocol/endpoint_call_exception.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,8 @@ TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
          QStringLiteral("The server could not be reached.")},
         {std::make_exception_ptr(tessarine_client::CallTimeoutException(20)),
          QStringLiteral("The server did not answer in time.")},
+        {std::make_exception_ptr(IllustrationProblem(QStringLiteral("\"notes.png\" cannot be read."))),
+         QStringLiteral("\"notes.png\" cannot be read.")},
         {std::make_exception_ptr(std::out_of_range("vector::_M_range_check: __n (which is 3) >= this->size()")),
          QStringLiteral("Something unexpected went wrong.")},
     };
@@ -123,6 +127,45 @@ TEST(IllustrationUploads, OnlyReadableImagesUpToEightMegabytesGo) {
     QByteArray big = png(3, 2);
     big.append(QByteArray(kIllustrationUploadMaxBytes, '\0'));
     EXPECT_EQ(illustrationUploadProblem(big), QStringLiteral("The image is too large to upload (at most 8 MB)."));
+}
+
+// A file chosen for upload: read and checked before anything is sent.
+TEST(IllustrationUploads, AChosenFileIsReadAndCheckedOrRefusedInTheAuthorsWords) {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray big = png(3, 2);
+    big.append(QByteArray(kIllustrationUploadMaxBytes, '\0'));
+    const struct {
+        QString path;
+        QString problem;  // empty: read
+    } cases[] = {
+        {write(QStringLiteral("moon.png"), png(3, 2)), QString()},
+        {write(QStringLiteral("empty.png"), QByteArray()), QString()},
+        {write(QStringLiteral("notes.png"), "Mira's boat is green."), QStringLiteral("This file is not an image the studio can read.")},
+        {write(QStringLiteral("big.png"), big), QStringLiteral("The image is too large to upload (at most 8 MB).")},
+        {dir.filePath(QStringLiteral("gone.png")), QStringLiteral("\"gone.png\" cannot be read.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString problem;
+        QByteArray bytes;
+        try {
+            bytes = readIllustrationUpload(c.path);
+        } catch (const IllustrationProblem&) {
+            problem = illustrationFailureReason(std::current_exception());
+        }
+        EXPECT_EQ(problem, c.problem);
+        if (c.problem.isEmpty()) {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(bytes, file.readAll());
+        }
+    }
 }
 
 PictureBookPage page(const UuidValue& id) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -129,19 +130,19 @@ TEST(IllustrationAssetBrowser, ATilesButtonsAndItsPictureCallTheirActionsWithIts
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"insert a.png", "alt a.png", "delete a.png"}));
 }
 
-// Tiles flow into as many columns as the library's width holds, never fewer than two, and widen
-// or narrow to fill the row; with enough of them to scroll, the scroll bar takes no column away.
-TEST(IllustrationAssetBrowser, TilesFlowIntoAsManyColumnsAsTheWidthHolds) {
+// Two columns of tiles at any width the library is given, the tiles widening or narrowing to fill
+// the row; with enough of them to scroll, the scroll bar takes no column away.
+TEST(IllustrationAssetBrowser, TilesStandInTwoColumnsAtAnyWidth) {
     const struct {
         int width;
         std::size_t assets;
-        int columns;
     } cases[] = {
-        {200, 3, 2},   // narrower than two full tiles: two narrower ones
-        {320, 3, 2},   // the studios' rail panel
-        {320, 24, 2},  // the same, scrolling
-        {520, 24, 4},
-        {700, 24, 5},
+        {200, 3},   // narrower than the rail
+        {288, 3},   // the rail panel at the smaller interface scale
+        {320, 3},   // the studios' rail panel
+        {320, 24},  // the same, scrolling
+        {368, 24},  // the rail panel at the larger interface scale
+        {700, 24},
     };
     for (const auto& c : cases) {
         BrowserProbe probe;
@@ -157,17 +158,19 @@ TEST(IllustrationAssetBrowser, TilesFlowIntoAsManyColumnsAsTheWidthHolds) {
             return list->visualRect(list->model()->index(0, 0)).isValid();
         }));
         const QRect first = list->visualRect(list->model()->index(0, 0));
-        int columns = 0;
-        for (int row = 0; row < list->model()->rowCount(); ++row)
-            if (list->visualRect(list->model()->index(row, 0)).top() == first.top()) ++columns;
-        EXPECT_EQ(columns, c.columns) << c.width << " wide, " << c.assets << " tiles";
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        const QRect third = list->visualRect(list->model()->index(2, 0));
+        EXPECT_EQ(second.top(), first.top()) << c.width << " wide, " << c.assets << " tiles";
+        EXPECT_GT(second.left(), first.right()) << c.width;
+        EXPECT_EQ(third.left(), first.left()) << c.width;
+        EXPECT_GT(third.top(), first.bottom()) << c.width;
         const QRect tile = first.adjusted(0, 0, -10, -10);
-        EXPECT_LE(tile.width(), 140) << c.width;
         EXPECT_NEAR(double(tile.width()) / tile.height(), 0.78, 0.01) << c.width;
-        // The row fills the width: the last tile ends within a tile's gap of the viewport's edge.
-        const QRect last = list->visualRect(list->model()->index(columns - 1, 0));
-        EXPECT_LE(last.right(), list->viewport()->width()) << c.width;
-        EXPECT_GT(last.right() + first.width(), list->viewport()->width()) << c.width;
+        // The row fills the width the list keeps beside room for its scroll bar.
+        const int room = list->maximumViewportSize().width() -
+                         list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+        EXPECT_LE(second.right(), list->viewport()->width()) << c.width;
+        EXPECT_GE(second.right(), room - 4) << c.width;
     }
 }
 
