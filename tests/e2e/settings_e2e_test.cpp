@@ -313,8 +313,17 @@ TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
     click(editor->findChild<QToolButton*>(QStringLiteral("swatch_info")));
     TessarineDialog* colour = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (colour = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Info"))); }));
-    colour->findChild<QColorDialog*>()->setCurrentColor(QColor::fromRgba(0xFFFF8800));
-    click(tessarine_testing::buttonLabelled(colour, QStringLiteral("Apply")));
+    // Typed into the colour dialog's hex field, key by key.
+    QLineEdit* colourHex = nullptr;
+    for (auto* field : colour->findChild<QColorDialog*>()->findChildren<QLineEdit*>())
+        if (field->text().startsWith(QLatin1Char('#'))) colourHex = field;
+    ASSERT_TRUE(colourHex);
+    QTest::mouseClick(colourHex, Qt::LeftButton);
+    QTest::keyClick(colourHex, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(colourHex, QStringLiteral("#ff8800"));
+    ASSERT_EQ(colour->findChild<QColorDialog*>()->currentColor(), QColor::fromRgba(0xFFFF8800))
+        << colour->findChild<QColorDialog*>()->currentColor().name(QColor::HexArgb).toStdString();
+    QTest::mouseClick(tessarine_testing::buttonLabelled(colour, QStringLiteral("Apply")), Qt::LeftButton);
     EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("hex_info"))->text(), QStringLiteral("#FFFF8800"));
     EXPECT_NE(container->read(themePaletteProvider).info(), QColor::fromRgba(0xFFFF8800));
     click(editor->findChild<QPushButton*>(QStringLiteral("saveScheme")));
@@ -399,13 +408,16 @@ protected:
 TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConnectionsBadge) {
     using namespace tessarine_client;
     using tessarine_testing::await;
-    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Gull Rock", project));
+    // The scene is in the project when it becomes current, so the tree lists it at once.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(
+        *studio, "Gull Rock", project, [&](Client& c, const Project& p) {
+            const Book book = await(c.projects.createBook(NewBookRequest{.project = p, .title = "Tides"}));
+            const Draft draft = await(c.projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
+            const Chapter chapter = await(c.projects.createChapter(
+                NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+            scene = *await(c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
+        }));
     const AuthorProfile me = profile();
-    const Book book = await(client().projects.createBook(NewBookRequest{.project = project, .title = "Tides"}));
-    const Draft draft = await(client().projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
-    const Chapter chapter = await(client().projects.createChapter(
-        NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
-    scene = *await(client().projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
     // Saved by another client just before the tab opens: its live update may still be reading
     // the text when the tab reads it too.
     const std::string text = "The lamp was cold.";
@@ -415,12 +427,18 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     container().invalidate(authorProfileProvider);
     ASSERT_TRUE(waitForServer([&] { return container().read(aiEnabledProvider); }));
 
-    // The scene open, a sentence typed at its end with the keyboard, the caret after it.
+    // The scene opened from the tree with a double click, a sentence typed at its end with the
+    // keyboard, the caret after it.
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
-    tabs().openTab(WorkspaceTab(QStringLiteral("scene"), tessarine_testing::idTextOf(scene.id), QStringLiteral("Arrival")));
-    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr; }));
-    studio->activateWindow();
-    studio->raise();
+    ASSERT_TRUE(tessarine_testing::activateForKeys(studio.get()));
+    tessarine_testing::TreeRowSpot row;
+    ASSERT_TRUE(waitForServer([&] {
+        if (auto* tree = tessarine_testing::projectTreeOf(*studio))
+            row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(scene.id));
+        return !row.rect.isEmpty();
+    })) << "the tree does not list the scene";
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
+    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr; })) << "the double click did not open the scene";
     rich_text_editor::RichEditor* typing = editor();
     auto* area = qobject_cast<QAbstractScrollArea*>(typing);
     QTest::mouseClick(area ? area->viewport() : typing, Qt::LeftButton, {}, QPoint(40, 20));
