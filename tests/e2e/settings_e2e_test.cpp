@@ -18,6 +18,8 @@
 #include "features/tools/ai_platforms.h"
 #include "features/tools/tests/fake_model_server.h"
 #include "features/tools/tool_platform_dropdown.h"
+#include "features/workspace/tree/tree_section_frames.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/writing_rail/rail_host.h"
@@ -562,6 +564,28 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
         return tessarine_testing::await(client().projects.getSceneContent(scene.id)).value_or("").find("Gulls") !=
                std::string::npos;
     })) << "the queued save was lost";
+
+    // The project tree, beside the scene in a wider window, wears the palette too.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    studio->resize(1800, 800);
+    auto* tree = tessarine_testing::projectTreeOf(*studio);
+    ASSERT_TRUE(waitForServer([&] { return tree->isVisible() && !tree->visibleRegion().isEmpty(); }))
+        << "the tree stays aside at 1800 wide";
+    tessarine_testing::runFor(std::chrono::milliseconds(300));
+    saveShot(*studio, QStringLiteral("settings_tree_after_sepia"));
+    // Its sections' ground and title strips: an empty corner of the world section, and the strip's
+    // tint beside it.
+    auto* world = tree->findChild<QWidget*>(QStringLiteral("treeSection_world"));
+    auto* strip = tree->findChild<QWidget*>(QStringLiteral("sectionStrip_world"));
+    ASSERT_TRUE(world && world->isVisible() && strip && strip->isVisible());
+    EXPECT_EQ(backgroundNear(world, QPoint(world->width() - 4, world->height() - 4)),
+              sectionBackground(WSSection::world).rgb());
+    const QColor tint = sectionAccent(WSSection::world);
+    EXPECT_EQ(TessarineColors::info, sepia.info());
+    // Seen in the window: the strip's tint lies over the section's ground.
+    const QRgb stripShown = backgroundNear(studio.get(), strip->mapTo(studio.get(), QPoint(strip->width() / 2, strip->height() - 30)));
+    EXPECT_GT(qRed(stripShown), qBlue(stripShown)) << "the strip keeps a blue tint: " << QColor(stripShown).name().toStdString()
+                                                   << " beside " << tint.name().toStdString();
 }
 
 }  // namespace settings_e2e
