@@ -145,32 +145,25 @@ protected:
     }
     QWidget* window() { return main()->window(); }
 
-    // The project tree in sight beside the open tab.
-    void showTree() {
+    // The record's row in the project tree once the tree shows it where the pointer finds it.
+    void findRow(const UuidValue& id, tessarine_testing::TreeRowSpot& row) {
         auto* tree = tessarine_testing::projectTreeOf(*studio);
         ASSERT_TRUE(tree);
         ASSERT_TRUE(waitForServer([&] { return tree->isVisible(); })) << "the project tree does not show";
-    }
-    // The record's row in the project tree, found with the pointer and double-clicked.
-    void doubleClickRow(const UuidValue& id) {
-        ASSERT_NO_FATAL_FAILURE(showTree());
-        tessarine_testing::TreeRowSpot row;
         ASSERT_TRUE(waitForServer([&] {
-            auto* tree = tessarine_testing::projectTreeOf(*studio);
-            if (tree) row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(id));
+            row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(id));
             return !row.rect.isEmpty();
         })) << "no tree row for " << id.toString();
+    }
+    void doubleClickRow(const UuidValue& id) {
+        tessarine_testing::TreeRowSpot row;
+        ASSERT_NO_FATAL_FAILURE(findRow(id, row));
         ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
     }
     // The row chosen with a click, then Enter.
     void enterOnRow(const UuidValue& id) {
-        ASSERT_NO_FATAL_FAILURE(showTree());
         tessarine_testing::TreeRowSpot row;
-        ASSERT_TRUE(waitForServer([&] {
-            auto* tree = tessarine_testing::projectTreeOf(*studio);
-            if (tree) row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(id));
-            return !row.rect.isEmpty();
-        })) << "no tree row for " << id.toString();
+        ASSERT_NO_FATAL_FAILURE(findRow(id, row));
         QTest::mouseClick(row.viewport, Qt::LeftButton, {}, row.label());
         ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == row.viewport->parentWidget(); }))
             << "the click left the tree without the focus";
