@@ -23,12 +23,20 @@
 #include "features/notifications/notification_settings_tab.h"
 #include "features/tasks/task_dialogs.h"
 #include "features/tasks/task_manager_screen.h"
+#include "features/manuscript/document_editor.h"
+#include "features/manuscript/document_editor_state.h"
+#include "features/screenplay/screenplay_rail.h"
+#include "features/screenplay/screenplay_workspace.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/writing_rail/goals_panel.h"
+#include "features/writing_rail/rail_host.h"
+#include "features/writing_rail/writing_rail.h"
+#include "features/writing_rail/writing_tool.h"
 #include "shell/app/app_bootstrap.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "shell/top_bar/top_window_bar.h"
-#include "ui/components/creative_goals_panel.h"
+#include "ui/components/creative_progress_card.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
 
@@ -37,6 +45,7 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/creative_progress_review_and_revision_records.h"
+#include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/notification_and_activity_records.h"
 #include "protocol/definitions/screenplay_records.h"
 #include "protocol/definitions/task_record.h"
@@ -44,14 +53,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +77,21 @@ const std::string kPassword = "a long enough password";
 
 class NotificationsE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
-    NotificationsE2E() : SignedUpAuthorWithProject(Start{.email = "ana@example.org"}) {}
+    // The project starts with a scene and a screenplay, so that its tree lists both.
+    NotificationsE2E()
+        : SignedUpAuthorWithProject(Start{.email = "ana@example.org",
+                                          .seed = [this](tessarine_client::Client& c, const tessarine_client::Project& p) {
+                                              seedProject(c, p);
+                                          }}) {}
+    void seedProject(tessarine_client::Client& c, const tessarine_client::Project& p) {
+        using namespace tessarine_client;
+        const Book book = await(c.projects.createBook(NewBookRequest{.project = p, .title = "Tides"}));
+        const Draft draft = await(c.projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
+        const Chapter chapter = await(
+            c.projects.createChapter(NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+        scene = *await(c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
+        script = await(c.screenplay.createDocument(p.id, "Pilot", DateTime::now().toUtc()));
+    }
 
     void SetUp() override {
         SignedUpAuthorWithProject::SetUp();
@@ -78,6 +99,10 @@ protected:
         // The poll every two seconds here; the studio's own is five minutes.
         container().read(discussionPollServiceProvider)->setInterval(2s);
         profile = await(container().read(authorProfileProvider.future()));
+    }
+    void TearDown() override {
+        if (HasFailure() && studio && main()) saveShot(*window(), QStringLiteral("at_failure"));
+        SignedUpAuthorWithProject::TearDown();
     }
 
     NotificationBell* bell() {
@@ -120,7 +145,73 @@ protected:
     }
     QWidget* window() { return main()->window(); }
 
+    // The record's row in the project tree once the tree shows it where the pointer finds it.
+    void findRow(const UuidValue& id, tessarine_testing::TreeRowSpot& row) {
+        auto* tree = tessarine_testing::projectTreeOf(*studio);
+        ASSERT_TRUE(tree);
+        ASSERT_TRUE(waitForServer([&] { return tree->isVisible(); })) << "the project tree does not show";
+        ASSERT_TRUE(waitForServer([&] {
+            row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(id));
+            return !row.rect.isEmpty();
+        })) << "no tree row for " << id.toString();
+    }
+    void doubleClickRow(const UuidValue& id) {
+        tessarine_testing::TreeRowSpot row;
+        ASSERT_NO_FATAL_FAILURE(findRow(id, row));
+        ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
+    }
+    // The row chosen with a click, then Enter.
+    void enterOnRow(const UuidValue& id) {
+        tessarine_testing::TreeRowSpot row;
+        ASSERT_NO_FATAL_FAILURE(findRow(id, row));
+        QTest::mouseClick(row.viewport, Qt::LeftButton, {}, row.label());
+        ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == row.viewport->parentWidget(); }))
+            << "the click left the tree without the focus";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    // Typed key by key into the widget that has the focus.
+    void typeAtFocus(const QString& text) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_TRUE(to) << "nothing has the focus";
+        QTest::keyClicks(to, text);
+    }
+    // The Today card of the rail's goals panel once its caption reads so.
+    QWidget* captionedToday(WritingRightToolbar* rail, const QString& caption) {
+        auto* goals = qobject_cast<GoalsPanel*>(rail->currentPanel());
+        if (!goals) return nullptr;
+        auto* card = goals->findChild<QWidget*>(QStringLiteral("todayCard"));
+        if (!card || !card->isVisible()) return nullptr;
+        auto* shown = card->findChild<QLabel*>(QStringLiteral("statCaption"));
+        return shown && shown->text() == caption ? card : nullptr;
+    }
+    ScreenplayWorkspace* screenplayTab() {
+        for (auto* w : window()->findChildren<ScreenplayWorkspace*>())
+            if (w->documentId() == script.id && w->controller() && w->isVisible()) return w;
+        return nullptr;
+    }
+    // The screenplay's goals panel through its rail button; `card` is its progress card.
+    void showScreenplayGoals(ScreenplayWorkspace* play, CreativeProgressCard*& card) {
+        ScreenplayRightToolbar* bar = play->toolbar();
+        ASSERT_TRUE(bar);
+        if (!(bar->panelOpen() && bar->activePanel() == ScreenplayToolbarPanel::goals))
+            QTest::mouseClick(bar->railButton(ScreenplayToolbarPanel::goals), Qt::LeftButton);
+        ASSERT_TRUE(waitForServer([&] {
+            card = play->goalsPanel()->progressCard();
+            return card && card->isVisible() && !card->visibleRegion().isEmpty();
+        })) << "the progress card did not show";
+    }
+    // The card's pencil clicked; `dialog` is the targets dialog it opens.
+    void openTargets(CreativeProgressCard* card, TessarineDialog*& dialog) {
+        auto* edit = card->findChild<QToolButton*>(QStringLiteral("creative-progress-edit-targets"));
+        ASSERT_TRUE(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(waitForServer(
+            [&] { return (dialog = tessarine_testing::openDialogTitled(window(), QStringLiteral("Progress targets"))) != nullptr; }));
+    }
+
     tessarine_client::AuthorProfile profile;
+    tessarine_client::Scene scene;
+    tessarine_client::ScreenplayDocument script;
 };
 
 TEST_F(NotificationsE2E, BellPanelStreamPollAndAnotherAuthor) {
@@ -321,91 +412,117 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !tessarine_testing::openDialogTitled(window(), QStringLiteral("Notifications")); }));
     machine.server.restart();
 
-    // The daily goal: 500, then 750 through the dialog; "-5" refused.
+    // The screenplay's targets in its own goals panel, opened from the tree, saved and shown again
+    // after Ctrl+W closed the tab and Enter on its row opened it again.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    ASSERT_TRUE(tessarine_testing::activateForKeys(window()));
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow(script.id));
+    ScreenplayWorkspace* play = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (play = screenplayTab()) != nullptr; })) << "the screenplay did not open";
+    CreativeProgressCard* card = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showScreenplayGoals(play, card));
+    EXPECT_EQ(card->wordText(), QStringLiteral("0 words"));
+    TessarineDialog* targets = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTargets(card, targets));
+    auto* words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
+    auto* pages = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-unit-target"));
+    ASSERT_TRUE(words && pages);
+    QTest::mouseClick(words, Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == words; }));
+    ASSERT_NO_FATAL_FAILURE(typeAtFocus(QStringLiteral("20000")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pages) << "Tab does not lead to the pages target";
+    ASSERT_NO_FATAL_FAILURE(typeAtFocus(QStringLiteral("110")));
+    QTest::mouseClick(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] { return card->wordText() == QStringLiteral("0 / 20000 words"); }));
+    EXPECT_TRUE(card->unitText().endsWith(QStringLiteral(" / 110 pages"))) << card->unitText().toStdString();
+    auto progress = await(client().creativeProgress.getCreativeProgress(
+        tessarine_client::CreativeDocumentType::screenplay, script.id));
+    EXPECT_EQ(progress.wordTarget, std::optional<std::int64_t>(20000));
+    EXPECT_EQ(progress.unitTarget, std::optional<std::int64_t>(110));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitForServer([&] { return screenplayTab() == nullptr; })) << "Ctrl+W left the screenplay open";
+    ASSERT_NO_FATAL_FAILURE(enterOnRow(script.id));
+    ASSERT_TRUE(waitForServer([&] { return (play = screenplayTab()) != nullptr; })) << "Enter did not open the screenplay";
+    ASSERT_NO_FATAL_FAILURE(showScreenplayGoals(play, card));
+    ASSERT_TRUE(waitForServer([&] { return card->wordText() == QStringLiteral("0 / 20000 words"); }))
+        << card->wordText().toStdString();
+    EXPECT_TRUE(card->unitText().endsWith(QStringLiteral(" / 110 pages"))) << card->unitText().toStdString();
+    tessarine_testing::runFor(300ms);  // the panel has faded in
+    saveShot(*window(), QStringLiteral("screenplay_targets"));
+
+    // The server gone: the save says so, the card keeps what the server holds.
+    machine.server.kill();
+    ASSERT_NO_FATAL_FAILURE(openTargets(card, targets));
+    words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
+    QTest::mouseClick(words, Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == words; }));
+    QTest::keyClick(words, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(typeAtFocus(QStringLiteral("25000")));
+    QTest::mouseClick(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer(
+        [&] { return currentShellMessage(window()).startsWith(QStringLiteral("Could not save targets: ")); }))
+        << currentShellMessage(window()).toStdString();
+    EXPECT_EQ(card->wordText(), QStringLiteral("0 / 20000 words"));
+    tessarine_testing::runFor(300ms);  // the panel has faded in
+    saveShot(*window(), QStringLiteral("screenplay_targets_failed"));
+    machine.server.restart();
+
+    // The daily goal on the manuscript's rail: 500, then 750 through the Today card; "-5" refused.
     await(client().author.updateDailyWordGoal(profile.id, 500));
     container().invalidate(authorDailyWordGoalProvider);
-    tessarine_client::ScreenplayDocument script =
-        await(client().screenplay.createDocument(project.id, "Pilot", tessarine_client::DateTime::now().toUtc()));
-
-    // The goals panel as the visual studios place it; here for the screenplay, whose progress the
-    // server keeps.
-    auto* host = new QWidget(window());
-    host->setObjectName(QStringLiteral("goalsHost"));
-    host->setGeometry(window()->width() - 360, 120, 340, 420);
-    host->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(host);
-    auto* goals = new CreativeGoalsPanel(
-        container(), {tessarine_client::CreativeDocumentType::screenplay, script.id}, QStringLiteral("Screenplay"), host);
-    column->addWidget(goals);
-    host->show();
-    host->raise();
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow(scene.id));
+    ManuscriptTabWithRail* sceneTab = nullptr;
     ASSERT_TRUE(waitForServer([&] {
-        return goals->dailyCard() && goals->documentCard() &&
-               goals->dailyCard()->figures().caption == QStringLiteral("of 500 words written");
+        for (auto* host : window()->findChildren<ManuscriptTabWithRail*>())
+            if (host->isVisible() && host->editor() && host->editor()->state().isLoaded(scene.id)) sceneTab = host;
+        return sceneTab != nullptr;
+    })) << "the scene's tab did not open";
+    WritingRightToolbar* rail = sceneTab->rail();
+    ASSERT_TRUE(waitForServer([&] { return rail->preferencesRead(); }));
+    if (!qobject_cast<GoalsPanel*>(rail->currentPanel())) QTest::mouseClick(rail->toolButton(WritingTool::goals), Qt::LeftButton);
+    QWidget* today = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        today = captionedToday(rail, QStringLiteral("of 500 words written"));
+        return today != nullptr;
     }));
-
-    auto editGoal = [&](const QString& text) -> TessarineDialog* {
-        QTest::mouseClick(goals->dailyCard()->actionButton(), Qt::LeftButton);
+    QLineEdit* field = nullptr;
+    auto openGoalDialog = [&]() -> TessarineDialog* {
+        auto* settings = today->findChild<QToolButton*>(QStringLiteral("dailyGoalSettings"));
+        if (!settings) return nullptr;
+        QTest::mouseClick(settings, Qt::LeftButton);
         TessarineDialog* d = nullptr;
-        EXPECT_TRUE(waitForServer(
-            [&] { return (d = tessarine_testing::openDialogTitled(window(), QStringLiteral("Daily Word Goal"))) != nullptr; }));
-        if (!d) return nullptr;
-        auto* field = d->findChild<QLineEdit*>(QStringLiteral("dailyGoalField"));
-        field->selectAll();
-        QTest::keyClicks(field, text);
+        waitForServer([&] { return (d = tessarine_testing::openDialogTitled(window(), QStringLiteral("Daily Word Goal"))) != nullptr; });
+        if (d) field = d->findChild<QLineEdit*>(QStringLiteral("dailyGoalField"));
         return d;
     };
-    TessarineDialog* goalDialog = editGoal(QStringLiteral("-5"));
-    ASSERT_NE(goalDialog, nullptr);
-    QTest::keyClick(goalDialog->findChild<QLineEdit*>(QStringLiteral("dailyGoalField")), Qt::Key_Return);
+    TessarineDialog* goalDialog = openGoalDialog();
+    ASSERT_TRUE(goalDialog && field);
+    EXPECT_EQ(field->text(), QStringLiteral("500"));
+    // The field takes the keys at once: what is typed replaces the goal.
+    ASSERT_TRUE(waitForServer([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_NO_FATAL_FAILURE(typeAtFocus(QStringLiteral("-5")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitForServer([&] {
         auto* error = goalDialog->findChild<QLabel*>(QStringLiteral("dailyGoalError"));
         return error && error->isVisible() && error->text() == QStringLiteral("Please enter a valid number");
     }));
     saveShot(*window(), QStringLiteral("daily_goal_dialog"));
-    auto* field = goalDialog->findChild<QLineEdit*>(QStringLiteral("dailyGoalField"));
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("750"));
-    tessarine_testing::click(tessarine_testing::buttonLabelled(goalDialog, QStringLiteral("Save")));
+    EXPECT_EQ(await(client().projects.getTodaysWordGoal(profile.id))->targetWordCount, 500);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(typeAtFocus(QStringLiteral("750")));
+    QTest::mouseClick(tessarine_testing::buttonLabelled(goalDialog, QStringLiteral("Save")), Qt::LeftButton);
+    ASSERT_TRUE(waitForServer([&] { return !tessarine_testing::openDialogTitled(window(), QStringLiteral("Daily Word Goal")); }));
     ASSERT_TRUE(waitForServer([&] {
-        const auto today = await(client().projects.getTodaysWordGoal(profile.id));
-        return today && today->targetWordCount == 750;
+        const auto goal = await(client().projects.getTodaysWordGoal(profile.id));
+        return goal && goal->targetWordCount == 750;
     }));
-    ASSERT_TRUE(waitForServer(
-        [&] { return goals->dailyCard() && goals->dailyCard()->figures().caption == QStringLiteral("of 750 words written"); }));
-
-    // The screenplay's targets, saved and shown again.
-    QTest::mouseClick(goals->documentCard()->actionButton(), Qt::LeftButton);
-    TessarineDialog* targets = nullptr;
-    ASSERT_TRUE(waitForServer([&] { return (targets = tessarine_testing::openDialogTitled(window(), QStringLiteral("Progress targets"))) != nullptr; }));
-    auto* words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
-    words->selectAll();
-    QTest::keyClicks(words, QStringLiteral("20000"));
-    auto* pages = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-unit-target"));
-    pages->selectAll();
-    QTest::keyClicks(pages, QStringLiteral("110"));
-    tessarine_testing::click(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")));
-    ASSERT_TRUE(waitForServer([&] {
-        return goals->documentCard() && goals->documentCard()->figures().caption == QStringLiteral("of %1 words").arg(QLocale().toString(20000)) &&
-               goals->documentCard()->figures().footer.endsWith(QStringLiteral("/ 110 pages"));
-    }));
-    const auto progress = await(client().creativeProgress.getCreativeProgress(
-        tessarine_client::CreativeDocumentType::screenplay, script.id));
-    EXPECT_EQ(progress.wordTarget, std::optional<std::int64_t>(20000));
+    ASSERT_TRUE(waitForServer([&] { return (today = captionedToday(rail, QStringLiteral("of 750 words written"))) != nullptr; }))
+        << "the Today card did not take the new goal";
+    EXPECT_EQ(await(client().author.getAuthorProfile(profile.authUserId))->dailyWordGoal, std::optional<std::int64_t>(750));
+    tessarine_testing::runFor(300ms);  // the panel has faded in
     saveShot(*window(), QStringLiteral("goals_panel"));
-
-    // The server gone: the save says so.
-    machine.server.kill();
-    QTest::mouseClick(goals->documentCard()->actionButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForServer([&] { return (targets = tessarine_testing::openDialogTitled(window(), QStringLiteral("Progress targets"))) != nullptr; }));
-    words = targets->findChild<QLineEdit*>(QStringLiteral("creative-progress-word-target"));
-    words->selectAll();
-    QTest::keyClicks(words, QStringLiteral("25000"));
-    tessarine_testing::click(tessarine_testing::buttonLabelled(targets, QStringLiteral("Save")));
-    ASSERT_TRUE(waitForServer(
-        [&] { return currentShellMessage(window()).startsWith(QStringLiteral("Could not save targets: ")); }));
-    saveShot(*window(), QStringLiteral("goals_panel_failed"));
-    machine.server.restart();
 }
 
 }  // namespace notifications_e2e

@@ -18,6 +18,8 @@
 #include "features/tools/ai_platforms.h"
 #include "features/tools/tests/fake_model_server.h"
 #include "features/tools/tool_platform_dropdown.h"
+#include "features/workspace/tree/tree_section_frames.h"
+#include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/writing_rail/rail_host.h"
@@ -313,8 +315,17 @@ TEST(SettingsE2E, ASchemeIsCreatedSharedCopiedByAnotherAuthorAndDeleted) {
     click(editor->findChild<QToolButton*>(QStringLiteral("swatch_info")));
     TessarineDialog* colour = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (colour = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Info"))); }));
-    colour->findChild<QColorDialog*>()->setCurrentColor(QColor::fromRgba(0xFFFF8800));
-    click(tessarine_testing::buttonLabelled(colour, QStringLiteral("Apply")));
+    // Typed into the colour dialog's hex field, key by key.
+    QLineEdit* colourHex = nullptr;
+    for (auto* field : colour->findChild<QColorDialog*>()->findChildren<QLineEdit*>())
+        if (field->text().startsWith(QLatin1Char('#'))) colourHex = field;
+    ASSERT_TRUE(colourHex);
+    QTest::mouseClick(colourHex, Qt::LeftButton);
+    QTest::keyClick(colourHex, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(colourHex, QStringLiteral("#ff8800"));
+    ASSERT_EQ(colour->findChild<QColorDialog*>()->currentColor(), QColor::fromRgba(0xFFFF8800))
+        << colour->findChild<QColorDialog*>()->currentColor().name(QColor::HexArgb).toStdString();
+    QTest::mouseClick(tessarine_testing::buttonLabelled(colour, QStringLiteral("Apply")), Qt::LeftButton);
     EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("hex_info"))->text(), QStringLiteral("#FFFF8800"));
     EXPECT_NE(container->read(themePaletteProvider).info(), QColor::fromRgba(0xFFFF8800));
     click(editor->findChild<QPushButton*>(QStringLiteral("saveScheme")));
@@ -399,13 +410,16 @@ protected:
 TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConnectionsBadge) {
     using namespace tessarine_client;
     using tessarine_testing::await;
-    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(*studio, "Gull Rock", project));
+    // The scene is in the project when it becomes current, so the tree lists it at once.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::makeCurrentProject(
+        *studio, "Gull Rock", project, [&](Client& c, const Project& p) {
+            const Book book = await(c.projects.createBook(NewBookRequest{.project = p, .title = "Tides"}));
+            const Draft draft = await(c.projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
+            const Chapter chapter = await(c.projects.createChapter(
+                NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
+            scene = *await(c.projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
+        }));
     const AuthorProfile me = profile();
-    const Book book = await(client().projects.createBook(NewBookRequest{.project = project, .title = "Tides"}));
-    const Draft draft = await(client().projects.createDraft(NewDraftRequest{.name = "First", .bookId = book.id}));
-    const Chapter chapter = await(client().projects.createChapter(
-        NewChapterRequest{.draftId = draft.id, .title = "Harbour", .skipInitialScene = true}));
-    scene = *await(client().projects.createScene(NewSceneRequest{.chapterId = chapter.id, .name = "Arrival"}));
     // Saved by another client just before the tab opens: its live update may still be reading
     // the text when the tab reads it too.
     const std::string text = "The lamp was cold.";
@@ -415,12 +429,18 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     container().invalidate(authorProfileProvider);
     ASSERT_TRUE(waitForServer([&] { return container().read(aiEnabledProvider); }));
 
-    // The scene open, a sentence typed at its end with the keyboard, the caret after it.
+    // The scene opened from the tree with a double click, a sentence typed at its end with the
+    // keyboard, the caret after it.
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
-    tabs().openTab(WorkspaceTab(QStringLiteral("scene"), tessarine_testing::idTextOf(scene.id), QStringLiteral("Arrival")));
-    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr; }));
-    studio->activateWindow();
-    studio->raise();
+    ASSERT_TRUE(tessarine_testing::activateForKeys(studio.get()));
+    tessarine_testing::TreeRowSpot row;
+    ASSERT_TRUE(waitForServer([&] {
+        if (auto* tree = tessarine_testing::projectTreeOf(*studio))
+            row = tessarine_testing::treeRowSpot(*tree, tessarine_testing::idTextOf(scene.id));
+        return !row.rect.isEmpty();
+    })) << "the tree does not list the scene";
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::doubleClick(row.viewport, row.label()));
+    ASSERT_TRUE(waitForServer([&] { return editor() != nullptr; })) << "the double click did not open the scene";
     rich_text_editor::RichEditor* typing = editor();
     auto* area = qobject_cast<QAbstractScrollArea*>(typing);
     QTest::mouseClick(area ? area->viewport() : typing, Qt::LeftButton, {}, QPoint(40, 20));
@@ -544,6 +564,28 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
         return tessarine_testing::await(client().projects.getSceneContent(scene.id)).value_or("").find("Gulls") !=
                std::string::npos;
     })) << "the queued save was lost";
+
+    // The project tree, beside the scene in a wider window, wears the palette too.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    studio->resize(1800, 800);
+    auto* tree = tessarine_testing::projectTreeOf(*studio);
+    ASSERT_TRUE(waitForServer([&] { return tree->isVisible() && !tree->visibleRegion().isEmpty(); }))
+        << "the tree stays aside at 1800 wide";
+    tessarine_testing::runFor(std::chrono::milliseconds(300));
+    saveShot(*studio, QStringLiteral("settings_tree_after_sepia"));
+    // Its sections' ground and title strips: an empty corner of the world section, and the strip's
+    // tint beside it.
+    auto* world = tree->findChild<QWidget*>(QStringLiteral("treeSection_world"));
+    auto* strip = tree->findChild<QWidget*>(QStringLiteral("sectionStrip_world"));
+    ASSERT_TRUE(world && world->isVisible() && strip && strip->isVisible());
+    EXPECT_EQ(backgroundNear(world, QPoint(world->width() - 4, world->height() - 4)),
+              sectionBackground(WSSection::world).rgb());
+    const QColor tint = sectionAccent(WSSection::world);
+    EXPECT_EQ(TessarineColors::info, sepia.info());
+    // Seen in the window: the strip's tint lies over the section's ground.
+    const QRgb stripShown = backgroundNear(studio.get(), strip->mapTo(studio.get(), QPoint(strip->width() / 2, strip->height() - 30)));
+    EXPECT_GT(qRed(stripShown), qBlue(stripShown)) << "the strip keeps a blue tint: " << QColor(stripShown).name().toStdString()
+                                                   << " beside " << tint.name().toStdString();
 }
 
 }  // namespace settings_e2e

@@ -7,6 +7,7 @@
 #include "ui/components/daily_goal_settings_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -42,7 +43,7 @@ QLabel* greyText(const QString& text, int px, QWidget* parent) {
     QFont f = label->font();
     f.setPixelSize(px);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(TessarineColors::mist.name()));
+    followAppearance(label, [label] { label->setStyleSheet(QStringLiteral("color: %1;").arg(TessarineColors::mist.name())); });
     return label;
 }
 
@@ -52,8 +53,11 @@ CreativeGoalsStatCard::CreativeGoalsStatCard(Figures figures, QWidget* parent)
     : QWidget(parent), figures_(std::move(figures)) {
     setObjectName(QStringLiteral("creativeGoalsStatCard"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#creativeGoalsStatCard { background: %1; border-radius: 12px; }")
-                      .arg(TessarineColors::interfaceSecondary.name()));
+    // The studio's palette may change while the card shows.
+    followAppearance(this, [this] {
+        setStyleSheet(QStringLiteral("#creativeGoalsStatCard { background: %1; border-radius: 12px; }")
+                          .arg(TessarineColors::interfaceSecondary.name()));
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 12, 14);
     column->setSpacing(6);
@@ -73,7 +77,9 @@ CreativeGoalsStatCard::CreativeGoalsStatCard(Figures figures, QWidget* parent)
         action_->setToolTip(QStringLiteral("Settings"));
         action_->setAutoRaise(true);
         action_->setCursor(Qt::PointingHandCursor);
-        action_->setIcon(materialIcon(QStringLiteral("settings"), 16, TessarineColors::mist));
+        followAppearance(action_, [button = action_] {
+            button->setIcon(materialIcon(QStringLiteral("settings"), 16, TessarineColors::mist));
+        });
         connect(action_, &QToolButton::clicked, this, [run = figures_.action] { run(); });
         top->addWidget(action_);
     }

@@ -4,6 +4,7 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QBoxLayout>
@@ -104,13 +105,10 @@ CreativeProgressCard::CreativeProgressCard(CreativeProgressSnapshot snapshot, Sa
     : QWidget(parent), snapshot_(std::move(snapshot)), onSave_(std::move(onSave)) {
     setObjectName(QStringLiteral("creative-progress-card"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#creative-progress-card { background: %1; border-radius: 12px; }")
-                      .arg(TessarineColors::interfaceSecondary.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 6, 10);
     row->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(materialIcon(QStringLiteral("insights"), 20, TessarineColors::mist).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     texts_ = new QBoxLayout(QBoxLayout::LeftToRight);
     texts_->setSpacing(12);
@@ -118,10 +116,7 @@ CreativeProgressCard::CreativeProgressCard(CreativeProgressSnapshot snapshot, Sa
     unit_->setObjectName(QStringLiteral("creative-progress-units"));
     words_ = new QLabel;
     words_->setObjectName(QStringLiteral("creative-progress-words"));
-    for (QLabel* l : {unit_, words_}) {
-        l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(TessarineColors::mist.name()));
-        texts_->addWidget(l);
-    }
+    for (QLabel* l : {unit_, words_}) texts_->addWidget(l);
     texts_->addStretch(1);
     row->addLayout(texts_, 1);
     edit_ = new QToolButton;
@@ -129,8 +124,16 @@ CreativeProgressCard::CreativeProgressCard(CreativeProgressSnapshot snapshot, Sa
     edit_->setToolTip(QStringLiteral("Edit progress targets"));
     edit_->setAccessibleName(QStringLiteral("Edit progress targets"));
     edit_->setAutoRaise(true);
-    edit_->setIcon(materialIcon(QStringLiteral("edit"), 18, TessarineColors::mist));
     edit_->setCursor(Qt::PointingHandCursor);
+    // The studio's palette may change while the card shows.
+    followAppearance(this, [this, icon] {
+        setStyleSheet(QStringLiteral("#creative-progress-card { background: %1; border-radius: 12px; }")
+                          .arg(TessarineColors::interfaceSecondary.name()));
+        icon->setPixmap(materialIcon(QStringLiteral("insights"), 20, TessarineColors::mist).pixmap(20, 20));
+        for (QLabel* l : {unit_, words_})
+            l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(TessarineColors::mist.name()));
+        edit_->setIcon(materialIcon(QStringLiteral("edit"), 18, TessarineColors::mist));
+    });
     QPointer<CreativeProgressCard> self(this);
     connect(edit_, &QToolButton::clicked, this, [self] {
         if (self) launch(QStringLiteral("CreativeProgressCard"), self->editTargets());

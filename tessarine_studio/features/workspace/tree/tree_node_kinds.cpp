@@ -98,7 +98,7 @@ std::vector<Kind> makeKinds() {
     Kind scene;
     scene.name = QStringLiteral("scene");
     scene.icon = &sceneIcon;
-    scene.colourValue = TessarineColors::mist;
+    // No colour of its own: the row paints in the palette's mist, whichever palette is on.
     scene.tabKind = QStringLiteral("scene");
     scene.drag = Kind::Drag::ordered;
     kinds.push_back(scene);

@@ -2,6 +2,7 @@
 #include "ui/components/menu_text.h"
 
 #include "ui/components/material_icon.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,14 @@ public:
         update();
     }
     QString title() const { return title_; }
+    // The accent follows the palette's info colour.
+    void followPalette() {
+        followAppearance(this, [this] {
+            accent_ = sectionAccent(section_);
+            if (add) add->setIcon(materialIcon(QStringLiteral("add"), 16, accent_));
+            update();
+        });
+    }
     QToolButton* add = nullptr;
 
 protected:
@@ -140,6 +149,7 @@ QWidget* makeSectionStrip(WSSection section, const QColor& accent, bool withAdd,
         strip->add = addButton(accent, std::move(onAdd), strip);
         column->addWidget(strip->add, 0, Qt::AlignHCenter);
     }
+    strip->followPalette();
     return strip;
 }
 
@@ -155,6 +165,7 @@ QWidget* makeCollapsedBar(WSSection section, const QColor& accent, bool withAdd,
         bar->add = addButton(accent, std::move(onAdd), bar);
         row->addWidget(bar->add);
     }
+    bar->followPalette();
     return bar;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/components/material_icon.h"
 #include "ui/help/documentation_dialog.h"
 #include "ui/components/shell_message.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
 
@@ -227,7 +228,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     column->addWidget(header_);
     auto* rule = new QFrame(this);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(TessarineColors::surface2.name()));
+    followAppearance(rule, [rule] { rule->setStyleSheet(QStringLiteral("background: %1;").arg(TessarineColors::surface2.name())); });
     column->addWidget(rule);
 
     empty_ = new QLabel(QStringLiteral("No project selected"), this);
@@ -243,8 +244,9 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
     split_->setObjectName(QStringLiteral("treeSections"));
     split_->setChildrenCollapsible(false);
     split_->setHandleWidth(3);
-    split_->setStyleSheet(
-        QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    followAppearance(split_, [split = split_] {
+        split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(TessarineColors::surface2.name()));
+    });
     for (WSSection s : kWSSections) buildPane(s);
     column->addWidget(split_, 1);
     connect(split_, &QSplitter::splitterMoved, this, [this] { onSectionsResized(); });
@@ -339,9 +341,12 @@ void WorkspaceTree::buildPane(WSSection section) {
 
     pane.expanded = new QWidget(pane.pane);
     pane.expanded->setAutoFillBackground(true);
-    QPalette bg = pane.expanded->palette();
-    bg.setColor(QPalette::Window, sectionBackground(section));
-    pane.expanded->setPalette(bg);
+    // The section's ground follows a palette switch while the tree shows.
+    followAppearance(pane.expanded, [expanded = pane.expanded, section] {
+        QPalette bg = expanded->palette();
+        bg.setColor(QPalette::Window, sectionBackground(section));
+        expanded->setPalette(bg);
+    });
     auto* row = new QHBoxLayout(pane.expanded);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -5,10 +5,14 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/project_providers.h"
+#include "core/preferences/tessarine_palette.h"
 #include "ui/components/creative_goals_panel.h"
+#include "ui/components/creative_progress_card.h"
 #include "ui/components/daily_goal_settings_dialog.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/tessarine_colors.h"
 
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/books_and_book_matter.h"
@@ -110,6 +114,38 @@ TEST(CreativeGoalsFigures, DocumentAndDailyCards) {
     EXPECT_EQ(daily.caption, QStringLiteral("of 1,000 words written"));
     EXPECT_DOUBLE_EQ(daily.progress, 1.0);
     EXPECT_DOUBLE_EQ(dailyGoalFigures(10, 0).progress, 0.0);
+}
+
+// Cards built under one palette take the next one's colours when the studio switches while they show.
+TEST(CreativeGoalsLook, CardsTakeTheNewPaletteWhileTheyShow) {
+    const TessarinePalette sepia = TessarinePalette::byId(QStringLiteral("sepiaStudy"));
+    ASSERT_NE(sepia.interfaceSecondary(), TessarinePalette::classic().interfaceSecondary());
+    TessarineColors::apply(TessarinePalette::classic());
+    CreativeGoalsStatCard stat(documentGoalFigures(goalsSnapshot(10, 100, 1, 5, CreativeUnitKind::pages),
+                                                   QStringLiteral("Storybook")));
+    CreativeProgressCard card(goalsSnapshot(10, 100, 1, 5, CreativeUnitKind::pages), {});
+    auto backgroundOf = [](QWidget& w) {
+        w.resize(300, 120);
+        return w.grab().toImage().pixelColor(w.width() / 2, 3).rgb();
+    };
+    EXPECT_EQ(backgroundOf(stat), TessarinePalette::classic().interfaceSecondary().rgb());
+    EXPECT_EQ(backgroundOf(card), TessarinePalette::classic().interfaceSecondary().rgb());
+
+    TessarineColors::apply(sepia);
+    for (QWidget* w : std::initializer_list<QWidget*>{&stat, &card}) {
+        QList<QWidget*> all{w};
+        all += w->findChildren<QWidget*>();
+        for (QWidget* each : all) {
+            QEvent changed(appearanceChangedEventType());
+            QCoreApplication::sendEvent(each, &changed);
+        }
+    }
+    EXPECT_EQ(backgroundOf(stat), sepia.interfaceSecondary().rgb());
+    EXPECT_EQ(backgroundOf(card), sepia.interfaceSecondary().rgb());
+    auto* caption = stat.findChild<QLabel*>(QStringLiteral("statCaption"));
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(caption->styleSheet().contains(sepia.mist().name())) << caption->styleSheet().toStdString();
+    TessarineColors::apply(TessarinePalette::classic());
 }
 
 class GoalsFixture : public StudioFixture {
