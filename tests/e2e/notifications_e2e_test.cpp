@@ -5,6 +5,7 @@
 // preferences, the daily goal and a screenplay's targets, with the server gone for the failures.
 // Screenshots land in the build folder.
 
+#include "animations_ended.h"
 #include "signed_up_author.h"
 #include "studio_harness.h"
 
@@ -50,7 +51,6 @@
 #include "protocol/definitions/screenplay_records.h"
 #include "protocol/definitions/task_record.h"
 
-#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -200,15 +200,6 @@ protected:
             card = play->goalsPanel()->progressCard();
             return card && card->isVisible() && !card->visibleRegion().isEmpty();
         })) << "the progress card did not show";
-    }
-    // Every animation under the window has run its course (endless ones aside): a shot then shows
-    // what stays, not a panel still fading in.
-    void waitForAnimationsToEnd() {
-        ASSERT_TRUE(waitForServer([&] {
-            for (auto* a : window()->findChildren<QAbstractAnimation*>())
-                if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1) return false;
-            return true;
-        })) << "an animation is still running";
     }
     // The card's pencil clicked; `dialog` is the targets dialog it opens.
     void openTargets(CreativeProgressCard* card, TessarineDialog*& dialog) {
@@ -459,7 +450,7 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
     ASSERT_TRUE(waitForServer([&] { return card->wordText() == QStringLiteral("0 / 20000 words"); }))
         << card->wordText().toStdString();
     EXPECT_TRUE(card->unitText().endsWith(QStringLiteral(" / 110 pages"))) << card->unitText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(waitForAnimationsToEnd());
+    ASSERT_TRUE(tessarine_testing::animationsEnded(window())) << "an animation is still running";
     saveShot(*window(), QStringLiteral("screenplay_targets"));
 
     // The server gone: the save says so, the card keeps what the server holds.
@@ -475,7 +466,7 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
         [&] { return currentShellMessage(window()).startsWith(QStringLiteral("Could not save targets: ")); }))
         << currentShellMessage(window()).toStdString();
     EXPECT_EQ(card->wordText(), QStringLiteral("0 / 20000 words"));
-    ASSERT_NO_FATAL_FAILURE(waitForAnimationsToEnd());
+    ASSERT_TRUE(tessarine_testing::animationsEnded(window())) << "an animation is still running";
     saveShot(*window(), QStringLiteral("screenplay_targets_failed"));
     machine.server.restart();
 
@@ -531,7 +522,7 @@ TEST_F(NotificationsE2E, PreferencesDailyGoalAndTargets) {
     ASSERT_TRUE(waitForServer([&] { return (today = captionedToday(rail, QStringLiteral("of 750 words written"))) != nullptr; }))
         << "the Today card did not take the new goal";
     EXPECT_EQ(await(client().author.getAuthorProfile(profile.authUserId))->dailyWordGoal, std::optional<std::int64_t>(750));
-    ASSERT_NO_FATAL_FAILURE(waitForAnimationsToEnd());
+    ASSERT_TRUE(tessarine_testing::animationsEnded(window())) << "an animation is still running";
     saveShot(*window(), QStringLiteral("goals_panel"));
 }
 

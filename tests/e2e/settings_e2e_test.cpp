@@ -4,6 +4,7 @@
 // open scene that keeps its caret and undo across a palette change, and AI assist's platform
 // drop-down with the connection's badge. Screenshots land in the build folder.
 
+#include "animations_ended.h"
 #include "signed_up_author.h"
 #include "studio_harness.h"
 #include "studio_project.h"
@@ -571,7 +572,7 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     auto* tree = tessarine_testing::projectTreeOf(*studio);
     ASSERT_TRUE(waitForServer([&] { return tree->isVisible() && !tree->visibleRegion().isEmpty(); }))
         << "the tree stays aside at 1800 wide";
-    tessarine_testing::runFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tessarine_testing::animationsEnded(studio.get())) << "an animation is still running";
     saveShot(*studio, QStringLiteral("settings_tree_after_sepia"));
     // Its sections' ground and title strips: an empty corner of the world section, and the strip's
     // tint beside it.
