@@ -273,6 +273,11 @@ TEST_F(ProfileE2E, AnAdministratorViewsAsAnotherAuthorAndNothingOfItOutlivesTheS
     ASSERT_TRUE(waitUntil([&] { return !banner()->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return backupsCard->body()->isVisible() && !backupsCard->standInLabel()->isVisible(); }));
     EXPECT_TRUE(!keysCard->isVisible() || keysCard->body()->isVisible());
+    // Back with room for all it holds (a card squeezed to its loading height has buttons no click reaches).
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* body = backupsCard->body();
+        return body->height() >= body->minimumSizeHint().height() && body->minimumSizeHint().height() > 40;
+    })) << backupsCard->body()->height() << " of " << backupsCard->body()->minimumSizeHint().height();
     ASSERT_TRUE(waitForServer([&] { return currentProjectId() == adminProject.id; }));
     EXPECT_EQ(card()->name(), QStringLiteral("admin"));
 
