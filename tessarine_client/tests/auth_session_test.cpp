@@ -175,6 +175,59 @@ TEST(AuthSession, CallsRefusedTogetherSignOutOnce) {
     EXPECT_EQ(f.requestsTo("/authCore.status").size(), 1u);
 }
 
+TEST(AuthSession, ACallRefusedWithAFreshKeyRenewsItAtOnceAndARefusedRenewalEndsTheSessionAsExpired) {
+    // The server ended the session (signed out elsewhere, a new password) long before the key
+    // would expire: the refusal itself is what tells.
+    struct Case {
+        std::string name;
+        std::optional<std::string> refreshToken;
+        int refreshStatus;
+        std::string refreshBody;
+        bool callSucceeds;
+        bool signedIn;
+        std::size_t refreshes;
+        SessionEnd end;
+    };
+    const std::vector<Case> cases = {
+        {"renewed", "refresh-1", 200, refreshAnswer("access-2", 3600), true, true, 1, SessionEnd::none},
+        {"renewal refused", "refresh-1", 401, kExpired, false, false, 1, SessionEnd::expired},
+        {"nothing to renew with", std::nullopt, 200, "", false, false, 0, SessionEnd::expired},
+        {"server unreachable", "refresh-1", 503, "<html>down</html>", false, true, 1, SessionEnd::none},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.peer.setHandler([&c](const PeerRequest& r) -> std::optional<PeerResponse> {
+            if (r.path == "/jwtRefresh") return PeerResponse{c.refreshStatus, c.refreshBody};
+            if (r.path == "/authCore.status") return PeerResponse{200, ""};
+            return PeerResponse{r.header("authorization") == "Bearer access-2" ? 200 : 401, ""};
+        });
+        f.signIn(session("access-1", 3600, c.refreshToken));
+        const auto outcome = run(f.client.projects.deleteProject(kProject));
+        EXPECT_EQ(!outcome.error, c.callSucceeds) << c.name;
+        EXPECT_EQ(f.manager->isSignedIn(), c.signedIn) << c.name;
+        EXPECT_EQ(f.manager->lastEnd(), c.end) << c.name;
+        EXPECT_EQ(f.requestsTo("/jwtRefresh").size(), c.refreshes) << c.name;
+        const auto calls = f.requestsTo("/projects");
+        ASSERT_EQ(calls.size(), c.callSucceeds ? 2u : 1u) << c.name;
+        if (c.callSucceeds) EXPECT_EQ(calls[1].header("authorization"), "Bearer access-2") << c.name;
+        if (!c.signedIn) {
+            EXPECT_FALSE(f.store->value()) << c.name;
+            EXPECT_EQ(f.requestsTo("/authCore.status").size(), 1u) << c.name;  // signed out there too
+        }
+    }
+}
+
+TEST(AuthSession, ALogOutIsNoExpiryAndTheNextSignInClearsHowTheLastEnded) {
+    Fixture f;
+    f.peer.answerWith({{200, ""}});
+    EXPECT_EQ(f.manager->lastEnd(), SessionEnd::none);
+    f.signIn(session("access-1", 3600));
+    ASSERT_FALSE(run(f.manager->signOutDevice()).error);
+    EXPECT_EQ(f.manager->lastEnd(), SessionEnd::signedOut);
+    f.signIn(session("access-1", 3600));
+    EXPECT_EQ(f.manager->lastEnd(), SessionEnd::none);
+}
+
 TEST(AuthSession, RefreshThatCannotReachTheServerKeepsTheSession) {
     Fixture f;
     f.peer.setHandler([](const PeerRequest& r) { return routeRefresh(r, "<html>down</html>", 503); });

@@ -12,6 +12,10 @@
 #include "studio_harness.h"
 
 #include "core/providers/core_providers.h"
+#include "features/settings/api_keys_card.h"
+#include "features/settings/backup_settings_card.h"
+#include "features/settings/settings_section.h"
+#include "features/settings/settings_theme.h"
 #include "core/providers/impersonation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/session/app_session.h"
@@ -46,6 +50,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -124,9 +129,14 @@ protected:
             return !v.isLoading() && v.valueOrNull() && *v.valueOrNull() == expected;
         }));
     }
+    QString snack() { return studio->root()->signInScreen()->messageBar()->text(); }
+    // Log Out brings the sign-in page back without saying the session expired.
     void logOut() {
+        studio->root()->signInScreen()->messageBar()->expire();
         choose(QStringLiteral("Log Out"));
         ASSERT_TRUE(waitForServer([&] { return signedOut(); })) << "the sign-in screen did not show";
+        QCoreApplication::processEvents();  // what the page posted when it came back
+        EXPECT_EQ(snack(), QString());
     }
     QWidget* impersonateDialog() {
         for (auto* d : window()->findChildren<TessarineDialog*>(QStringLiteral("impersonateAuthorDialog")))
@@ -238,9 +248,36 @@ TEST_F(ProfileE2E, AnAdministratorViewsAsAnotherAuthorAndNothingOfItOutlivesTheS
     EXPECT_EQ(audit(), (QStringList{QStringLiteral("admin.logImpersonationStart ") + janId,
                                     QStringLiteral("note.createNote ") + QString::fromStdString(created.id.toString())}));
 
+    // Settings: the backups and keys cards, which are the administrator's own, say so instead.
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::settings));
+    auto* settings = tessarine_testing::shownWidget<SettingsSection>(studio.get());
+    ASSERT_NE(settings, nullptr);
+    SectionCard* backupsCard = nullptr;
+    SectionCard* keysCard = nullptr;
+    for (SectionCard* c : settings->findChildren<SectionCard*>()) {
+        if (c->findChild<BackupSettingsCard*>()) backupsCard = c;
+        if (c->findChild<ApiKeysSettingsCard*>()) keysCard = c;
+    }
+    ASSERT_TRUE(backupsCard && keysCard);
+    auto standsAside = [](SectionCard* c) {
+        return c->standInLabel() && c->standInLabel()->isVisible() && !c->body()->isVisible() &&
+               c->standInLabel()->text() == QStringLiteral("Not available while viewing as another author.");
+    };
+    ASSERT_TRUE(waitUntil([&] { return standsAside(backupsCard) && (!keysCard->isVisible() || standsAside(keysCard)); }));
+    settings->findChild<QScrollArea*>()->ensureWidgetVisible(backupsCard, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return !backupsCard->visibleRegion().isEmpty(); }));
+    saveShot(*window(), QStringLiteral("settings_viewing_as_another_author"));
+
     // "Exit": Admin's own card and project again.
     QTest::mouseClick(banner()->exitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !banner()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return backupsCard->body()->isVisible() && !backupsCard->standInLabel()->isVisible(); }));
+    EXPECT_TRUE(!keysCard->isVisible() || keysCard->body()->isVisible());
+    // Back with room for all it holds (a card squeezed to its loading height has buttons no click reaches).
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* body = backupsCard->body();
+        return body->height() >= body->minimumSizeHint().height() && body->minimumSizeHint().height() > 40;
+    })) << backupsCard->body()->height() << " of " << backupsCard->body()->minimumSizeHint().height();
     ASSERT_TRUE(waitForServer([&] { return currentProjectId() == adminProject.id; }));
     EXPECT_EQ(card()->name(), QStringLiteral("admin"));
 
@@ -255,10 +292,13 @@ TEST_F(ProfileE2E, AnAdministratorViewsAsAnotherAuthorAndNothingOfItOutlivesTheS
     const auto finish = await(elsewhere.emailIdp.verifyPasswordResetCode(request, *machine.server.latestCode(kAdmin)));
     const std::string newPassword = "another long password";
     await(elsewhere.emailIdp.finishPasswordReset(finish, newPassword));
-    // The studio learns of it at its next refresh of the access token, which the server refuses.
-    (void)await(container().read(authSessionProvider)->refreshAuthKey(true));
+    // The studio learns of it at its next call, which the server refuses, and so the renewal of
+    // its key: the session ends as expired.
+    EXPECT_ANY_THROW(await(client().admin.ping()));
     ASSERT_TRUE(waitForServer([&] { return signedOut(); })) << "the sign-in screen did not show";
     EXPECT_FALSE(container().read(impersonatedProfileProvider));
+    ASSERT_TRUE(waitUntil([&] { return !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Your session has expired. Please sign in again."));
 
     // B signs in on the same running studio: B's card, no banner; the old token is refused.
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::signInThroughForm(*studio, email(), password()));

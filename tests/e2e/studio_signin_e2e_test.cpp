@@ -6,6 +6,7 @@
 #include "widget_driving.h"
 
 #include "core/local/cache_store.h"
+#include "core/providers/client_provider.h"
 #include "shell/app/app_bootstrap.h"
 #include "shell/app/app_root.h"
 #include "core/session/app_session.h"
@@ -18,6 +19,9 @@
 #include "core/preferences/preference_store.h"
 
 #include "protocol/auth_session.h"
+#include "protocol/client.h"
+#include "protocol/definitions/author_profile.h"
+#include "protocol/endpoints/endpoint_author.h"
 #include "protocol/session_store.h"
 
 #include <gtest/gtest.h>
@@ -120,9 +124,16 @@ TEST(StudioSignIn, RegisterSignInRestartAndAForcedPasswordChange) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->state(), SignInScreen::State::signedIn);
 
-    // Signing out elsewhere ends the session on screen.
+    // This session signed out elsewhere: the studio's next call ends it on screen, as expired.
     auto session = studio->container()->read(authSessionProvider);
-    tessarine_testing::await(session->signOutDevice());
+    {
+        tessarine_testing::SignedInClient elsewhere(machine.server.address());
+        tessarine_testing::await(elsewhere.session->updateSignedInUser(*session->currentSession()));
+        tessarine_testing::await(elsewhere.session->signOutDevice());
+    }
+    EXPECT_EQ(screen->state(), SignInScreen::State::signedIn);
+    EXPECT_ANY_THROW(tessarine_testing::await(
+        studio->container()->read(clientProvider)->author.getAuthorProfile(session->currentSession()->authUserId)));
     EXPECT_EQ(screen->state(), SignInScreen::State::signedOut);
     ASSERT_TRUE(waitForServer([&] { return !screen->messageBar()->text().isEmpty(); }));
     EXPECT_EQ(screen->messageBar()->text(), QStringLiteral("Your session has expired. Please sign in again."));

@@ -7,10 +7,9 @@
 
 #include "data/data_service_impl.h"
 
+#include "book/avatar_picture.h"
 #include "protocol/uuid_value.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
@@ -22,8 +21,6 @@ using tessarine_client::UuidValue;
 namespace {
 
 constexpr std::int64_t kMaxSearchLimit = 25;
-constexpr qint64 kMaxAvatarBytes = 8LL * 1024 * 1024;
-constexpr const char* kAvatarRefused = "Choose a PNG, JPEG or WebP image of at most 8 MB.";
 
 std::string uuidOrEmpty(const Json& value) {
     if (!value.is_string()) return {};
@@ -32,17 +29,6 @@ std::string uuidOrEmpty(const Json& value) {
     } catch (const std::exception&) {
         return {};
     }
-}
-
-bool readsAsAvatar(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxAvatarBytes) return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    return (format == "png" || format == "jpeg" || format == "webp") && reader.size().isValid();
 }
 
 bool readsData(std::string_view method) {
@@ -54,7 +40,7 @@ bool readsData(std::string_view method) {
 }  // namespace
 
 void checkAvatarUpload(const QByteArray& bytes) {
-    if (!readsAsAvatar(bytes)) throw ApiError(400, kAvatarRefused);
+    if (!tessarine_export::isAcceptableAvatar(bytes)) throw ApiError(400, tessarine_export::kAvatarRefused);
 }
 
 bool DataServiceImpl::isAdmin(const std::string& authorId) const {

@@ -144,7 +144,7 @@ QCoro::Task<void> AuthSessionManager::initialize() {
     if (!session_) co_return;
     try {
         const bool known = co_await client().modules().authCore.status.isSignedIn();
-        if (!known) co_await clearSession();
+        if (!known) co_await clearSession(SessionEnd::expired);
     } catch (const std::exception&) {
         // The server cannot be asked now: the stored session stays.
     }
@@ -153,11 +153,14 @@ QCoro::Task<void> AuthSessionManager::initialize() {
 QCoro::Task<void> AuthSessionManager::updateSignedInUser(SignInSuccess session) {
     const std::string text = dumpJson(session.toJson());
     session_ = std::move(session);
+    lastEnd_ = SessionEnd::none;
     notify();
     co_await store_->write(text);
 }
 
-QCoro::Task<void> AuthSessionManager::signOutDevice() {
+QCoro::Task<void> AuthSessionManager::signOutDevice() { co_await endSession(SessionEnd::signedOut); }
+
+QCoro::Task<void> AuthSessionManager::endSession(SessionEnd reason) {
     if (signingOut_) co_return;
     signingOut_ = true;
     if (client_ && session_) {
@@ -167,13 +170,14 @@ QCoro::Task<void> AuthSessionManager::signOutDevice() {
             // Signed out here whatever the server says.
         }
     }
-    co_await clearSession();
+    co_await clearSession(reason);
     signingOut_ = false;
 }
 
-QCoro::Task<void> AuthSessionManager::clearSession() {
+QCoro::Task<void> AuthSessionManager::clearSession(SessionEnd reason) {
     co_await store_->remove();
     session_.reset();
+    lastEnd_ = reason;
     notify();
 }
 
@@ -199,14 +203,21 @@ QCoro::Task<std::optional<std::string>> AuthSessionManager::authHeaderValue() {
 }
 
 QCoro::Task<bool> AuthSessionManager::refreshAuthKey() {
-    co_return co_await refreshAuthKey(false) == RefreshResult::Success;
+    if (!session_) co_return false;
+    // A key about to expire, or one whose renewal was just refused, goes the usual way; a fresh
+    // key that the server refused is renewed all the same.
+    RefreshResult result = co_await refreshAuthKey(false);
+    if (result == RefreshResult::Skipped && session_) result = co_await refreshAuthKey(true);
+    // Nothing to renew the refused key with: the session is over all the same.
+    if (result == RefreshResult::Skipped && session_) co_await endSession(SessionEnd::expired);
+    co_return result == RefreshResult::Success;
 }
 
 QCoro::Task<RefreshResult> AuthSessionManager::refreshAuthKey(bool force) {
     AuthKeyProvider* p = provider();
     if (!p) co_return RefreshResult::Skipped;
     const RefreshResult result = co_await p->refreshAuthKey(force);
-    if (result == RefreshResult::FailedUnauthorized && session_) co_await signOutDevice();
+    if (result == RefreshResult::FailedUnauthorized && session_) co_await endSession(SessionEnd::expired);
     co_return result;
 }
 

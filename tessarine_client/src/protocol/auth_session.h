@@ -26,6 +26,10 @@ class AuthSessionManager;
 
 enum class RefreshResult { Success, Skipped, FailedUnauthorized, FailedOther };
 
+// How the last session ended: signed out on purpose (`signOutDevice`), or expired (the server
+// refused its refresh token, refused a call that could not be renewed, or no longer knew it).
+enum class SessionEnd { none, signedOut, expired };
+
 // The key provider of one authentication method.
 class AuthKeyProvider {
 public:
@@ -84,6 +88,8 @@ public:
 
     const std::optional<SignInSuccess>& currentSession() const { return session_; }
     bool isSignedIn() const { return session_.has_value(); }
+    // Why the session last ended; none until one has (and again once someone is signed in).
+    SessionEnd lastEnd() const { return lastEnd_; }
 
     // Stores a sign-in success as the signed-in session and tells the listeners.
     QCoro::Task<void> updateSignedInUser(SignInSuccess session);
@@ -95,7 +101,9 @@ public:
     std::uint64_t addListener(std::function<void()> listener);
     void removeListener(std::uint64_t id);
 
-    // The key source of the client.
+    // The key source of the client. After a refused call the key is renewed at once, expiring or
+    // not: the server may have ended the session (signed out elsewhere, a new password). A
+    // refused renewal, or a session with nothing to renew it, ends the session as expired.
     QCoro::Task<std::optional<std::string>> authHeaderValue() override;
     QCoro::Task<bool> refreshAuthKey() override;
     // A refresh through the session's key provider; a refused refresh token signs out.
@@ -103,13 +111,16 @@ public:
 
 private:
     AuthKeyProvider* provider() const;
-    QCoro::Task<void> clearSession();
+    // Tells the server (best effort), then clears the session for this reason.
+    QCoro::Task<void> endSession(SessionEnd reason);
+    QCoro::Task<void> clearSession(SessionEnd reason);
     void notify();
 
     std::map<std::string, std::shared_ptr<AuthKeyProvider>> providers_;
     std::shared_ptr<SessionStore> store_;
     Client* client_ = nullptr;
     std::optional<SignInSuccess> session_;
+    SessionEnd lastEnd_ = SessionEnd::none;
     // Set while a sign-out runs, so that callers refused at the same time sign out once.
     bool signingOut_ = false;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> listeners_;

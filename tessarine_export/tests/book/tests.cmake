@@ -1,5 +1,5 @@
 # The book export generators: format, fonts, ZIP and XML writers, Delta conversions, EPUB, DOCX and
-# the project archive.
+# the project archive; the author's picture check.
 tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/book_format_settings_test.cpp
@@ -11,6 +11,7 @@ tessarine_add_test(NAME tessarine_book_export_tests LABEL unit UNITY
     ${CMAKE_CURRENT_LIST_DIR}/project_export_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reproducible_export_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/avatar_picture_test.cpp
   LIBS tessarine_export
   TIMEOUT 600)
 if(TARGET tessarine_book_export_tests)

@@ -13,6 +13,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/providers/impersonation_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
@@ -228,13 +229,13 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
             body));
     }
     // The keys card shows while AI is on, below the backups card.
-    auto* backupsCard = new SectionCard(
+    backupsCard_ = new SectionCard(
         QStringLiteral("Automatic Backups"),
         QStringLiteral("Connect a cloud storage account (Google Drive, Dropbox, or OneDrive) and schedule automatic "
                        "project backups to a folder inside it. Backups run on the server, so they happen even when the "
                        "app is closed."),
         new BackupSettingsCard(container_));
-    backupsCard->setObjectName(QStringLiteral("settingsCard"));
+    backupsCard_->setObjectName(QStringLiteral("settingsCard"));
     keysCard_ = new SectionCard(
         QStringLiteral("AI API Keys"),
         QStringLiteral("Add your own keys for the AI platforms to power the generator tools with your account. Keys "
@@ -243,7 +244,7 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         new ApiKeysSettingsCard(container_));
     keysCard_->setObjectName(QStringLiteral("settingsCard"));
     keysCard_->hide();
-    layout_ = new SettingsResponsiveLayout(std::move(primary), {backupsCard, keysCard_}, page_);
+    layout_ = new SettingsResponsiveLayout(std::move(primary), {backupsCard_, keysCard_}, page_);
     column->addWidget(layout_);
     column->addStretch(1);
 
@@ -272,6 +273,12 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         spellSwitch_->setChecked(spell);
         labelsSwitch_->setChecked(labels);
         keysCard_->setVisible(ai);
+        // Calls without an author act for the administrator: these cards would show and change
+        // the administrator's own accounts and keys, not the viewed author's.
+        const bool viewingAs = ref.watch(impersonatedProfileProvider).has_value();
+        const std::optional<QString> notice =
+            viewingAs ? std::optional(QStringLiteral("Not available while viewing as another author.")) : std::nullopt;
+        for (SectionCard* card : {backupsCard_, keysCard_}) card->standIn(notice);
         render();
     });
     updateSideMargins();

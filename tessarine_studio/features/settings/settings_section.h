@@ -1,8 +1,10 @@
 #pragma once
 
 // The settings section: one scrolling page of cards for the theme, accent, display scale,
-// quests, auto-save delay, editor display options, AI and the offline cache, then the AI keys.
-// Every value shown belongs to a provider; the page watches them and calls their setters.
+// quests, auto-save delay, editor display options, AI and the offline cache, then the backups and
+// the AI keys. Every value shown belongs to a provider; the page watches them and calls their
+// setters. While an administrator views the studio as another author, the backups and keys cards
+// say so in place of their content, which is the administrator's own.
 
 #include <QWidget>
 
@@ -17,6 +19,7 @@ namespace tessarine_studio {
 class AccentColorPicker;
 class AutoSaveDelayPicker;
 class ProviderContainer;
+class SectionCard;
 class SettingsResponsiveLayout;
 class ThemePicker;
 class ToggleSwitch;
@@ -70,7 +73,8 @@ private:
     QLabel* aiText_;
     QLabel* cacheText_;
     QPushButton* clearCache_;
-    QWidget* keysCard_;
+    SectionCard* backupsCard_;
+    SectionCard* keysCard_;
     WidgetBinding* binding_;
     QColor themedAccent_;
 

@@ -71,7 +71,7 @@ void applySettingsAccentTheme(QWidget* page, const QColor& accent) {
 }
 
 SectionCard::SectionCard(const QString& title, const QString& description, QWidget* body, QWidget* parent)
-    : QFrame(parent), title_(title) {
+    : QFrame(parent), title_(title), body_(body) {
     setObjectName(QStringLiteral("settingsCard"));
     setAccessibleName(title);
     auto* column = new QVBoxLayout(this);
@@ -88,6 +88,22 @@ SectionCard::SectionCard(const QString& title, const QString& description, QWidg
     body->setParent(this);
     column->addWidget(body);
     column->addStretch(1);
+}
+
+void SectionCard::standIn(const std::optional<QString>& notice) {
+    if (notice && !standIn_) {
+        standIn_ = new QLabel(this);
+        standIn_->setObjectName(QStringLiteral("cardStandIn"));
+        standIn_->setWordWrap(true);
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(column->indexOf(body_) + 1, standIn_);
+    }
+    if (standIn_) {
+        if (notice) standIn_->setText(*notice);
+        standIn_->setVisible(notice.has_value());
+    }
+    // Only a change is applied: the body is never shown or hidden again for nothing.
+    if (body_->isHidden() != notice.has_value()) body_->setVisible(!notice);
 }
 
 SettingsResponsiveLayout::SettingsResponsiveLayout(std::vector<QWidget*> primary, std::vector<QWidget*> secondary,

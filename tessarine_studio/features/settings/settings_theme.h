@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
+class QLabel;
 
 namespace tessarine_studio {
 
@@ -30,9 +32,16 @@ class SectionCard : public QFrame {
 public:
     SectionCard(const QString& title, const QString& description, QWidget* body, QWidget* parent = nullptr);
     QString title() const { return title_; }
+    QWidget* body() const { return body_; }
+    // A line in place of the body (the body stays where it is, hidden, with all it holds), or the
+    // body again; the title and description stay.
+    void standIn(const std::optional<QString>& notice);
+    QLabel* standInLabel() const { return standIn_; }
 
 private:
     QString title_;
+    QWidget* body_;
+    QLabel* standIn_ = nullptr;
 };
 
 // Primary cards two to a row from 760 points wide (one column below), then the secondary cards

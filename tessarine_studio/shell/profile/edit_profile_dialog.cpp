@@ -13,17 +13,16 @@
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
 
+#include "book/avatar_picture.h"
 #include "protocol/client.h"
 #include "protocol/endpoints/endpoint_file_upload.h"
 #include "protocol/endpoints/endpoint_social.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -161,17 +160,6 @@ EditProfileInput EditProfileInput::of(const AuthorProfile& profile) {
     input.isPublic = profile.isPublic;
     if (profile.publishedWorks) input.works.assign(profile.publishedWorks->begin(), profile.publishedWorks->end());
     return input;
-}
-
-bool isAcceptableAvatar(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > kMaxAvatarFileBytes) return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    return (format == "png" || format == "jpeg" || format == "webp") && reader.size().isValid();
 }
 
 EditProfileForm::EditProfileForm(ProviderContainer& container, EditProfileInput input, SaveProfileFields saveFields,
@@ -420,10 +408,10 @@ void EditProfileForm::pickAvatar() {
     if (path.isEmpty()) return;
     // Judged before anything is uploaded: by its size, then by its bytes, whatever its name says.
     QFile file(path);
-    if (QFileInfo(path).size() > kMaxAvatarFileBytes || !file.open(QIODevice::ReadOnly))
-        return showError(QString::fromLatin1(kAvatarFileRefused));
-    const QByteArray bytes = file.read(kMaxAvatarFileBytes + 1);
-    if (!isAcceptableAvatar(bytes)) return showError(QString::fromLatin1(kAvatarFileRefused));
+    if (QFileInfo(path).size() > tessarine_export::kMaxAvatarBytes || !file.open(QIODevice::ReadOnly))
+        return showError(QString::fromLatin1(tessarine_export::kAvatarRefused));
+    const QByteArray bytes = file.read(tessarine_export::kMaxAvatarBytes + 1);
+    if (!tessarine_export::isAcceptableAvatar(bytes)) return showError(QString::fromLatin1(tessarine_export::kAvatarRefused));
     QImage preview;
     preview.loadFromData(bytes);
     picked_ = PickedAvatar{bytes, path.section(QLatin1Char('/'), -1), preview};

@@ -52,11 +52,6 @@ struct EditProfileInput {
 using SaveProfileFields = std::function<QCoro::Task<void>(QString penName, std::optional<QString> avatarUrl,
                                                           QString bio, QString websiteUrl, bool isPublic)>;
 
-inline constexpr qint64 kMaxAvatarFileBytes = 8LL * 1024 * 1024;
-inline constexpr const char* kAvatarFileRefused = "Choose a PNG, JPEG or WebP image of at most 8 MB.";
-// Whether the bytes are a PNG, JPEG or WebP picture of at most 8 MiB, judged by the bytes.
-bool isAcceptableAvatar(const QByteArray& bytes);
-
 class EditProfileForm : public QWidget {
     Q_OBJECT
 public:

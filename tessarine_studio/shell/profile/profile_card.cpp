@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QVariantAnimation>
 
 namespace tessarine_studio {
@@ -174,6 +175,22 @@ void ProfileCard::mouseReleaseEvent(QMouseEvent* event) {
     launch(QStringLiteral("ProfileCard"), openMenu(), shellMessageOnError(this));
 }
 
+void ProfileMenu::markDestructive(QAction* action) { action->setObjectName(QStringLiteral("destructive")); }
+
+QStyleOptionMenuItem ProfileMenu::styleOptionOf(const QAction* action) const {
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option;
+}
+
+void ProfileMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+    QMenu::initStyleOption(option, action);
+    if (!action || action->objectName() != QLatin1String("destructive")) return;
+    // The hovered entry keeps the highlight's own text colour, which reads on the highlight.
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        option->palette.setColor(role, kWarningRed);
+}
+
 QCoro::Task<void> ProfileCard::openMenu() {
     // Not laid out: nowhere to place the menu.
     if (!isVisible() || width() <= 0 || height() <= 0 || menuOpen_) co_return;
@@ -181,7 +198,7 @@ QCoro::Task<void> ProfileCard::openMenu() {
     setMenuOpen(true);
     std::optional<ProfileMenuAction> chosen;
     {
-        QMenu menu(this);
+        ProfileMenu menu(this);
         menu.setObjectName(QStringLiteral("profileMenu"));
         menu.setFixedWidth(std::max(width(), 180));
         menu.setStyleSheet(QStringLiteral("QMenu { padding: 4px; } QMenu::item { min-height: %1px; padding: 0 14px; }")
@@ -190,7 +207,7 @@ QCoro::Task<void> ProfileCard::openMenu() {
             const QColor colour = entry.destructive ? kWarningRed : menu.palette().color(QPalette::Text);
             QAction* action = menu.addAction(materialIcon(entry.icon, 20, colour), entry.label);
             action->setData(static_cast<int>(entry.action));
-            if (entry.destructive) action->setObjectName(QStringLiteral("destructive"));
+            if (entry.destructive) ProfileMenu::markDestructive(action);
         }
         // Anchored to the card's top edge: the menu stands above it.
         const QPoint at = mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height());

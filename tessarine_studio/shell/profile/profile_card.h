@@ -7,16 +7,32 @@
 #include "core/state/consumer.h"
 
 #include <QCoro/QCoroTask>
+#include <QMenu>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+class QStyleOptionMenuItem;
 class QVariantAnimation;
 
 namespace tessarine_studio {
 
 class WidgetBinding;
+
+// The profile menu: an entry marked destructive ("Log Out") has its label drawn in the warning
+// red as well as its icon.
+class ProfileMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit ProfileMenu(QWidget* parent = nullptr) : QMenu(parent) {}
+    static void markDestructive(QAction* action);
+    // How the entry is drawn, for tests.
+    QStyleOptionMenuItem styleOptionOf(const QAction* action) const;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+};
 
 class ProfileCard : public QWidget {
     Q_OBJECT

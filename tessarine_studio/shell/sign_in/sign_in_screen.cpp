@@ -273,7 +273,9 @@ void SignInScreen::onAuthChanged() {
         if (wasSignedIn) {
             // The next author must not see this one's contacts, nor be announced as them.
             runGuarded(kOwner, [this] { container_.read(presenceProvider.notifier()).endSession(); });
-            QTimer::singleShot(0, this, [this] { showSnack(kSessionExpired); });
+            // An author who logged out knows why the page is back.
+            if (session_->lastEnd() == tessarine_client::SessionEnd::expired)
+                QTimer::singleShot(0, this, [this] { showSnack(kSessionExpired); });
         }
     }
 }

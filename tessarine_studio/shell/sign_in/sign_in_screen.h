@@ -3,7 +3,8 @@
 // Guards the studio's content: it shows the content only while an author is signed in, otherwise
 // the sign-in page (branding and the sign-in form). After a sign-in it asks the server whether a
 // new password is due, invalidates every user-data provider and then shows the content; a
-// session that ends while the content shows brings the page back with a message.
+// session that ends while the content shows brings the page back, with a message when it expired
+// (not after a log out).
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -3,6 +3,7 @@
 
 #include "features/settings/api_keys_card.h"
 #include "features/settings/appearance_pickers.h"
+#include "features/settings/backup_settings_card.h"
 #include "features/settings/color_scheme_dialogs.h"
 #include "features/settings/settings_section.h"
 #include "features/settings/settings_theme.h"
@@ -14,6 +15,7 @@
 #include "core/preferences/color_scheme_conversion.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
+#include "core/providers/impersonation_provider.h"
 #include "core/providers/tests/studio_test_support.h"
 #include "ui/components/controls/progress_circle.h"
 #include "ui/components/controls/toggle_switch.h"
@@ -173,6 +175,46 @@ TEST_F(SettingsPageTest, TheCacheCardMeasuresOnceAndClearingKeepsTheQueue) {
     EXPECT_TRUE(cache->get("op_queue").has_value());
     EXPECT_FALSE(cache->get("scene_1").has_value());
     EXPECT_EQ(currentShellMessage(&section), QStringLiteral("Offline scene cache cleared."));
+}
+
+TEST_F(SettingsPageTest, KeysAndBackupsSayTheyStandAsideWhileAnotherAuthorIsViewedAndComeBackAsTheyWere) {
+    startSignedIn(true);
+    SettingsSection section(container());
+    section.show();
+    auto* keys = section.findChild<ApiKeysSettingsCard*>();
+    auto* backups = section.findChild<BackupSettingsCard*>();
+    ASSERT_TRUE(keys && backups);
+    QWidget* keysParent = keys->parentWidget();
+    QWidget* backupsParent = backups->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return keys->isVisibleTo(&section); }));
+    auto notices = [&] {
+        int shown = 0;
+        for (QLabel* l : section.findChildren<QLabel*>(QStringLiteral("cardStandIn"))) {
+            EXPECT_EQ(l->text(), QStringLiteral("Not available while viewing as another author."));
+            if (l->isVisibleTo(&section)) ++shown;
+        }
+        return shown;
+    };
+    EXPECT_EQ(notices(), 0);
+    EXPECT_TRUE(backups->isVisibleTo(&section));
+
+    AuthorProfile jan;
+    jan.id = UuidValue::parse("aa000000-0000-4000-8000-0000000000d2");
+    jan.penName = "Jan";
+    container().read(impersonatedProfileProvider.notifier()).enter(jan);
+    ASSERT_TRUE(waitUntil([&] { return notices() == 2; }));
+    EXPECT_FALSE(keys->isVisibleTo(&section));
+    EXPECT_FALSE(backups->isVisibleTo(&section));
+
+    // The same cards, where they were: nothing was rebuilt or moved.
+    container().read(impersonatedProfileProvider.notifier()).stop();
+    ASSERT_TRUE(waitUntil([&] { return notices() == 0; }));
+    EXPECT_TRUE(keys->isVisibleTo(&section));
+    EXPECT_TRUE(backups->isVisibleTo(&section));
+    EXPECT_EQ(section.findChild<ApiKeysSettingsCard*>(), keys);
+    EXPECT_EQ(section.findChild<BackupSettingsCard*>(), backups);
+    EXPECT_EQ(keys->parentWidget(), keysParent);
+    EXPECT_EQ(backups->parentWidget(), backupsParent);
 }
 
 TEST_F(SettingsPageTest, AccentAndThemeSelectionFollowTheirValues) {

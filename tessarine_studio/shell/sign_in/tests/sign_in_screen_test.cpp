@@ -12,6 +12,8 @@
 #include "core/state/provider.h"
 #include "core/state/tests/test_async.h"
 
+#include "protocol/endpoints/endpoint_author.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -63,8 +65,17 @@ struct ScreenFixture : SessionFixture {
         probeBase = container.read(userDataProbe);
     }
 
+    // Set when the server has ended the session (a new password, signed out elsewhere): its key
+    // and its refresh token are refused.
+    bool endedOnServer = false;
+
     std::optional<PeerResponse> route(const PeerRequest& r) {
         const std::string m = methodOf(r);
+        if (endedOnServer) {
+            if (r.path == "/jwtRefresh")
+                return PeerResponse{401, R"({"className":"authCore.RefreshTokenNotFoundException","data":{}})"};
+            if (r.path != "/authCore.status") return PeerResponse{401, ""};
+        }
         if (r.path == "/emailIdp" && m == "login") {
             if (r.body.find("\"right-password\"") == std::string::npos)
                 return PeerResponse{
@@ -228,18 +239,35 @@ TEST(SignInScreen, SigningOutInsteadReturnsToThePageWithoutTheExpiredMessage) {
     EXPECT_EQ(f.contentBuilds, 0);
 }
 
-TEST(SignInScreen, ASessionThatEndsWhileTheContentShowsBringsThePageBackWithAMessage) {
-    ScreenFixture f;
-    f.signInDirectly();
-    f.open();
-    QPointer<QWidget> content = f.screen->content();
-    ASSERT_TRUE(content);
-    tessarine_client::testing::run(f.session->signOutDevice());
-    EXPECT_EQ(f.screen->state(), SignInScreen::State::signedOut);
-    testing::drainEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(content);  // nothing of the author stays behind the page
-    EXPECT_EQ(f.screen->messageBar()->text(), QStringLiteral("Your session has expired. Please sign in again."));
+TEST(SignInScreen, ASessionThatEndsWhileTheContentShowsBringsThePageBackWithAMessageOnlyWhenItExpired) {
+    struct Case {
+        const char* name;
+        bool expires;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"refused by the server", true, QStringLiteral("Your session has expired. Please sign in again.")},
+        {"logged out", false, QString()},
+    };
+    for (const Case& c : cases) {
+        ScreenFixture f;
+        f.signInDirectly();
+        f.open();
+        QPointer<QWidget> content = f.screen->content();
+        ASSERT_TRUE(content) << c.name;
+        if (c.expires) {
+            // Any call learns of it: the key is refused, and so is its renewal.
+            f.endedOnServer = true;
+            EXPECT_TRUE(tessarine_client::testing::run(f.client->author.getAuthorProfile(kAuthor)).error) << c.name;
+        } else {
+            tessarine_client::testing::run(f.session->signOutDevice());
+        }
+        EXPECT_EQ(f.screen->state(), SignInScreen::State::signedOut) << c.name;
+        testing::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(content) << c.name;  // nothing of the author stays behind the page
+        EXPECT_EQ(f.screen->messageBar()->text(), c.message) << c.name;
+    }
 }
 
 TEST(SignInScreen, TheEditorsOfTheEndingSessionSaveBeforeTheContentGoes) {
