@@ -3,11 +3,12 @@
 // name and nothing to undo; the author picks Full-Bleed Artwork, drags the title onto the centre
 // guide, retypes it in EB Garamond, puts cropped, locked art on the back and applies: one save of
 // the design and two 300-dpi pictures. Reopening reuses the stored page count until a scene
-// changes; a manual count shows beside the automatic one; the preview shows the wrap; Edit Book
-// opens the designer; Remove clears the design. A save refused because another device changed the
-// book goes through on "Retry"; one that meets a stopped server keeps the design, and it saves
-// once the server is back. A book with a plain front cover opens with it on the front and makes
-// it a project picture once, when saved. Screenshots land in the build folder.
+// changes; a manual count shows beside the automatic one; the preview says what blocks a spine too
+// thin for its text and shows the wrap once it holds it; Edit Book opens the designer; Remove
+// clears the design. A save refused because another device changed the book goes through on
+// "Retry"; one that meets a stopped server keeps the design, and it saves once the server is back.
+// A book with a plain front cover opens with it on the front and makes it a project picture once,
+// when saved. Screenshots land in the build folder.
 
 #include "signed_up_author.h"
 #include "studio_harness.h"
@@ -261,6 +262,16 @@ protected:
                 return &e;
         return nullptr;
     }
+    // Whether the canvas shows the colour at the point of the front (fractions of its trim box).
+    bool canvasShows(CoverComposerDialog* d, double x, double y, const QColor& colour) {
+        const QImage shown = d->canvas()->grab().toImage();
+        const auto g = d->canvas()->geometry();
+        const QPoint at =
+            d->canvas()->toView(QPointF(g.frontRect.x + g.frontRect.width * x, g.frontRect.y + g.frontRect.height * y)).toPoint();
+        const QColor c = shown.pixelColor(at * shown.devicePixelRatio());
+        return std::abs(c.red() - colour.red()) < 50 && std::abs(c.green() - colour.green()) < 50 &&
+               std::abs(c.blue() - colour.blue()) < 50;
+    }
     // A click on the canvas at the element's middle: it selects it.
     void clickElement(CoverComposerDialog* d, const cover::CoverElement& e) {
         CoverComposerCanvas* canvas = d->canvas();
@@ -335,15 +346,9 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     }
     EXPECT_EQ(d->controller().undoDepth(), 1u);
     ASSERT_TRUE(textElement(d, QStringLiteral("Harbour Lights")));
-    // The picture shows on the front once loaded.
-    ASSERT_TRUE(waitForServer([&] {
-        const QImage shown = d->canvas()->grab().toImage();
-        const auto g = d->canvas()->geometry();
-        // Left of the text frames, inside the safe area.
-        const QPoint inside = d->canvas()->toView(QPointF(g.frontRect.x + g.frontRect.width * 0.06, g.frontRect.y + g.frontRect.height * 0.55)).toPoint();
-        const QColor c = shown.pixelColor(inside * shown.devicePixelRatio());
-        return std::abs(c.blue() - kArtColour.blue()) < 50 && std::abs(c.red() - kArtColour.red()) < 50;
-    })) << "the artwork did not show on the canvas";
+    // The picture shows on the front once loaded (left of the text frames, inside the safe area).
+    ASSERT_TRUE(waitForServer([&] { return canvasShows(d, 0.06, 0.55, kArtColour); }))
+        << "the artwork did not show on the canvas";
 
     // The title dragged near the front's centre line: it snaps onto it, in one undo step.
     const cover::CoverElement before = *textElement(d, QStringLiteral("Harbour Lights"));
@@ -444,6 +449,8 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     EXPECT_TRUE(banner().endsWith(QString::number(pages) + QStringLiteral(" pages · cached"))) << banner().toStdString();
     EXPECT_TRUE(d->removeButton());
     ASSERT_TRUE(textElement(d, QStringLiteral("Lights Over the Harbour")));
+    EXPECT_TRUE(waitForServer([&] { return canvasShows(d, 0.06, 0.55, kArtColour); }))
+        << "the reopened designer does not show the artwork";
     saveShot(*studio, QStringLiteral("covers_designer_cached"));
     ASSERT_NO_FATAL_FAILURE(cancelDesigner());
 
@@ -640,13 +647,8 @@ TEST_F(CoversE2E, ALegacyFrontCoverOpensOnTheFrontAndBecomesAProjectPictureOnceS
     EXPECT_FALSE(opened.back.assetId);
     EXPECT_FALSE(d->removeButton());
     // Shown on the canvas, not as a missing picture.
-    ASSERT_TRUE(waitForServer([&] {
-        const QImage shown = d->canvas()->grab().toImage();
-        const auto g = d->canvas()->geometry();
-        const QPoint middle = d->canvas()->toView(QPointF(g.frontRect.x + g.frontRect.width / 2, g.frontRect.y + g.frontRect.height / 2)).toPoint();
-        const QColor c = shown.pixelColor(middle * shown.devicePixelRatio());
-        return std::abs(c.red() - kLegacyColour.red()) < 50 && std::abs(c.blue() - kLegacyColour.blue()) < 50;
-    })) << "the old cover does not show on the front";
+    ASSERT_TRUE(waitForServer([&] { return canvasShows(d, 0.5, 0.5, kLegacyColour); }))
+        << "the old cover does not show on the front";
     saveShot(*studio, QStringLiteral("covers_legacy_front"));
     ASSERT_NO_FATAL_FAILURE(cancelDesigner());
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace tessarine_studio {
 
@@ -72,18 +73,6 @@ CoverComposition withAssetIds(CoverComposition c, const std::map<std::string, st
     return c;
 }
 
-QString surfaceHeading(cover::CoverSurface s) {
-    switch (s) {
-        case cover::CoverSurface::front:
-            return QStringLiteral("Front");
-        case cover::CoverSurface::back:
-            return QStringLiteral("Back");
-        case cover::CoverSurface::spine:
-            break;
-    }
-    return QStringLiteral("Spine");
-}
-
 // The writer's refusal names no finding; the author needs to know what to mend. `surface`: only
 // the findings that refuse that surface (its own and the cover's).
 std::string withBlockingFindings(const std::string& refusal, const cover::CoverRenderDocument& document,
@@ -94,7 +83,11 @@ std::string withBlockingFindings(const std::string& refusal, const cover::CoverR
             if (issue.severity != cover::PrintCoverIssueSeverity::error) continue;
             if (surface && issue.surface && issue.surface != surface) continue;
             text += "\n• ";
-            if (issue.surface) text += surfaceHeading(*issue.surface).toStdString() + ": ";
+            if (issue.surface) {
+                std::string surface = cover::surfaceName(*issue.surface);
+                surface[0] = char(std::toupper(static_cast<unsigned char>(surface[0])));
+                text += surface + ": ";
+            }
             text += issue.message;
         }
     } catch (const std::exception&) {
