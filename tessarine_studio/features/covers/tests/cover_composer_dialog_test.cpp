@@ -173,6 +173,17 @@ TEST_F(CoverComposerDialogTest, FullBleedArtworkFromTheGalleryThenACropTypedInTh
     ASSERT_TRUE(waitUntil([&] { return content->galleryShown() && find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")); }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return find<QComboBox>(QStringLiteral("cover-template-artwork-selector")) != nullptr; }));
+    drainEvents();
+    // Each card is as tall as what it holds: its name, description and picker show whole.
+    int cards = 0;
+    for (auto* card : frame->findChildren<QPushButton*>()) {
+        if (!card->objectName().startsWith(QStringLiteral("cover-template-card-"))) continue;
+        ++cards;
+        for (auto* part : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(card->rect().contains(part->geometry()))
+                << card->objectName().toStdString() << " cuts " << part->metaObject()->className();
+    }
+    EXPECT_EQ(cards, 5);
     saveShot(*frame, QStringLiteral("designer_gallery"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-apply-template-button")), Qt::LeftButton);
     // The untouched starter is replaced without a question.
