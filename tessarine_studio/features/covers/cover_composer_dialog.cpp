@@ -140,6 +140,7 @@ CoverComposerDialog::CoverComposerDialog(CoverComposerInput input, QWidget* pare
     layout->setSpacing(12);
     layout->addWidget(canvas_, 1);
     layout->addWidget(railArea_);
+    // Until it is shown over a window (show()), as tall as the screen allows.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int windowHeight = screen ? screen->availableGeometry().height() : 900;
     setFixedHeight(std::clamp(windowHeight - 300, 260, 720));
@@ -153,7 +154,7 @@ CoverComposerDialog::CoverComposerDialog(CoverComposerInput input, QWidget* pare
             if (frame_) frame_->closeWith(std::nullopt);
         },
         false);
-    if (input_.composition) {
+    if (input_.removable.value_or(input_.composition.has_value())) {
         removeButton_ = TessarineDialog::actionButton(QStringLiteral("Remove cover"), [this] { confirmRemove(); }, false);
         removeButton_->setObjectName(QStringLiteral("cover-remove-button"));
     }
@@ -189,7 +190,16 @@ TessarineDialog* CoverComposerDialog::create(CoverComposerInput input,
 QCoro::Task<std::optional<CoverComposerEditResult>> CoverComposerDialog::show(QWidget* context,
                                                                               CoverComposerInput input) {
     auto result = std::make_shared<std::optional<CoverComposerEditResult>>();
-    TessarineDialog* dialog = create(std::move(input), result);
+    CoverComposerDialog* body = nullptr;
+    TessarineDialog* dialog = create(std::move(input), result, &body);
+    // As tall as the window it stands over allows (the frame gives its content that much), so
+    // that only the rail scrolls.
+    if (QWidget* window = context ? context->window() : nullptr) {
+        const QLayout* around = body->parentWidget() ? body->parentWidget()->layout() : nullptr;
+        const QMargins m = around ? around->contentsMargins() : QMargins();
+        body->setFixedHeight(
+            std::clamp(TessarineDialog::contentMaxHeight(window->height()) - m.top() - m.bottom(), 260, 720));
+    }
     co_await showTessarineDialog(context, dialog, false);
     co_return *result;
 }

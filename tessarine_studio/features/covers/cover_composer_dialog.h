@@ -47,6 +47,9 @@ struct CoverComposerInput {
     std::vector<tessarine_client::IllustrationAsset> assets;
     // Whether a blank cover gets the Classic starter; when not given, whether there is no design.
     std::optional<bool> starterTemplate;
+    // Whether "Remove cover" is offered; when not given, whether there is a design. A caller that
+    // always hands one in (the prose flow) says whether one is stored.
+    std::optional<bool> removable;
     std::string title;
     std::optional<std::string> creator;
     std::optional<CoverPaginationStatus> paginationStatus;

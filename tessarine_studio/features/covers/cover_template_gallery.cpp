@@ -159,6 +159,8 @@ void CoverTemplateGallery::rebuild() {
                                                       "background: white; text-align: left; }"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 8, 8, 8);
+        // A button sizes itself by its own text, of which a card has none: it is as tall as what it holds.
+        row->setSizeConstraint(QLayout::SetMinimumSize);
         row->addWidget(new SchematicPreview(t, card), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(QString::fromStdString(t.label) + (selected ? QStringLiteral("  ✓") : QString()), card);

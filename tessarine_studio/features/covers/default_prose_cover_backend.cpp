@@ -75,8 +75,13 @@ QCoro::Task<tessarine_export::SceneContents> DefaultProseCoverBackend::loadScene
 QCoro::Task<Book> DefaultProseCoverBackend::reloadBook(Book book) {
     const auto client = container().read(clientProvider);
     const auto listed = co_await client->projects.getBooksForProject(book.projectId);
-    for (const Book& b : listed)
-        if (b.id == book.id) co_return b;
+    for (const Book& b : listed) {
+        if (b.id != book.id) continue;
+        Book current = b;
+        // The listing leaves out the drafts, and so may the screen's copy (Edit Book's has none).
+        if (!current.drafts) current.drafts = co_await client->projects.getDraftsForBook(book.id);
+        co_return current;
+    }
     throw std::runtime_error("The book no longer exists.");
 }
 

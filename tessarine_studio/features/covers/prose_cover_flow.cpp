@@ -160,6 +160,9 @@ QCoro::Task<void> designProseCover(QWidget* screen, ProviderContainer& container
         input.pageCount = current.coverPageCount();
         input.assets = current.assets;
         input.starterTemplate = firstOpening;
+        // The session always carries a design; only a stored one can be removed.
+        input.removable = current.book.printCoverJson &&
+                          !QString::fromStdString(*current.book.printCoverJson).trimmed().isEmpty();
         input.title = current.book.title;
         input.creator = service->backend().authorName();
         input.paginationStatus = current.paginationStatus;

@@ -1,6 +1,7 @@
 #include "features/covers/prose_cover_service.h"
 
 #include "cover/cover_errors.h"
+#include "cover/cover_render.h"
 #include "format/book_format_settings.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 
 namespace tessarine_studio {
 
@@ -69,6 +71,29 @@ CoverComposition withAssetIds(CoverComposition c, const std::map<std::string, st
     for (auto& e : c.elements)
         if (e.type == cover::CoverElementType::image) swap(e.assetId);
     return c;
+}
+
+// The writer's refusal names no finding; the author needs to know what to mend. `surface`: only
+// the findings that refuse that surface (its own and the cover's).
+std::string withBlockingFindings(const std::string& refusal, const cover::CoverRenderDocument& document,
+                                 std::optional<cover::CoverSurface> surface) {
+    std::string text = refusal;
+    try {
+        for (const auto& issue : cover::CoverCompositionPreflight::run(document)) {
+            if (issue.severity != cover::PrintCoverIssueSeverity::error) continue;
+            if (surface && issue.surface && issue.surface != surface) continue;
+            text += "\n• ";
+            if (issue.surface) {
+                std::string surface = cover::surfaceName(*issue.surface);
+                surface[0] = char(std::toupper(static_cast<unsigned char>(surface[0])));
+                text += surface + ": ";
+            }
+            text += issue.message;
+        }
+    } catch (const std::exception&) {
+        // The checks could not run again (a face that cannot be loaded): the refusal alone.
+    }
+    return text;
 }
 
 }  // namespace
@@ -301,7 +326,28 @@ QCoro::Task<cover::CoverRenderDocument> ProseCoverService::renderDocument(ProseC
 QCoro::Task<QByteArray> ProseCoverService::generatePreview(ProseCoverSession session) {
     const CoverComposition composition = session.composition;
     cover::CoverRenderDocument document = co_await renderDocument(session, composition);
-    co_return co_await backend_->generateWrap(std::move(document));
+    std::optional<std::string> refused;
+    QByteArray pdf;
+    try {
+        pdf = co_await backend_->generateWrap(document);
+    } catch (const cover::CoverStateError& e) {
+        refused = e.message();
+    }
+    if (refused) throw std::runtime_error(withBlockingFindings(*refused, document, std::nullopt));
+    co_return pdf;
+}
+
+QCoro::Task<QByteArray> ProseCoverService::generateSurface(cover::CoverRenderDocument document,
+                                                           cover::CoverSurface surface) {
+    std::optional<std::string> refused;
+    QByteArray pdf;
+    try {
+        pdf = co_await backend_->generateSurface(document, surface);
+    } catch (const cover::CoverStateError& e) {
+        refused = e.message();
+    }
+    if (refused) throw std::runtime_error(withBlockingFindings(*refused, document, surface));
+    co_return pdf;
 }
 
 QCoro::Task<Book> ProseCoverService::apply(ProseCoverSession session, CoverComposition composition) {
@@ -326,8 +372,8 @@ QCoro::Task<Book> ProseCoverService::apply(ProseCoverSession session, CoverCompo
 
     const CoverComposition fresh = withFreshPagination(session, composition);
     cover::CoverRenderDocument document = co_await renderDocument(session, fresh);
-    const QByteArray frontPdf = co_await backend_->generateSurface(document, cover::CoverSurface::front);
-    const QByteArray backPdf = co_await backend_->generateSurface(document, cover::CoverSurface::back);
+    const QByteArray frontPdf = co_await generateSurface(document, cover::CoverSurface::front);
+    const QByteArray backPdf = co_await generateSurface(document, cover::CoverSurface::back);
     // Both rasterisations run together.
     auto frontTask = backend_->rasterize(frontPdf);
     auto backTask = backend_->rasterize(backPdf);

@@ -34,7 +34,7 @@ public:
     virtual QCoro::Task<std::vector<tessarine_client::IllustrationAsset>> loadAssets(tessarine_client::Book book) = 0;
     virtual QCoro::Task<tessarine_export::SceneContents> loadSceneContent(
         std::vector<tessarine_client::Chapter> chapters) = 0;
-    // The book as the server has it now (its record: drafts may be absent).
+    // The book as the server has it now, with its drafts.
     virtual QCoro::Task<tessarine_client::Book> reloadBook(tessarine_client::Book book) = 0;
     virtual tessarine_export::BookFormatSettings resolveFormat(const tessarine_client::Book& book) = 0;
     // None on any failure.
@@ -120,6 +120,8 @@ public:
 
 private:
     void throwIfStale(int generation) const;
+    // The backend's surface PDF; a refusal says which findings block it.
+    QCoro::Task<QByteArray> generateSurface(cover::CoverRenderDocument document, cover::CoverSurface surface);
     QCoro::Task<cover::CoverRenderDocument> renderDocument(ProseCoverSession session,
                                                            cover::CoverComposition composition);
 

@@ -111,8 +111,13 @@ void BookCoverImage::defaultImageLoader(const QUrl& url, QObject* context, std::
         remember(url, image);
         done(image);
     });
-    // A reply whose widget went away is dropped.
-    QObject::connect(context, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    // A reply whose widget went away is dropped. Its answer must not run: abort() finishes the reply
+    // at once, inside the widget's destructor, and the answer writes into what is being destroyed.
+    QObject::connect(context, &QObject::destroyed, reply, [reply] {
+        QObject::disconnect(reply, &QNetworkReply::finished, nullptr, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    });
 }
 
 BookCoverImage::BookCoverImage(std::optional<QString> storedPath, BookCoverSide side, QWidget* parent)

@@ -46,9 +46,11 @@ void saveShot(QWidget& widget, const QString& name) {
 
 class CoverComposerDialogTest : public ::testing::Test {
 protected:
-    void open(std::optional<cover::CoverComposition> composition = std::nullopt) {
+    void open(std::optional<cover::CoverComposition> composition = std::nullopt,
+              std::optional<bool> removable = std::nullopt) {
         CoverComposerInput input;
         input.composition = std::move(composition);
+        input.removable = removable;
         input.trimWidthPt = 432;
         input.trimHeightPt = 648;
         input.pageCount = 176;
@@ -97,6 +99,22 @@ TEST_F(CoverComposerDialogTest, ABlankCoverOpensOnClassicWithTitleAndPenName) {
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->property("text").toString().endsWith(QStringLiteral("176 pages · cached")));
     saveShot(*frame, QStringLiteral("designer_classic"));
+}
+
+// The prose flow always hands in a design (a fresh one for a book without): it says whether one is
+// stored, and only then is there a cover to remove.
+TEST_F(CoverComposerDialogTest, RemoveCoverIsOfferedOnlyForAStoredDesign) {
+    struct Case {
+        std::optional<bool> removable;
+        bool offered;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+        ASSERT_NO_FATAL_FAILURE(open(cover::CoverComposition{}, c.removable));
+        EXPECT_EQ(content->removeButton() != nullptr, c.offered) << (c.removable ? int(*c.removable) : -1);
+        EXPECT_EQ(find<QPushButton>(QStringLiteral("cover-remove-button")) != nullptr, c.offered);
+        delete frame;
+        frame = nullptr;
+    }
 }
 
 TEST_F(CoverComposerDialogTest, DraggingTheTitleToTheCentreSnapsAndIsOneUndoStep) {
@@ -155,6 +173,17 @@ TEST_F(CoverComposerDialogTest, FullBleedArtworkFromTheGalleryThenACropTypedInTh
     ASSERT_TRUE(waitUntil([&] { return content->galleryShown() && find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")); }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return find<QComboBox>(QStringLiteral("cover-template-artwork-selector")) != nullptr; }));
+    drainEvents();
+    // Each card is as tall as what it holds: its name, description and picker show whole.
+    int cards = 0;
+    for (auto* card : frame->findChildren<QPushButton*>()) {
+        if (!card->objectName().startsWith(QStringLiteral("cover-template-card-"))) continue;
+        ++cards;
+        for (auto* part : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(card->rect().contains(part->geometry()))
+                << card->objectName().toStdString() << " cuts " << part->metaObject()->className();
+    }
+    EXPECT_EQ(cards, 5);
     saveShot(*frame, QStringLiteral("designer_gallery"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("cover-apply-template-button")), Qt::LeftButton);
     // The untouched starter is replaced without a question.

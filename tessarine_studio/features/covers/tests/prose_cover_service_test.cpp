@@ -5,6 +5,8 @@
 
 #include "features/covers/prose_cover_service.h"
 
+#include "cover/cover_errors.h"
+
 #include "test_task.h"
 
 #include <QCryptographicHash>
@@ -76,10 +78,12 @@ public:
     }
     QCoro::Task<QByteArray> generateSurface(cover::CoverRenderDocument document, cover::CoverSurface surface) override {
         documents.push_back(document);
+        if (refuse) throw cover::CoverStateError("Cover surface has blocking preflight issues.");
         co_return QByteArray::fromStdString("PDF-" + cover::surfaceName(surface));
     }
     QCoro::Task<QByteArray> generateWrap(cover::CoverRenderDocument document) override {
         documents.push_back(document);
+        if (refuse) throw cover::CoverStateError("Cover export has blocking preflight issues.");
         co_return QByteArray("PDF-wrap");
     }
     QCoro::Task<QByteArray> rasterize(QByteArray pdf) override { co_return "PNG of " + pdf; }
@@ -102,6 +106,8 @@ public:
     tessarine_export::BookFormatSettings format;
     std::optional<std::string> penName = "Mira Solen";
     int interiorPages = 176;
+    // The writer refuses, as it does for blocking findings.
+    bool refuse = false;
     int interiors = 0;
     int reloads = 0;
     std::optional<Book> server;
@@ -339,6 +345,31 @@ TEST_F(ProseCoverServiceTest, LegacyCoversAreUploadedOnlyWhenASavedDesignUsesThe
     // The picture went to the renderer from the bytes in hand, not downloaded again.
     ASSERT_EQ(backend->documents.back().assets.size(), 1u);
     EXPECT_EQ(backend->documents.back().assets[0].bytes, QByteArray("bytes of files/old-front"));
+}
+
+// The writer only says that something blocks; the failure names what, and where.
+TEST_F(ProseCoverServiceTest, ARefusedRenderingNamesTheBlockingFindings) {
+    IllustrationAsset gone;
+    gone.projectId = book.projectId;
+    gone.storagePath = "missing-art";
+    gone.originalFileName = "gone.png";
+    backend->assets = {gone};
+    ProseCoverSession session = prepare(book);
+    session.composition.front.assetId = gone.id.toString();
+    backend->refuse = true;
+    const auto failure = [](auto task) {
+        try {
+            waitForTask(std::move(task));
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(failure(service->generatePreview(session)),
+              "Cover export has blocking preflight issues.\n• Front: Cover artwork is unavailable.");
+    EXPECT_EQ(failure(service->apply(session, session.composition)),
+              "Cover surface has blocking preflight issues.\n• Front: Cover artwork is unavailable.");
+    EXPECT_TRUE(backend->saves.empty());
 }
 
 TEST_F(ProseCoverServiceTest, LegacyFileNamesComeFromTheLastSegment) {

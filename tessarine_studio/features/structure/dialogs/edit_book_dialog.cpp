@@ -135,11 +135,11 @@ EditBookDialog EditBookDialog::create(ProviderContainer& scope, Book book, bool 
         if (registries(scope).has(commands::designProseCover)) {
             ProviderContainer* c = &scope;
             QObject::connect(open, &QPushButton::clicked, open, [c, open, book] {
-                // The designer takes the place of this dialog, over the same window.
+                // The designer takes the place of this dialog, over the same window (not over the
+                // dialog's own host, which goes with it).
                 QWidget* window = open->window();
                 for (QWidget* w = open; w; w = w->parentWidget())
                     if (auto* frame = qobject_cast<TessarineDialog*>(w)) {
-                        window = frame->parentWidget() ? frame->parentWidget() : window;
                         frame->closeWith(std::nullopt);
                         break;
                     }

@@ -1,12 +1,15 @@
 #include "ui/components/app_assets.h"
 #include "ui/components/book_cover_image.h"
 
+#include "test_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -121,6 +124,22 @@ TEST_F(BookCoverImageTest, LaterPathWinsOverAnEarlierLoadStillRunning) {
     pending[1](halves({10, 10}, Qt::green, Qt::green));
     pending[0](halves({10, 10}, Qt::blue, Qt::blue));  // stale: ignored
     EXPECT_EQ(cover.picture().pixelColor(5, 5), QColor(Qt::green));
+}
+
+// A row or tile that goes while its picture is still on the way is never answered: the answer
+// would write into what is being destroyed (seen as a crash when the project tree went).
+TEST_F(BookCoverImageTest, APictureStillLoadingWhenItsOwnerGoesIsNeverDelivered) {
+    QTcpServer silent;  // takes the request and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto* owner = new QObject;
+    bool delivered = false;
+    BookCoverImage::defaultImageLoader(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/files/cover.png").arg(silent.serverPort())), owner,
+        [&delivered](QImage) { delivered = true; });
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return silent.hasPendingConnections(); }));
+    delete owner;
+    tessarine_testing::drainEvents();
+    EXPECT_FALSE(delivered);
 }
 
 TEST_F(BookCoverImageTest, DefaultCoverBytesAreTheAssetsBytes) {
