@@ -234,7 +234,7 @@ bool copiesAsRows(const QImage& from, const QImage& to, const QTransform& betwee
 // Copies a rectangle of pixels, darkened as the dimming colour over them would darken them when
 // dim is set (in the same pass: the picture is taken at every change beneath, typing included).
 void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim) {
-    const int alpha = 255 - kDim.alpha();
+    const quint32 alpha = 256 - quint32(kDim.alpha());
     for (int y = 0; y < into.height(); ++y) {
         const auto* source = reinterpret_cast<const quint32*>(from.constScanLine(at.y() + y)) + at.x();
         auto* target = reinterpret_cast<quint32*>(to.scanLine(into.y() + y)) + into.x();
@@ -242,12 +242,11 @@ void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool
             std::memcpy(target, source, std::size_t(into.width()) * sizeof(quint32));
             continue;
         }
+        // Shifts alone, so that the compiler does several pixels at once.
         for (int x = 0; x < into.width(); ++x) {
             const quint32 p = source[x];
-            quint32 rb = (p & 0x00FF00FF) * alpha + 0x00800080;
-            rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-            quint32 g = (p & 0x0000FF00) * alpha + 0x00008000;
-            g = ((g + ((g >> 8) & 0x0000FF00)) >> 8) & 0x0000FF00;
+            const quint32 rb = (((p & 0x00FF00FF) * alpha) >> 8) & 0x00FF00FF;
+            const quint32 g = (((p & 0x0000FF00) * alpha) >> 8) & 0x0000FF00;
             target[x] = 0xFF000000 | rb | g;  // what lies beneath is opaque
         }
     }
