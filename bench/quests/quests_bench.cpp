@@ -1,8 +1,9 @@
-// A chapter of 10,000 words open in the rich-text editor, with the celebration's confetti playing
-// over it, against the same window without the overlay (the anchor), in the same run. Each frame
-// is one step of the confetti (the anchor: none), the editor taking a key, and the window's
-// pending paint. Reported: the mean and the longest frame of each and their ratio. Goal: at most
-// 1.25 times the anchor and under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
+// A chapter of 10,000 words open in the rich-text editor, with the celebration's dimmed picture and
+// its confetti playing over it, against the same window without the overlay (the anchor), in the
+// same run. Each frame is one step of the confetti (the anchor: none), the editor taking a key, and
+// the window's pending paint. Reported: the mean and the longest frame of each and their ratio (medians over
+// the iterations), in real time and in the process's CPU time (steadier on a loaded machine).
+// Goal: at most 1.25 times the anchor and under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "features/quests/celebration_overlay.h"
 
@@ -18,7 +19,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 using namespace rich_text_editor;
 
@@ -50,7 +53,15 @@ void waitExposed(QWidget& widget) {
 struct Frames {
     double meanMs = 0;
     double longestMs = 0;
+    double meanCpuMs = 0;
 };
+
+// The CPU time of the whole process (the painting's helper threads included), in milliseconds.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Frames run(bool withConfetti) {
     RichController controller(chapter());
@@ -61,19 +72,22 @@ Frames run(bool withConfetti) {
     layout->addWidget(editor);
     tessarine_studio::ConfettiLayer* confetti = nullptr;
     if (withConfetti) {
-        confetti = new tessarine_studio::ConfettiLayer(&window);
-        confetti->setGeometry(window.rect());
+        auto* backdrop = new tessarine_studio::CelebrationBackdrop(&window);
+        backdrop->setGeometry(window.rect());
+        backdrop->setDimmed(true);
+        confetti = backdrop->confetti();
     }
     window.show();
     waitExposed(window);
     editor->setFocus();
     QApplication::processEvents();
     if (confetti) {
-        confetti->raise();
+        confetti->parentWidget()->raise();
         confetti->play();
     }
     Frames f;
     double total = 0;
+    const double cpuBefore = cpuMs();
     for (int i = 0; i < kFrames; ++i) {
         QElapsedTimer frame;
         frame.start();
@@ -87,36 +101,46 @@ Frames run(bool withConfetti) {
         f.longestMs = std::max(f.longestMs, ms);
     }
     f.meanMs = total / kFrames;
+    f.meanCpuMs = (cpuMs() - cpuBefore) / kFrames;
     return f;
 }
 
-Frames withOverlay;
-Frames anchor;
-
-void BM_Anchor_Chapter_Without_Overlay(benchmark::State& state) {
-    for (auto _ : state) {
-        anchor = run(false);
-        state.SetIterationTime(anchor.meanMs / 1000.0);
-    }
-    state.counters["mean_frame_ms"] = anchor.meanMs;
-    state.counters["longest_frame_ms"] = anchor.longestMs;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_Chapter_With_Confetti(benchmark::State& state) {
+// Each iteration runs the anchor and then the overlay, so that both meet the same load on a shared
+// machine; the figures are the medians over the iterations.
+void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
+    std::vector<double> anchorMean, anchorLongest, anchorCpu, overlayMean, overlayLongest, overlayCpu;
     for (auto _ : state) {
-        withOverlay = run(true);
-        state.SetIterationTime(withOverlay.meanMs / 1000.0);
+        const Frames anchor = run(false);
+        const Frames overlay = run(true);
+        anchorMean.push_back(anchor.meanMs);
+        anchorLongest.push_back(anchor.longestMs);
+        anchorCpu.push_back(anchor.meanCpuMs);
+        overlayMean.push_back(overlay.meanMs);
+        overlayLongest.push_back(overlay.longestMs);
+        overlayCpu.push_back(overlay.meanCpuMs);
+        state.SetIterationTime(overlay.meanMs / 1000.0);
     }
-    state.counters["mean_frame_ms"] = withOverlay.meanMs;
-    state.counters["longest_frame_ms"] = withOverlay.longestMs;
-    state.counters["mean_ratio"] = anchor.meanMs > 0 ? withOverlay.meanMs / anchor.meanMs : 0;
-    state.counters["longest_ratio"] = anchor.longestMs > 0 ? withOverlay.longestMs / anchor.longestMs : 0;
+    const double aMean = median(anchorMean), aCpu = median(anchorCpu), aLongest = median(anchorLongest);
+    const double oMean = median(overlayMean), oCpu = median(overlayCpu), oLongest = median(overlayLongest);
+    state.counters["anchor_mean_frame_ms"] = aMean;
+    state.counters["anchor_longest_frame_ms"] = aLongest;
+    state.counters["anchor_mean_frame_cpu_ms"] = aCpu;
+    state.counters["mean_frame_ms"] = oMean;
+    state.counters["longest_frame_ms"] = oLongest;
+    state.counters["mean_frame_cpu_ms"] = oCpu;
+    state.counters["mean_ratio"] = aMean > 0 ? oMean / aMean : 0;
+    state.counters["cpu_ratio"] = aCpu > 0 ? oCpu / aCpu : 0;
+    state.counters["longest_ratio"] = aLongest > 0 ? oLongest / aLongest : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Anchor_Chapter_Without_Overlay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Chapter_With_Confetti)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Chapter_With_Confetti_Beside_Anchor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

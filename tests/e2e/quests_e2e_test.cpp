@@ -3,15 +3,18 @@
 // level-up of the first, confetti falls and typing goes on in the open scene; the cards follow one
 // another and "Awesome!" acknowledges each; one left on screen when the studio restarts shows
 // again after the first frame. The Quests section shows the quests done. With quests turned off,
-// the entry is gone and a completion is acknowledged without a card. Screenshots land in the
+// the entry is gone and a completion is acknowledged without a card. A discussion post written in
+// the community section completes a quest over posts, and only that one. Screenshots land in the
 // build folder.
 
 #include "signed_up_author.h"
 
+#include "core/providers/navigation_provider.h"
 #include "core/providers/quest_providers.h"
 #include "features/manuscript/document_editor.h"
 #include "features/quests/celebration_overlay.h"
 #include "features/quests/quests_section.h"
+#include "features/social/discussions_tab.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
@@ -30,8 +33,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <functional>
 
 namespace quests_e2e {
 
@@ -39,21 +45,36 @@ using namespace tessarine_studio;
 using namespace tessarine_testing;
 namespace tc = tessarine_client;
 
-LocalServer::Options withQuests() {
+LocalServer::Options withCatalog(const QString& file) {
     LocalServer::Options o;
-    o.questCatalog = QDir::cleanPath(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/quests_scene.json"));
+    o.questCatalog = QDir::cleanPath(QStringLiteral(TESSARINE_TEST_DATA "/../e2e/data/") + file);
     return o;
+}
+LocalServer::Options withQuests() { return withCatalog(QStringLiteral("quests_scene.json")); }
+
+QuestCelebrationHost* celebrationHost() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* h = dynamic_cast<QuestCelebrationHost*>(w)) return h;
+    return nullptr;
+}
+
+// The Quests section once shown and its texts satisfy the check.
+QuestsSection* questsSectionWhere(AppBootstrap& studio, const std::function<bool(const QStringList&)>& check) {
+    QuestsSection* section = nullptr;
+    waitForServer([&] {
+        section = nullptr;
+        for (QWidget* w : studio.findChildren<QWidget*>())
+            if (auto* s = dynamic_cast<QuestsSection*>(w); s && s->isVisible()) section = s;
+        return section && check(section->texts());
+    });
+    return section && check(section->texts()) ? section : nullptr;
 }
 
 class QuestsE2E : public SignedUpAuthorWithProject {
 protected:
     QuestsE2E() : SignedUpAuthorWithProject(Start{.email = "quests@example.org", .withProject = false}, withQuests()) {}
 
-    QuestCelebrationHost* host() {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* h = dynamic_cast<QuestCelebrationHost*>(w)) return h;
-        return nullptr;
-    }
+    QuestCelebrationHost* host() { return celebrationHost(); }
     bool showing(const std::string& quest) {
         auto* h = host();
         return h && h->cardShown() && h->current() && h->current()->questName == quest;
@@ -149,13 +170,9 @@ TEST_F(QuestsE2E, ANewSceneIsCelebratedOverTheWorkspaceWhileTypingGoesOn) {
 
     // The Quests section: the level and the quests done; its three tabs.
     ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::quests));
-    QuestsSection* section = nullptr;
-    ASSERT_TRUE(waitForServer([&] {
-        section = nullptr;
-        for (QWidget* w : studio->findChildren<QWidget*>())
-            if (auto* s = dynamic_cast<QuestsSection*>(w); s && s->isVisible()) section = s;
-        return section && section->texts().count(QStringLiteral("Done")) == 2;
-    })) << (section ? section->texts().join(QLatin1Char('|')).toStdString() : std::string());
+    QuestsSection* section =
+        questsSectionWhere(*studio, [](const QStringList& texts) { return texts.count(QStringLiteral("Done")) == 2; });
+    ASSERT_TRUE(section) << "two quests done";
     EXPECT_TRUE(section->texts().contains(QStringLiteral("Completed 1/2 times this monthly")));
     // Each heading once: those of the board's earlier builds are gone.
     for (const char* heading : {"DAILY", "WEEKLY", "MONTHLY"})
@@ -199,6 +216,58 @@ TEST_F(QuestsE2E, ACardLeftOnScreenShowsAgainWhenTheStudioRestarts) {
     click(host()->awesomeButton());
     ASSERT_TRUE(waitForServer([&] { return host() && !host()->isVisible(); }));
     ASSERT_TRUE(waitForServer([&] { return await(client().quest.getPendingCelebrations()).empty(); }));
+}
+
+// A post written through the community section's dialog, by keys and clicks, completes the quest
+// over discussion posts; the one over comments stays open.
+class DiscussionQuestE2E : public SignedUpAuthorWithProject {
+protected:
+    DiscussionQuestE2E()
+        : SignedUpAuthorWithProject(Start{.email = "circle@example.org", .withProject = false},
+                                    withCatalog(QStringLiteral("quests_discussion.json"))) {}
+};
+
+TEST_F(DiscussionQuestE2E, ADiscussionPostCompletesTheQuestOverPosts) {
+    ASSERT_NO_FATAL_FAILURE(openSocialTab(*studio, SocialSubSection::discussions));
+    DiscussionsTab* tab = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (tab = shownWidget<DiscussionsTab>(studio.get())) != nullptr; }));
+    click(tab->newPostButton());
+    TessarineDialog* dialog = nullptr;
+    ASSERT_TRUE(waitForServer([&] { return (dialog = openDialogTitled(studio.get(), QStringLiteral("New Post"))) != nullptr; }));
+    auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("newPostTitle"));
+    auto* body = dialog->findChild<QPlainTextEdit*>(QStringLiteral("newPostBody"));
+    ASSERT_TRUE(title && body);
+    click(title);
+    QTest::keyClicks(title, QStringLiteral("Charts of the south"));
+    click(body);
+    QTest::keyClicks(body, QStringLiteral("Whose coastlines do you trust?"));
+    click(buttonLabelled(dialog, QStringLiteral("Submit for Review")));
+    ASSERT_TRUE(waitForServer([&] { return !openDialogTitled(studio.get(), QStringLiteral("New Post")); }));
+
+    QuestCelebrationHost* host = nullptr;
+    ASSERT_TRUE(waitForServer([&] {
+        host = celebrationHost();
+        return host && host->cardShown() && host->current() && host->current()->questName == "Voice of the Circle";
+    })) << "no card for the post";
+    EXPECT_TRUE(host->cardTexts().contains(
+        QStringLiteral("Congratulations, you completed \"Voice of the Circle\" and have been awarded 30 points!")));
+    EXPECT_FALSE(host->cardTexts().join(QLatin1Char('|')).contains(QStringLiteral("Level up")));
+    EXPECT_TRUE(host->confetti()->isPlaying());
+    saveShot(*main(), QStringLiteral("discussion_post_card"));
+    click(host->awesomeButton());
+    ASSERT_TRUE(waitForServer([&] { return !host->isVisible(); }));
+    ASSERT_TRUE(waitForServer([&] { return await(client().quest.getPendingCelebrations()).empty(); }));
+    const auto history = await(client().quest.getHistory());
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].questName, "Voice of the Circle");
+    EXPECT_EQ(history[0].pointsAwarded, 30);
+
+    ASSERT_NO_FATAL_FAILURE(goToSection(*studio, TessarineSection::quests));
+    QuestsSection* section = questsSectionWhere(*studio, [](const QStringList& texts) {
+        return texts.count(QStringLiteral("Done")) == 1 && texts.contains(QStringLiteral("0/1"));
+    });
+    ASSERT_TRUE(section) << "the post's quest done, the comment's open";
+    EXPECT_TRUE(section->texts().contains(QStringLiteral("30 / 100 pts")));
 }
 
 }  // namespace quests_e2e

@@ -15,10 +15,12 @@
 #include "protocol/client.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tessarine_studio {
@@ -40,18 +43,25 @@ constexpr auto kShown = std::chrono::seconds(6);
 constexpr auto kPoll = std::chrono::seconds(20);
 constexpr int kFrameMs = 16;
 constexpr int kLaggingMs = 40;  // a frame this late pauses the emission
+constexpr int kTile = 32;        // the confetti repaints whole tiles of this size
+constexpr int kSizeSteps = 4;    // sizes, colours and angles (a piece looks the same turned by
+constexpr int kColours = 5;      // half a turn) that pieces are drawn in
+constexpr int kAngleSteps = 18;
+constexpr int kSprite = 36;  // wide enough for the largest piece at any angle
 constexpr double kEmissionChance = 0.04;
 constexpr int kPerEmission = 18;
 constexpr double kGravity = 0.25;
 constexpr double kDrag = 0.04;
 const QColor kCelebrationGold = QColor::fromRgba(0xFFE0B341);
+const QColor kDim = QColor(0, 0, 0, int(0.45 * 255));
 
 }  // namespace
 
 // ---- confetti ----
 
 QRect ConfettiLayer::Particle::bounds() const {
-    const double r = std::max(size.width(), size.height()) / 2 + 2;
+    // Half the diagonal, at any angle, and a pixel for the drawn position's rounding and the edge.
+    const double r = std::hypot(size.width(), size.height()) / 2 + 2;
     return QRectF(position.x() - r, position.y() - r, 2 * r, 2 * r).toAlignedRect();
 }
 
@@ -77,8 +87,6 @@ void ConfettiLayer::play() {
 bool ConfettiLayer::isPlaying() const { return frames_->isActive(); }
 
 void ConfettiLayer::emitBurst() {
-    const QColor colours[] = {TessarineColors::interfaceBlue, kCelebrationGold, QColor::fromRgba(0xFF7EB8A4),
-                              QColor::fromRgba(0xFFCF7070), QColor::fromRgba(0xFFF2EBDD)};
     auto* rng = QRandomGenerator::global();
     for (int i = 0; i < kPerEmission; ++i) {
         Particle p;
@@ -87,9 +95,10 @@ void ConfettiLayer::emitBurst() {
         const double force = 8 + rng->generateDouble() * 14;
         p.position = QPointF(width() / 2.0, 0);
         p.velocity = QPointF(std::cos(angle) * force, std::sin(angle) * force);
-        const double scale = rng->generateDouble();
+        p.sizeStep = int(rng->bounded(kSizeSteps));
+        const double scale = (p.sizeStep + 0.5) / kSizeSteps;
         p.size = QSizeF(20 + 10 * scale, 10 + 5 * scale);
-        p.colour = colours[rng->bounded(5)];
+        p.colour = int(rng->bounded(kColours));
         p.angle = rng->generateDouble() * 360;
         p.spin = (rng->generateDouble() - 0.5) * 20;
         particles_.push_back(p);
@@ -102,55 +111,276 @@ void ConfettiLayer::step() {
     sinceFrame_.restart();
     if (emitting_ && playing_.elapsed() >= kPlay.count()) emitting_ = false;
     if (emitting_ && !lagging && QRandomGenerator::global()->generateDouble() < kEmissionChance) emitBurst();
-    std::vector<std::pair<int, int>> rows;  // the rows each particle was and is on
-    rows.reserve(particles_.size());
+    // Only where particles were and are is painted again: the tiles they touch, joined in runs
+    // along each row of tiles (a region of a rectangle per particle costs more to build than the
+    // few pixels it saves).
+    const int columns = (width() + kTile - 1) / kTile;
+    const int rows = (height() + kTile - 1) / kTile;
+    std::vector<char> touched(std::size_t(std::max(0, columns * rows)), 0);
     for (auto& p : particles_) {
         const QRect before = p.bounds();
         p.velocity = QPointF(p.velocity.x() * (1 - kDrag), p.velocity.y() * (1 - kDrag) + kGravity);
         p.position += p.velocity;
         p.angle += p.spin;
-        const QRect after = p.bounds();
-        rows.emplace_back(std::min(before.top(), after.top()), std::max(before.bottom(), after.bottom()));
+        const QRect area = before.united(p.bounds()) & rect();
+        if (area.isEmpty()) continue;
+        for (int row = area.top() / kTile; row <= area.bottom() / kTile; ++row)
+            for (int column = area.left() / kTile; column <= area.right() / kTile; ++column)
+                touched[std::size_t(row * columns + column)] = 1;
     }
     std::erase_if(particles_, [this](const Particle& p) { return p.position.y() - 20 > height(); });
-    if (particles_.empty() && !emitting_) frames_->stop();
-    // Only the rows where particles were and are are painted again, each as one band across the
-    // layer: what lies beneath (an editor's text) then paints each of its lines there once, where
-    // a rectangle per particle would have it paint a line again for every particle on it.
-    std::sort(rows.begin(), rows.end());
-    QRegion dirty;
-    for (std::size_t i = 0; i < rows.size();) {
-        auto [top, bottom] = rows[i];
-        for (++i; i < rows.size() && rows[i].first <= bottom + 1; ++i) bottom = std::max(bottom, rows[i].second);
-        dirty += QRect(0, top, width(), bottom - top + 1);
+    if (particles_.empty() && !emitting_) {
+        frames_->stop();
+        sprites_.clear();
     }
-    if (!dirty.isEmpty()) update(dirty);
+    QRegion dirty;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns;) {
+            if (!touched[std::size_t(row * columns + column)]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && touched[std::size_t(row * columns + column)]) ++column;
+            dirty += QRect(first * kTile, row * kTile, (column - first) * kTile, kTile) & rect();
+        }
+    if (dirty.isEmpty()) return;
+    if (paintFrame_)
+        paintFrame_(dirty);
+    else
+        update(dirty);
+}
+
+const QImage& ConfettiLayer::sprite(const Particle& p) {
+    const double turn = std::fmod(std::fmod(p.angle, 180.0) + 180.0, 180.0);
+    const int angleStep = int(std::lround(turn * kAngleSteps / 180.0)) % kAngleSteps;
+    const std::size_t at = std::size_t((p.colour * kSizeSteps + p.sizeStep) * kAngleSteps + angleStep);
+    const qreal ratio = devicePixelRatioF();
+    if (sprites_.size() != std::size_t(kColours * kSizeSteps * kAngleSteps))
+        sprites_.assign(std::size_t(kColours * kSizeSteps * kAngleSteps), QImage());
+    QImage& image = sprites_[at];
+    if (image.isNull() || image.devicePixelRatio() != ratio) {
+        const QColor colours[] = {TessarineColors::interfaceBlue, kCelebrationGold, QColor::fromRgba(0xFF7EB8A4),
+                                  QColor::fromRgba(0xFFCF7070), QColor::fromRgba(0xFFF2EBDD)};
+        image = QImage(QSize(kSprite, kSprite) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colours[p.colour]);
+        painter.translate(kSprite / 2.0, kSprite / 2.0);
+        painter.rotate(angleStep * 180.0 / kAngleSteps);
+        painter.drawRect(QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
+    }
+    return image;
 }
 
 void ConfettiLayer::paintEvent(QPaintEvent* event) {
+    // Each piece is a copy of a piece drawn before: drawing turned shapes anew every frame cost more
+    // than all the rest of a frame.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRect area = event->rect();
+    const QRegion& area = event->region();
     for (const auto& p : particles_) {
         if (!area.intersects(p.bounds())) continue;
-        painter.save();
-        painter.translate(p.position);
-        painter.rotate(p.angle);
-        painter.setBrush(p.colour);
-        painter.drawRect(QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
-        painter.restore();
+        painter.drawImage(p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2), sprite(p));
     }
+}
+
+// ---- the picture beneath ----
+
+CelebrationBackdrop::CelebrationBackdrop(QWidget* parent) : QWidget(parent), confetti_(new ConfettiLayer(this)) {
+    confetti_->setFramePainter([this](const QRegion& region) { paintFrame(region.translated(confetti_->pos())); });
+}
+
+CelebrationBackdrop::~CelebrationBackdrop() = default;
+
+void CelebrationBackdrop::setDimmed(bool dimmed) {
+    if (dimmed_ == dimmed) return;
+    dimmed_ = dimmed;
+    stale_ = rect();
+    update();
+}
+
+void CelebrationBackdrop::paintFrame(const QRegion& region) {
+    if (!isVisible() || region.isEmpty()) return;
+    // Whatever changed beneath is painted first, the usual way, and lands in the picture. Then, for
+    // the frame alone, this layer counts as opaque: nothing beneath is painted for it. A frame that
+    // is painted later after all is painted the usual way: slower, never stale.
+    if (QWidget* top = window(); top != this) QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+    frame_ = region;
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    repaint(region);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    frame_ = QRegion();
+}
+
+namespace {
+
+// The image a painter paints into, when it paints into one; null otherwise.
+QImage* imageOf(QPainter& painter) {
+    QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    return target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+}
+
+// Whether rectangles go from one image to the other as rows of bytes: opaque 32-bit pixels of one
+// kind, moved without scaling.
+bool copiesAsRows(const QImage& from, const QImage& to, const QTransform& between) {
+    const auto f = from.format();
+    return f == to.format() && (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+           between.type() <= QTransform::TxTranslate && from.devicePixelRatio() == to.devicePixelRatio();
+}
+
+// Copies a rectangle of pixels, darkened as the dimming colour over them would darken them when
+// dim is set (in the same pass: the picture is taken at every change beneath, typing included).
+void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim) {
+    const quint32 alpha = 256 - quint32(kDim.alpha());
+    for (int y = 0; y < into.height(); ++y) {
+        const auto* source = reinterpret_cast<const quint32*>(from.constScanLine(at.y() + y)) + at.x();
+        auto* target = reinterpret_cast<quint32*>(to.scanLine(into.y() + y)) + into.x();
+        if (!dim) {
+            std::memcpy(target, source, std::size_t(into.width()) * sizeof(quint32));
+            continue;
+        }
+        // Shifts alone, so that the compiler does several pixels at once.
+        for (int x = 0; x < into.width(); ++x) {
+            const quint32 p = source[x];
+            const quint32 rb = (((p & 0x00FF00FF) * alpha) >> 8) & 0x00FF00FF;
+            const quint32 g = (((p & 0x0000FF00) * alpha) >> 8) & 0x0000FF00;
+            target[x] = 0xFF000000 | rb | g;  // what lies beneath is opaque
+        }
+    }
+}
+
+// A rectangle in logical pixels as the pixels of an image with the given ratio.
+QRect inPixels(const QRect& r, qreal ratio) {
+    return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+}
+
+}  // namespace
+
+void CelebrationBackdrop::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    QPainter painter(this);
+    QImage* drawn = imageOf(painter);
+    // Of the kind of the window's pixels, so that the two copy as rows.
+    const QImage::Format kind = drawn && drawn->format() == QImage::Format_ARGB32_Premultiplied
+                                    ? QImage::Format_ARGB32_Premultiplied
+                                    : QImage::Format_RGB32;
+    if (beneath_.size() != pixels || beneath_.devicePixelRatio() != ratio || beneath_.format() != kind) {
+        beneath_ = QImage(pixels, kind);
+        beneath_.setDevicePixelRatio(ratio);
+        stale_ = rect();
+    }
+    const QRegion& region = event->region();
+    if (frame_.isEmpty()) {
+        // Painted the usual way: what lies beneath has just been painted where this paints.
+        keepBeneath(painter, region);
+    } else if (const QRegion missing = region & stale_; !missing.isEmpty()) {
+        paintBeneath(missing);
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    // Straight into the window's pixels where they are a plain image of the same kind: only
+    // within the area this paint owns, as the painter would.
+    const bool rows = drawn && drawn->isDetached() && copiesAsRows(beneath_, *drawn, toDevice);
+    for (const QRect& r : region) {
+        const QRect from = inPixels(r, ratio) & beneath_.rect();
+        if (rows) {
+            const QRect into = toDevice.mapRect(QRectF(r)).toAlignedRect() & drawn->rect();
+            if (from.size() == into.size()) {
+                copyRows(beneath_, from.topLeft(), *drawn, into, false);
+                continue;
+            }
+        }
+        painter.drawImage(QRectF(r), beneath_, QRectF(from));
+    }
+}
+
+void CelebrationBackdrop::keepBeneath(QPainter& painter, const QRegion& region) {
+    const QImage* drawn = imageOf(painter);
+    if (!drawn) {
+        paintBeneath(region);
+        return;
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    const bool rows = copiesAsRows(*drawn, beneath_, toDevice);
+    QRegion left;
+    for (const QRect& r : region) {
+        const QRect from = toDevice.mapRect(QRectF(r)).toAlignedRect() & drawn->rect();
+        const QRect into = inPixels(r, beneath_.devicePixelRatio()) & beneath_.rect();
+        if (rows && from.size() == into.size()) {
+            copyRows(*drawn, from.topLeft(), beneath_, into, dimmed_);
+            continue;
+        }
+        {
+            QPainter keep(&beneath_);
+            keep.setCompositionMode(QPainter::CompositionMode_Source);
+            keep.drawImage(QRectF(r), *drawn, QRectF(from));
+        }
+        left += r;
+    }
+    dim(left);
+    stale_ -= region;
+}
+
+void CelebrationBackdrop::paintBeneath(const QRegion& region) {
+    // The parent's own painting, then its children below this one, in their stacking order.
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        beneath_.fill(palette().window().color());
+    } else {
+        const QPoint offset = pos();
+        const QRegion inParent = region.translated(offset);
+        if (!parent->isWindow()) {
+            QPainter fill(&beneath_);
+            for (const QRect& r : region) fill.fillRect(r, parent->palette().window());
+        }
+        parent->render(&beneath_, -offset, inParent,
+                       parent->isWindow() ? QWidget::RenderFlags(QWidget::DrawWindowBackground) : QWidget::RenderFlags());
+        for (QObject* o : parent->children()) {
+            if (o == this) break;
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || w->isHidden()) continue;
+            const QRegion part = inParent & w->geometry();
+            if (!part.isEmpty()) w->render(&beneath_, w->pos() - offset, part.translated(-w->pos()), QWidget::DrawChildren);
+        }
+    }
+    dim(region);
+    stale_ -= region;
+}
+
+void CelebrationBackdrop::dim(const QRegion& region) {
+    // The dimming goes into the picture, so that a frame only copies it.
+    if (!dimmed_) return;
+    QPainter dim(&beneath_);
+    for (const QRect& r : region) dim.fillRect(r, kDim);
+}
+
+void CelebrationBackdrop::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    confetti_->setGeometry(rect());
+    stale_ = rect();
+}
+
+void CelebrationBackdrop::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    stale_ = rect();
+}
+
+void CelebrationBackdrop::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    beneath_ = QImage();
+    stale_ = rect();
 }
 
 // ---- the host ----
 
 QuestCelebrationHost::QuestCelebrationHost(ProviderContainer& container, QWidget* root)
-    : QWidget(root), container_(container), root_(root), queue_(std::make_unique<CelebrationQueue>()) {
+    : CelebrationBackdrop(root), container_(container), root_(root), queue_(std::make_unique<CelebrationQueue>()) {
     setObjectName(QStringLiteral("questCelebration"));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_NoSystemBackground);
-    confetti_ = new ConfettiLayer(this);
+    setDimmed(true);  // shown only with its card
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("celebrationCard"));
     card_->setAttribute(Qt::WA_StyledBackground);
@@ -262,7 +492,7 @@ void QuestCelebrationHost::present(const tc::QuestCompletion& c) {
     card_->show();
     card_->adjustSize();
     card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
-    confetti_->play();
+    confetti()->play();
 }
 
 void QuestCelebrationHost::cover() {
@@ -273,7 +503,6 @@ void QuestCelebrationHost::cover() {
         window->installEventFilter(this);
     }
     if (parentWidget()) setGeometry(parentWidget()->rect());
-    confetti_->setGeometry(rect());
     show();
     raise();
     card_->raise();
@@ -314,7 +543,6 @@ void QuestCelebrationHost::dismissCurrent() {
 bool QuestCelebrationHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
         setGeometry(parentWidget()->rect());
-        confetti_->setGeometry(rect());
         card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
     }
     return false;
@@ -323,12 +551,6 @@ bool QuestCelebrationHost::eventFilter(QObject* watched, QEvent* event) {
 void QuestCelebrationHost::mousePressEvent(QMouseEvent* event) {
     // A press anywhere on the dimmed window dismisses; the press on the card's button too.
     if (card_->isVisible() && !card_->geometry().contains(event->position().toPoint())) dismissCurrent();
-}
-
-void QuestCelebrationHost::paintEvent(QPaintEvent*) {
-    if (!card_->isVisible()) return;
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(0.45 * 255)));
 }
 
 }  // namespace tessarine_studio

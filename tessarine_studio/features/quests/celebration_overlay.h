@@ -12,13 +12,17 @@
 #include "protocol/definitions/quest_records.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -39,6 +43,8 @@ public:
     std::size_t particleCount() const { return particles_.size(); }
     // One frame of the animation (the frame timer calls it).
     void step();
+    // Where a frame's changed area is painted (in this layer's coordinates); update() by default.
+    void setFramePainter(std::function<void(const QRegion&)> paint) { paintFrame_ = std::move(paint); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,21 +54,60 @@ private:
         QPointF position;
         QPointF velocity;
         QSizeF size;
-        QColor colour;
+        int sizeStep = 0;
+        int colour = 0;
         double angle = 0;
         double spin = 0;
         QRect bounds() const;
     };
     void emitBurst();
+    // The piece of a particle's colour and size at its angle, drawn once and kept while playing.
+    const QImage& sprite(const Particle& p);
 
     std::vector<Particle> particles_;
+    std::vector<QImage> sprites_;
+    std::function<void(const QRegion&)> paintFrame_;
     QTimer* frames_;
     QElapsedTimer playing_;
     QElapsedTimer sinceFrame_;
     bool emitting_ = false;
 };
 
-class QuestCelebrationHost : public QWidget {
+// Over the whole of its parent, what lies beneath it (the parent and its children below this one),
+// dimmed on request, with the confetti falling on it. What lies beneath is kept as a picture,
+// taken where it is painted, so that the confetti's frames copy it and leave the content beneath
+// (an editor's text) alone; typing beneath still shows at once.
+class CelebrationBackdrop : public QWidget {
+public:
+    explicit CelebrationBackdrop(QWidget* parent = nullptr);
+    ~CelebrationBackdrop() override;
+    ConfettiLayer* confetti() const { return confetti_; }
+    void setDimmed(bool dimmed);
+    // Paints region of what lies above the picture (the confetti) without painting what lies
+    // beneath again.
+    void paintFrame(const QRegion& region);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // Takes into the picture what the painter's target shows beneath this layer in region.
+    void keepBeneath(QPainter& painter, const QRegion& region);
+    // Paints what lies beneath into the picture (where it cannot be taken).
+    void paintBeneath(const QRegion& region);
+    void dim(const QRegion& region);
+
+    ConfettiLayer* confetti_;
+    QImage beneath_;
+    QRegion stale_;  // where the picture may differ from what lies beneath
+    bool dimmed_ = false;
+    QRegion frame_;  // the area of the frame being painted, while it is
+};
+
+class QuestCelebrationHost : public CelebrationBackdrop {
 public:
     QuestCelebrationHost(ProviderContainer& container, QWidget* root);
     ~QuestCelebrationHost() override;
@@ -71,7 +116,6 @@ public:
     std::optional<tessarine_client::QuestCompletion> current() const;
     bool cardShown() const;
     QPushButton* awesomeButton() const { return awesome_; }
-    ConfettiLayer* confetti() const { return confetti_; }
     // What the card says ("Quest Complete!", the quest and points, the level line).
     QStringList cardTexts() const;
     void dismissCurrent();
@@ -79,7 +123,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void enqueue(const tessarine_client::QuestCompletion& completion);
@@ -94,7 +137,6 @@ private:
     ZenBusSubscription<tessarine_client::QuestCompletion> subscription_;
     std::unique_ptr<LiveTimer> poll_;
     std::unique_ptr<LiveTimer> dismiss_;
-    ConfettiLayer* confetti_;
     QWidget* card_;
     QLabel* title_;
     QLabel* message_;

@@ -1,6 +1,7 @@
 // The celebration over the window: completions shown one after another, each once, acknowledged
 // when they leave (by "Awesome!" or after six seconds), never shown again once seen; nothing
-// drawn with quests off, yet each still acknowledged; and the typing underneath left alone.
+// drawn with quests off, yet each still acknowledged; and the typing underneath left alone. The
+// confetti's frames paint nothing beneath again, yet what changes beneath shows at once.
 #include "features/quests/celebration_overlay.h"
 
 #include "core/providers/core_providers.h"
@@ -12,8 +13,12 @@
 #include "protocol/definitions/author_profile.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tessarine_studio::testing {
 namespace {
@@ -21,6 +26,7 @@ namespace {
 using tessarine_client::AuthorProfile;
 using tessarine_client::QuestCompletion;
 using tessarine_client::UuidValue;
+using tessarine_testing::drainEvents;
 using tessarine_testing::waitUntil;
 
 QuestCompletion completion(int n, bool leveledUp = false) {
@@ -127,6 +133,74 @@ TEST_F(CelebrationTest, TheFetchOfPendingCompletionsRunsOnceAtATime) {
     ASSERT_TRUE(waitUntil([&] { return host->current().has_value(); }));
     EXPECT_EQ(server.calls("quest.getPendingCelebrations").size(), 1u);
     EXPECT_FALSE(questTracker().isFlushing());
+}
+
+// A plain colour that counts its paintings.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QWidget* parent) : QWidget(parent) { setColour(Qt::white); }
+    void setColour(const QColor& colour) {
+        colour_ = colour;
+        update();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        QPainter(this).fillRect(event->rect(), colour_);
+    }
+
+private:
+    QColor colour_;
+};
+
+// What the window shows at a point, as the screen has it.
+QColor shownAt(QWidget& window, QPoint at) {
+    return window.screen()->grabWindow(window.winId(), at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+TEST(CelebrationBackdropTest, ConfettiFramesPaintNothingBeneathYetWhatChangesBeneathShowsAtOnce) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* swatch = new Swatch(&window);
+    swatch->setGeometry(window.rect());
+    auto* backdrop = new CelebrationBackdrop(&window);
+    backdrop->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] { return swatch->paints > 0; }));
+    // The confetti falls from the top centre: no piece reaches this corner.
+    const QPoint corner(3, 3);
+    ASSERT_TRUE(waitUntil([&] { return shownAt(window, corner) == QColor(Qt::white); })) << "the picture shows what lies beneath";
+    drainEvents();
+
+    // Frames, with nothing else going on between them.
+    swatch->paints = 0;
+    backdrop->confetti()->play();
+    backdrop->confetti()->step();
+    const QImage top = window.screen()->grabWindow(window.winId(), 100, 0, 200, 60).toImage();
+    bool pieces = false;
+    for (int y = 0; y < top.height() && !pieces; ++y)
+        for (int x = 0; x < top.width() && !pieces; ++x) pieces = top.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(pieces) << "no confetti shows";
+    for (int frame = 0; frame < 30; ++frame) backdrop->confetti()->step();
+    EXPECT_GT(backdrop->confetti()->particleCount(), 0u);
+    EXPECT_EQ(swatch->paints, 0) << "a frame of the confetti painted the content beneath again";
+
+    // A change beneath and a frame over the very same place, at once: the change shows.
+    swatch->setColour(Qt::red);
+    backdrop->paintFrame(backdrop->rect());
+    EXPECT_EQ(shownAt(window, corner), QColor(Qt::red));
+    EXPECT_GT(swatch->paints, 0);
+
+    // Dimmed, it shows through darker.
+    backdrop->setDimmed(true);
+    swatch->setColour(Qt::green);
+    ASSERT_TRUE(waitUntil([&] {
+        const QColor c = shownAt(window, corner);
+        return c.red() == 0 && c.green() > 100 && c.green() < 160 && c.blue() == 0;
+    })) << "the green beneath, dimmed";
 }
 
 }  // namespace
