@@ -247,6 +247,9 @@ endfunction()
 # files in batches. LAUNCHER starts the program (for a service the program needs around it), inside
 # the X server with XVFB.
 find_program(TESSARINE_XVFB_RUN xvfb-run)
+# A program's time limit catches a hang; scripts/soak-tests raises it by the overload it makes on
+# purpose, so a program that is only slow there is not cut off.
+set(TESSARINE_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplies every test program's time limit")
 function(tessarine_add_test)
   cmake_parse_arguments(T "WIDGETS;XVFB;UNITY" "NAME;LABEL;TIMEOUT;LAUNCHER" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSARINE_BUILD_TESTS)
@@ -258,6 +261,7 @@ function(tessarine_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TESSARINE_TEST_TIMEOUT_FACTOR}")
   add_executable(${T_NAME} ${T_SOURCES})
   tessarine_target_defaults(${T_NAME})
   tessarine_test_debug_info(${T_NAME})

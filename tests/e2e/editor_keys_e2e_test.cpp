@@ -16,6 +16,7 @@
 #include "features/manuscript/document_editor.h"
 #include "features/manuscript/document_editor_state.h"
 #include "features/projects_home/projects_home_screen.h"
+#include "features/screenplay/screenplay_actions.h"
 #include "features/screenplay/screenplay_rail.h"
 #include "features/screenplay/screenplay_workspace.h"
 #include "features/screenplay/script_editor.h"
@@ -26,6 +27,7 @@
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/writing_rail/rail_host.h"
+#include "core/providers/live_reload_provider.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -178,13 +180,20 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
     }
-    // Opens the scene's tab and answers its editor once the text has loaded.
+    // Opens the scene's tab and answers its editor once it shows the text the server holds.
+    // The scenes were written behind the studio's back: until the server's notices of those
+    // writes have come, the studio may show an older copy, and a clean tab showing one is built
+    // again when they come (on a loaded machine, while the test already types into it).
     rte::RichEditor* openScene(const UuidValue& id, const QString& title) {
+        const std::optional<std::string> stored = await(client().projects.getSceneContent(id));
+        const std::optional<QString> text = stored ? std::optional(QString::fromStdString(*stored)) : std::nullopt;
         tabs().openTab(WorkspaceTab(QStringLiteral("scene"), idOf(id), title));
         rte::RichEditor* editor = nullptr;
         waitForServer([&] {
+            editor = nullptr;
             for (auto* host : studio->findChildren<ManuscriptTabWithRail*>())
-                if (host->isVisible() && host->editor() && host->editor()->state().isLoaded(id))
+                if (host->isVisible() && host->editor() && host->editor()->state().isLoaded(id) &&
+                    host->editor()->state().showsStoredContent(id, text))
                     editor = host->editor()->sceneEditor(id);
             return editor != nullptr;
         });
@@ -215,8 +224,10 @@ protected:
         studio->raise();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == studio.get(); }));
     }
+    // Made as the studio makes one, so the server's notice of it is known as this client's own
+    // and does not build the open tab again under the test's typing.
     ScreenplayWorkspace* openScript(UuidValue& id) {
-        const ScreenplayDocument made = await(client().screenplay.createDocument(project.id, "Pilot", DateTime::now()));
+        const ScreenplayDocument made = await(ScreenplayActions::createDocument(container(), project.id, "Pilot"));
         id = made.id;
         tabs().openTab(WorkspaceTab(QStringLiteral("screenplayDocument"), idOf(id), QStringLiteral("Pilot")));
         ScreenplayWorkspace* ws = nullptr;
@@ -502,9 +513,18 @@ TEST_F(EditorKeysE2E, ChineseJapaneseAndArabicInTheSceneAndScriptEditors) {
     ASSERT_NO_FATAL_FAILURE(clickInto(scene));
     press(Qt::Key_End, Qt::ControlModifier);
     ASSERT_TRUE(controllerOf(sceneIds[0]));
+    // What a live update did to the open tabs, for the message when the editor went.
+    QStringList reloads;
+    const auto listening =
+        container().listen(liveReloadProvider, [&reloads](const LiveReloadState*, const LiveReloadState& next) {
+            if (next.event)
+                reloads << next.event->tabId +
+                               (next.event->needsConfirm ? QStringLiteral(" asked") : QStringLiteral(" reloaded"));
+        });
     const auto sceneText = [&] {
         rte::RichController* c = scene ? controllerOf(sceneIds[0]) : nullptr;
-        return c ? c->document().toPlainText() : QStringLiteral("<the scene's editor was taken down>");
+        return c ? c->document().toPlainText()
+                 : QStringLiteral("<the scene's editor was taken down; live updates: %1>").arg(reloads.join(QStringLiteral(", ")));
     };
 
     const bool ibus = switchEngine(QStringLiteral("libpinyin"));

@@ -334,8 +334,10 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
                                  << reloads.front().label.toStdString();
     {
-        // Notices within 5 seconds of this client's own write of the map count as its echo.
-        tessarine_testing::runFor(std::chrono::milliseconds(5500));
+        // Notices soon after this client's own write of the map count as its echo: the change
+        // from elsewhere comes once that window has closed.
+        ASSERT_TRUE(waitForServer(
+            [&] { return !container().read(liveReloadProvider.notifier()).isSelfSaved(*mapId); }));
         MindMap elsewhere = serverMap(*mapId);
         auto changed = MindMapContent::deserialize(*elsewhere.content);
         changed.nodes.back().text = QStringLiteral("Vault (moved)");

@@ -8,6 +8,7 @@
 #include "features/world/note_provider.h"
 
 #include "core/preferences/display_preferences.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
@@ -42,6 +43,9 @@ const QColor kSoftInk(0x66, 0x6B, 0x88);
 const QColor kDanger(0x8A, 0x4A, 0x4A);
 
 std::string textOf(const MindMap& m) { return m.content.value_or(std::string()); }
+
+// Texts of this editor's own writes kept for telling their echoes: a few saves in a row.
+constexpr std::size_t kOwnTexts = 4;
 
 std::optional<QDateTime> timeOf(const MindMap& m) {
     if (!m.updatedAt) return std::nullopt;
@@ -180,6 +184,7 @@ MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::fun
         }(QPointer<MindMapEditor>(this)));
     });
     load(map_);
+    ownTexts_ = {lastText_};
 }
 
 MindMapEditor::~MindMapEditor() = default;
@@ -187,6 +192,7 @@ MindMapEditor::~MindMapEditor() = default;
 void MindMapEditor::load(const MindMap& map) {
     autosaveTimer_->stop();
     map_ = map;
+    ownTexts_.clear();
     chain_ = MindMapSaveChain::forMap(QString::fromStdString(map_.id.toString()));
     followChain();
     lastText_ = textOf(map);
@@ -266,7 +272,9 @@ void MindMapEditor::setMap(const MindMap& map) {
                     } catch (...) {
                     }
                 }(chain_, container_, recordToSave()));
-        return load(map);
+        load(map);
+        ownTexts_ = {lastText_};
+        return;
     }
     if (dirty_ || saving_) return;  // unsaved work is never replaced
     const std::string stored = textOf(map);
@@ -288,6 +296,18 @@ void MindMapEditor::setMap(const MindMap& map) {
     if (!map_.thumbnailPath) map_.thumbnailPath = thumbnail;
     lastText_ = stored;
     refreshBar();
+}
+
+void MindMapEditor::noteOwnText(const std::string& text) {
+    if (!ownTexts_.empty() && ownTexts_.back() == text) return;
+    std::erase(ownTexts_, text);
+    ownTexts_.push_back(text);
+    if (ownTexts_.size() > kOwnTexts) ownTexts_.erase(ownTexts_.begin());
+}
+
+bool MindMapEditor::isOwnText(const std::optional<std::string>& stored) const {
+    const std::string text = stored.value_or(std::string());
+    return std::find(ownTexts_.begin(), ownTexts_.end(), text) != ownTexts_.end();
 }
 
 void MindMapEditor::onCanvasChanged() {
@@ -358,6 +378,7 @@ QCoro::Task<void> MindMapEditor::saveMindMap(bool showSnackBar) {
     refreshBar();
     const MindMap record = recordToSave();
     const std::string text = *record.content;
+    noteOwnText(text);
     const QDateTime now = QDateTime::currentDateTime();
     std::shared_ptr<MindMapSaveChain> chain = chain_;
     try {
@@ -405,6 +426,7 @@ void MindMapEditor::captureThumbnail(bool force) {
         self->map_.thumbnailPath = path.toStdString();
         MindMap saved = self->map_;
         saved.content = self->lastText_;
+        self->noteOwnText(self->lastText_);
         launch(QStringLiteral("MindMapEditor"),
                self->chain_->saveThumbnail(self->container_, std::move(saved), path.toStdString()));
     });
@@ -458,6 +480,7 @@ QCoro::Task<void> MindMapEditor::rename() {
     QPointer<MindMapEditor> self(this);
     MindMap record = map_;
     record.content = lastText_;  // the rename carries the saved content, never unsaved work
+    noteOwnText(lastText_);
     const auto renamed = co_await showRenameMindMapDialog(this, container_, record);
     if (!self || !renamed || !*renamed) co_return;
     map_.name = record.name;  // only after the save succeeded
@@ -506,6 +529,48 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
 
 // ---- the tab ----
 
+namespace {
+
+// The tab's handle for the workspace; it also tells live reload when the list's fresh copy of the
+// map is this editor's own write, however late the server's notice of it came, so the editor
+// keeps its canvas and its undo history.
+class MindMapTabHandle final : public TabEditorHandle, public LiveReloadAware {
+public:
+    MindMapTabHandle(std::shared_ptr<TabEditorHandle> inner, QWidget* content, ProviderContainer& container,
+                     UuidValue projectId, UuidValue mapId)
+        : inner_(std::move(inner)),
+          content_(content),
+          container_(container),
+          projectId_(std::move(projectId)),
+          mapId_(std::move(mapId)) {}
+    bool hasUnsavedChanges() const override { return inner_->hasUnsavedChanges(); }
+    QCoro::Task<void> flush() override {
+        const std::shared_ptr<TabEditorHandle> inner = inner_;
+        co_await inner->flush();
+    }
+    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override {
+        const MindMapEditor* editor = content_ ? content_->findChild<MindMapEditor*>() : nullptr;
+        if (entityType != "mindMap" || entityId != mapId_ || !editor) return false;
+        // Live reload asks once the list read for the notice has arrived; a list being read
+        // again since (after a save of this editor) still holds that copy.
+        const auto fresh = container_.read(mindMapsProvider(std::optional<UuidValue>(projectId_)));
+        const auto* list = fresh.valueOrNull();
+        if (fresh.hasError() || !list) return false;
+        for (const MindMap& map : *list)
+            if (map.id == mapId_) return editor->isOwnText(map.content);
+        return false;
+    }
+
+private:
+    std::shared_ptr<TabEditorHandle> inner_;
+    QPointer<QWidget> content_;
+    ProviderContainer& container_;
+    UuidValue projectId_;
+    UuidValue mapId_;
+};
+
+}  // namespace
+
 TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId) {
     RecordTabEditor<MindMap, MindMapEditor> editorKind;
     editorKind.notFound = QStringLiteral("Mind map not found");
@@ -513,9 +578,12 @@ TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue project
         return new MindMapEditor(container, map, std::move(onDeleted), tabId, parent);
     };
     editorKind.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
-    return makeRecordTabContent<MindMap, MindMapEditor>(container,
-                                                        mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
-                                                        std::move(tabId), std::move(editorKind));
+    TabContent tab = makeRecordTabContent<MindMap, MindMapEditor>(
+        container, mindMapsProvider(std::optional<UuidValue>(projectId)), mapId, std::move(tabId),
+        std::move(editorKind));
+    tab.editor = std::make_shared<MindMapTabHandle>(std::move(tab.editor), tab.widget, container, std::move(projectId),
+                                                    std::move(mapId));
+    return tab;
 }
 
 }  // namespace tessarine_studio

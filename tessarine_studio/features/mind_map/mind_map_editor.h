@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -63,6 +64,9 @@ public:
     int contentVersion() const { return version_; }
     bool isDirty() const { return dirty_; }
     const MindMapContent& content() const { return content_; }
+    // Whether a stored text is this editor's own: the one it opened with or one it sent (a save,
+    // a rename, a thumbnail). The server's notice of such a write changes nothing it shows.
+    bool isOwnText(const std::optional<std::string>& stored) const;
 
 Q_SIGNALS:
     void savesIdle();
@@ -73,6 +77,7 @@ private:
     void followChain();
     void buildCanvas();
     void onCanvasChanged();
+    void noteOwnText(const std::string& text);
     void startAutosaveTimer();
     void refreshBar();
     void showMessage(const QString& text);
@@ -88,6 +93,7 @@ private:
     MindMapContent content_;
     std::optional<QString> unreadable_;
     std::string lastText_;  // the content text last loaded or saved here
+    std::vector<std::string> ownTexts_;  // newest last; a change from elsewhere clears them
     bool dirty_ = false;
     bool saving_ = false;
     int activeSaves_ = 0;

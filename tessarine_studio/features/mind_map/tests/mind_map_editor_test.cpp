@@ -8,6 +8,7 @@
 #include "features/mind_map/mind_map_editor.h"
 
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
@@ -175,6 +176,62 @@ TEST_F(MindMapEditorTest, AServerCopyReadBeforeTheReplayDoesNotUndoAnOfflineEdit
     EXPECT_EQ(editor->content().serialize(), offline);
     EXPECT_EQ(editor->contentVersion(), version);
     EXPECT_TRUE(editor->canvas()->model().canUndo());
+}
+
+// The server's notice of this client's own write can come long after the write (a busy
+// machine): once the list's fresh copy is read, the tab tells live reload whether it is its own
+// (the text it opened with, or one it sent), so the editor is not built again under the author.
+TEST_F(MindMapEditorTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
+    MindMap stored = map(twoNodes());
+    stored.id = UuidValue::random();
+    server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector<MindMap>{stored}));
+    server.onJson("mindMap.updateMindMap", stored.toJson());
+    startOnline();
+    TabContent tab = makeMindMapTabContent(container(), projectId, stored.id, QStringLiteral("mindMap:x"));
+    std::unique_ptr<QWidget> content(tab.widget);
+    MindMapEditor* editor = nullptr;
+    ASSERT_TRUE(
+        tessarine_testing::waitUntil([&] { return (editor = content->findChild<MindMapEditor*>()) != nullptr; }));
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the mind-map tab cannot tell its own writes";
+    const auto listHolds = [&](const std::string& text) {
+        MindMap copy = stored;
+        copy.content = text;
+        server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector<MindMap>{copy}));
+        container().invalidate(mindMapsProvider);
+        (void)tessarine_testing::waitForTask(
+            container().read(mindMapsProvider(std::optional<UuidValue>(projectId)).future()));
+    };
+    const auto ownCopy = [&] { return aware->showsFreshData("mindMap", stored.id); };
+    EXPECT_TRUE(ownCopy()) << "the text the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("mindMap", UuidValue::random()));
+    EXPECT_FALSE(aware->showsFreshData("note", stored.id));
+
+    // Two saves; the second one's notice and the first one's copy both count as its own, also
+    // while the author has gone on editing.
+    auto& model = editor->canvas()->model();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::gold);
+    tessarine_testing::waitForTask(editor->saveMindMap(false));
+    const std::string first = editor->content().serialize();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::red);
+    tessarine_testing::waitForTask(editor->saveMindMap(false));
+    const std::string second = editor->content().serialize();
+    model.updateNodeColor(QStringLiteral("a"), MindMapNodeColor::teal);
+    ASSERT_TRUE(editor->hasUnsavedChanges());
+    for (const std::string& text : {first, second}) {
+        listHolds(text);
+        EXPECT_TRUE(ownCopy());
+    }
+
+    // A change from elsewhere is not its own, also once the tab has shown it.
+    tessarine_testing::waitForTask(editor->saveMindMap(false));
+    ASSERT_FALSE(editor->hasUnsavedChanges());
+    MindMapContent elsewhere = editor->content();
+    elsewhere.nodes[1].text = QStringLiteral("Crew (moved)");
+    listHolds(elsewhere.serialize());
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(editor->content().serialize(), elsewhere.serialize());
+    EXPECT_FALSE(ownCopy());
 }
 
 TEST_F(MindMapEditorTest, SavesOfOneMapGoOneAtATimeWithTheNewestLastEvenAfterTheEditorCloses) {
