@@ -7,6 +7,7 @@
 // Chinese and Japanese through ibus (run by with_input_methods.sh; Qt's input-method events where
 // no daemon runs) and Arabic right to left, in the scene editor and in the script editor.
 
+#include "animations_ended.h"
 #include "studio_harness.h"
 #include "signed_up_author.h"
 #include "studio_project.h"
@@ -138,7 +139,7 @@ protected:
     WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }
     WorkspaceTree* tree() { return tessarine_testing::projectTreeOf(*studio); }
     void shot(const QString& name) {
-        tessarine_testing::runFor(std::chrono::milliseconds(250));  // animations end
+        ASSERT_TRUE(tessarine_testing::animationsEnded(studio.get())) << "an animation is still running";
         tessarine_testing::saveShot(*studio, name);
     }
     TessarineDialog* waitForDialog(const QString& title) {

@@ -7,6 +7,7 @@
 // that is not UTF-8 refused), and a DOCX export through the save callback. Screenshots of the
 // start screen, the eight panels and the collapsed rail land in the build folder's screenshots/.
 
+#include "animations_ended.h"
 #include "fake_file_dialogs.h"
 #include "signed_up_author.h"
 #include "studio_harness.h"
@@ -152,7 +153,7 @@ protected:
     }
 
     void shot(const QString& name) {
-        tessarine_testing::runFor(std::chrono::milliseconds(300));  // animations end
+        ASSERT_TRUE(tessarine_testing::animationsEnded(studio.get())) << "an animation is still running";
         tessarine_testing::saveShot(*studio, name);
     }
 
