@@ -89,6 +89,14 @@ std::unique_ptr<AppBootstrap> startStudioOn(const std::string& serverAddress,
     return view;
 }
 
+void closeStudio(std::unique_ptr<AppBootstrap>& studio) {
+    if (!studio) return;
+    std::weak_ptr<tessarine_client::Client> client;
+    if (ProviderContainer* container = studio->container()) client = container->read(clientProvider);
+    studio.reset();
+    EXPECT_TRUE(waitForServer([&] { return client.expired(); })) << "the closed studio's client is still held";
+}
+
 MainScreen* mainScreenOf(AppBootstrap& studio) {
     if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
     auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
