@@ -142,27 +142,26 @@ void chooseInCombo(QComboBox* combo, const QString& text) {
     QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
     QAbstractItemView* list = combo->view();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down did not open";
-    // Chosen with the arrow keys and Enter, as a person may. A click is no sure choice here: a
-    // list filled again while it is open (one that loaded late) moves its rows under the pointer,
-    // and a drop-down takes no click for a double-click's time after it opened. The keys below
-    // run with no event in between, so each one acts on the list as it stands.
-    const auto row = [&] { return list->currentIndex().row(); };
-    const auto shown = [&] { return list->currentIndex().data().toString(); };
-    for (int before = -2; row() != before;) {
-        before = row();
-        QTest::keyClick(list, Qt::Key_Up);
-    }
-    for (int before = -2; shown() != text && row() != before;) {
-        before = row();
-        QTest::keyClick(list, Qt::Key_Down);
-    }
-    QStringList entries;
-    for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
-    ASSERT_EQ(shown(), text) << "the arrow keys do not reach " << text.toStdString() << " in "
-                             << entries.join(QStringLiteral(" | ")).toStdString();
-    QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); })) << "the drop-down stayed open after Enter on "
-                                                                 << text.toStdString();
+    // A drop-down takes no release for a double-click's time after it opened (a press that opened
+    // it may be released over an entry): that time must really pass.
+    runFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+    // The list may have been filled again meanwhile, its rows moved (one that loaded late): the
+    // entry is looked up by its text when it is clicked, with no event in between. On a busy
+    // machine the list may not be laid out yet: click only where the entry really is.
+    int index = -1;
+    QRect item;
+    ASSERT_TRUE(waitUntil([&] {
+        index = combo->findText(text);
+        if (index < 0) return false;
+        const QModelIndex entry = combo->model()->index(index, 0);
+        list->scrollTo(entry);
+        item = list->visualRect(entry);
+        return item.isValid() && list->viewport()->rect().contains(item.center());
+    })) << "the entry " << text.toStdString() << " is not shown in the drop-down";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }))
+        << "the drop-down stayed open after a click on " << text.toStdString() << " (current row "
+        << list->currentIndex().row() << ", wanted " << index << ")";
 }
 
 void chooseInMenuOf(QWidget* opener, const QString& label) {

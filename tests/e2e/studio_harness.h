@@ -105,8 +105,8 @@ void signUpThroughForm(tessarine_studio::AppBootstrap& studio, const LocalServer
 // main screen. Use with ASSERT_NO_FATAL_FAILURE.
 void signInThroughForm(tessarine_studio::AppBootstrap& studio, const std::string& email, const std::string& password);
 
-// Opens the drop-down with a click and chooses the entry with this text with the arrow keys and
-// Enter. Use with ASSERT_NO_FATAL_FAILURE.
+// Opens the drop-down with a click and clicks the entry with this text in its list. Use with
+// ASSERT_NO_FATAL_FAILURE.
 void chooseInCombo(QComboBox* combo, const QString& text);
 // Clicks `opener` (a button whose menu runs in a loop of its own) and then the menu's entry.
 void chooseInMenuOf(QWidget* opener, const QString& label);
