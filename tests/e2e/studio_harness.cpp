@@ -91,6 +91,14 @@ std::unique_ptr<AppBootstrap> startStudioOn(const std::string& serverAddress,
     return view;
 }
 
+void closeStudio(std::unique_ptr<AppBootstrap>& studio) {
+    if (!studio) return;
+    std::weak_ptr<tessarine_client::Client> client;
+    if (ProviderContainer* container = studio->container()) client = container->read(clientProvider);
+    studio.reset();
+    EXPECT_TRUE(waitForServer([&] { return client.expired(); })) << "the closed studio's client is still held";
+}
+
 MainScreen* mainScreenOf(AppBootstrap& studio) {
     if (!studio.root() || !studio.root()->signInScreen()) return nullptr;
     auto* screen = dynamic_cast<MainScreen*>(studio.root()->signInScreen()->content());
@@ -132,22 +140,26 @@ void signInThroughForm(AppBootstrap& studio, const std::string& email, const std
 
 void chooseInCombo(QComboBox* combo, const QString& text) {
     ASSERT_TRUE(combo);
-    const int index = combo->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString() << " is not offered";
+    ASSERT_GE(combo->findText(text), 0) << text.toStdString() << " is not offered";
     QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
     QAbstractItemView* list = combo->view();
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); })) << "the drop-down did not open";
     // A drop-down takes no release for a double-click's time after it opened (a press that opened
     // it may be released over an entry): that time must really pass.
     runFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
-    // On a busy machine the list may not be laid out yet: click only where the entry really is.
-    const QModelIndex entry = combo->model()->index(index, 0);
-    list->scrollTo(entry);
+    // The list may have been filled again meanwhile, its rows moved (one that loaded late): the
+    // entry is looked up by its text when it is clicked, with no event in between. On a busy
+    // machine the list may not be laid out yet: click only where the entry really is.
+    int index = -1;
+    QRect item;
     ASSERT_TRUE(waitUntil([&] {
-        const QRect r = list->visualRect(entry);
-        return r.isValid() && list->viewport()->rect().contains(r.center());
+        index = combo->findText(text);
+        if (index < 0) return false;
+        const QModelIndex entry = combo->model()->index(index, 0);
+        list->scrollTo(entry);
+        item = list->visualRect(entry);
+        return item.isValid() && list->viewport()->rect().contains(item.center());
     })) << "the entry " << text.toStdString() << " is not shown in the drop-down";
-    const QRect item = list->visualRect(entry);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }))
         << "the drop-down stayed open after a click on " << text.toStdString() << " (current row "

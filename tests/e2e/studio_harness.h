@@ -92,6 +92,10 @@ std::unique_ptr<tessarine_studio::AppBootstrap> startStudioOn(
     std::function<std::shared_ptr<tessarine_client::SessionStore>()> sessionStore = {},
     std::vector<tessarine_studio::Override> overrides = {});
 
+// Closes the studio and waits until its client is gone: calls still on their way end first, so
+// that none of its network threads is still connecting when the program's statics go.
+void closeStudio(std::unique_ptr<tessarine_studio::AppBootstrap>& studio);
+
 // The main screen once the author is in and the splash has gone; null before.
 tessarine_studio::MainScreen* mainScreenOf(tessarine_studio::AppBootstrap& studio);
 

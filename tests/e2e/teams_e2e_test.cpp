@@ -298,6 +298,14 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
 
     auto* selector = shown<ProjectSelector>();
     ASSERT_TRUE(selector);
+    // B has no project of their own: once B's lists have loaded, Harbour stands under TEAM PROJECTS.
+    const auto entries = [&] {
+        QStringList texts;
+        for (int i = 0; i < selector->count(); ++i) texts << selector->itemText(i);
+        return texts;
+    };
+    const QStringList expected{QStringLiteral("MY PROJECTS"), QStringLiteral("TEAM PROJECTS"), QStringLiteral("Harbour")};
+    ASSERT_TRUE(waitForServer([&] { return entries() == expected; })) << entries().join(QStringLiteral(" | ")).toStdString();
     ASSERT_NO_FATAL_FAILURE(chooseInCombo(selector, QStringLiteral("Harbour")));
     ASSERT_TRUE(waitForServer([&] {
         const auto v = container().read(initialLoadProvider);

@@ -50,7 +50,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(makeProject());
         }
     }
-    void TearDown() override { studio.reset(); }
+    void TearDown() override { closeStudio(studio); }
 
     // Use with ASSERT_NO_FATAL_FAILURE.
     void makeProject() {

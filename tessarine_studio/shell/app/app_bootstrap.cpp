@@ -60,6 +60,12 @@ AppBootstrap::~AppBootstrap() {
     // The views read the container: they go first.
     delete view_;
     if (containerSlot() == container_.get()) containerSlot() = nullptr;
+    // The client this run published goes with the studio, not with the process's statics after
+    // the application object: its network thread must not still be connecting while they go.
+    if (container_ && appClient() == container_->read(clientProvider).get()) {
+        setAppClient(nullptr);
+        setAppContext(nullptr);
+    }
     // A line still on its way must not reach the container after it is gone.
     if (container_) logger().forget(*container_);
     if (container_) questTracker().forget(*container_);

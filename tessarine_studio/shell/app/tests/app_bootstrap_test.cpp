@@ -107,6 +107,33 @@ TEST(AppBootstrap, SplashThenErrorThenRetryIntoTheApplicationRoot) {
     EXPECT_EQ(view.currentView(), root);
 }
 
+// The run's client is published process-wide; a closed studio must not leave it to the statics
+// that outlive the application object (its network thread would still run while they go).
+TEST(AppBootstrap, AClosedStudioTakesItsClientAlong) {
+    testing::LoopbackPeer peer;
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
+    BootstrapOptions options;
+    options.sessionStore = [] { return std::make_shared<tessarine_client::InMemorySessionStore>(); };
+    options.connectivityMonitor = [] { return std::make_shared<QObject>(); };
+    AppBootstrap::Setup setup;
+    setup.bootstrapper = std::make_unique<Bootstrapper>(QString::fromStdString(peer.address()), options);
+    setup.cacheStore = std::make_shared<CacheStore>(dir.filePath(QStringLiteral("cache")));
+    setup.overrides.push_back(preferenceStoreProvider.overrideWithValue(&prefs));
+
+    auto view = std::make_unique<AppBootstrap>(std::move(setup));
+    view->show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return view->state() == AppBootstrap::State::done; }));
+    std::weak_ptr<tessarine_client::Client> client = view->container()->read(clientProvider);
+    ASSERT_EQ(appClient(), client.lock().get());
+    ASSERT_TRUE(appContext());
+
+    view.reset();
+    EXPECT_EQ(appClient(), nullptr);
+    EXPECT_EQ(appContext(), nullptr);
+    EXPECT_TRUE(tessarine_testing::waitUntil([&] { return client.expired(); })) << "the closed studio's client is still held";
+}
+
 TEST(AppRoot, APaletteOrScaleChangeRebuildsEverythingOnceAndTheSameChoiceDoesNothing) {
     testing::SessionFixture session;
     QTemporaryDir dir;
