@@ -4,6 +4,6 @@
 
 namespace tessarine_studio {
 
-void invalidateAllProviders(ProviderContainer& container) { container.invalidateTagged(kUserDataTag); }
+void invalidateAllProviders(ProviderContainer& container) { container.resetTagged(kUserDataTag); }
 
 }  // namespace tessarine_studio

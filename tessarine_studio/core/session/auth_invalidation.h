@@ -13,7 +13,8 @@ class ProviderContainer;
 // world building, plots, timelines, social, collaboration, teams, comics).
 inline constexpr ProviderTag kUserDataTag{"userData"};
 
-// Invalidates every built provider tagged kUserDataTag, in the order they were first read.
+// Invalidates every built provider tagged kUserDataTag, in the order they were first read; each
+// rebuilds from nothing, so the earlier account's values are not shown while the new ones load.
 void invalidateAllProviders(ProviderContainer& container);
 
 }  // namespace tessarine_studio

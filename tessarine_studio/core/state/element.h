@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tessarine_studio {
@@ -63,6 +64,9 @@ public:
     // Drops the value: rebuilt at once (on the next turn) while anything listens to or watches
     // the element, otherwise at its next read. A reload is caused by a watched provider.
     void invalidate(bool reload);
+    // As invalidate, and the next build starts from nothing: no screen shows the earlier value
+    // meanwhile (another author's data, after a sign-in).
+    void invalidateForgetting();
     bool isDirty() const { return dirty_; }
     bool isActive() const { return !listeners_.empty() || !dependents_.empty(); }
     std::uint64_t generation() const { return generation_; }
@@ -103,6 +107,8 @@ protected:
     void wakeWaiters();
     // What an auto-disposed element forgets besides its build: its value (and notifier).
     virtual void forgetValue() {}
+    // Whether this build is to start from nothing (invalidateForgetting); asked once per build.
+    bool takeForgetPrevious() { return std::exchange(forgetPrevious_, false); }
 
 private:
     void releaseIfUnused();
@@ -133,6 +139,7 @@ private:
     bool reload_ = false;
     bool disposed_ = false;
     bool autoDispose_ = false;
+    bool forgetPrevious_ = false;
     bool releaseQueued_ = false;
 };
 

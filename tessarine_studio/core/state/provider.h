@@ -153,6 +153,7 @@ protected:
     // Runs start() (which may complete at once) and publishes loading or the early result.
     template <typename Start>
     void runBuild(bool reload, Start&& start) {
+        const bool fromNothing = this->takeForgetPrevious();
         early_.reset();
         inBuild_ = true;
         start();
@@ -163,7 +164,7 @@ protected:
             early_.reset();
             this->publish(std::move(next), true, true);
         } else {
-            const AsyncValue<T> previous = this->value_ ? *this->value_ : AsyncValue<T>();
+            const AsyncValue<T> previous = this->value_ && !fromNothing ? *this->value_ : AsyncValue<T>();
             this->publish(previous.asLoading(reload), true, false);
         }
     }

@@ -51,6 +51,12 @@ void Element::invalidate(bool reload) {
     container_.scheduleFlush(this);
 }
 
+void Element::invalidateForgetting() {
+    if (!built_ || disposed_) return;
+    forgetPrevious_ = true;
+    invalidate(false);
+}
+
 void Element::retireRef() {
     if (!ref_) return;
     auto old = std::move(ref_);
@@ -224,6 +230,12 @@ void ProviderContainer::invalidateTagged(ProviderTag tag) {
     const auto elements = elements_;
     for (auto* element : elements)
         if (element->hasTag(tag)) element->invalidate(false);
+}
+
+void ProviderContainer::resetTagged(ProviderTag tag) {
+    const auto elements = elements_;
+    for (auto* element : elements)
+        if (element->hasTag(tag)) element->invalidateForgetting();
 }
 
 void ProviderContainer::scheduleFlush(state_detail::Element* element) {

@@ -110,6 +110,8 @@ public:
     }
     // Invalidates every built provider that carries the tag, in the order they were first read.
     void invalidateTagged(ProviderTag tag);
+    // The same, and each rebuilds from nothing: their earlier values are not shown meanwhile.
+    void resetTagged(ProviderTag tag);
 
     // Rebuilds now what invalidations have scheduled for the next turn of the event loop.
     void flush();

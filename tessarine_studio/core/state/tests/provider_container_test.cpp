@@ -71,6 +71,13 @@ const FutureProvider<QString> slowProvider{"slowProvider", [](Ref ref) -> QCoro:
                                                co_return co_await probe->pending[n].task();
                                            }};
 
+// As slowProvider, and tagged with the user's data.
+const FutureProvider<QString> accountNameProvider{"accountNameProvider", [](Ref) -> QCoro::Task<QString> {
+                                                      const int n = ++probe->builds["account"];
+                                                      co_return co_await probe->pending[100 + n].task();
+                                                  },
+                                                  {kUserData}};
+
 const FutureProvider<int> profileProvider{"profileProvider", [](Ref) -> QCoro::Task<int> {
                                               ++probe->builds["profile"];
                                               co_return co_await probe->profile.task();
@@ -256,6 +263,33 @@ TEST_F(ContainerTest, FutureProviderGoesLoadingThenDataAndKeepsDataWhileRefreshi
     EXPECT_EQ(*refreshing.valueOrNull(), QStringLiteral("one"));
     probe_.pending[2].complete(QStringLiteral("two"));
     EXPECT_THAT(states, ElementsAre("loading:-", "data:one", "loading:one", "data:two"));
+}
+
+// A reset, unlike an invalidation, shows nothing of the earlier value while the new one loads:
+// after a sign-in the last author's data must not stand on screen.
+TEST_F(ContainerTest, AResetTagRebuildsFromNothingWhereAnInvalidationKeepsTheData) {
+    ProviderContainer c;
+    std::vector<std::string> states;
+    auto sub = c.listen(
+        accountNameProvider,
+        [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+            states.push_back((v.isLoading() ? "loading:" : "data:") +
+                             (v.hasValue() ? v.valueOrNull()->toStdString() : std::string("-")));
+        },
+        true);
+    probe_.pending[101].complete(QStringLiteral("ana"));
+    c.invalidateTagged(kUserData);
+    drainEvents();
+    probe_.pending[102].complete(QStringLiteral("ana again"));
+    c.resetTagged(kUserData);
+    drainEvents();
+    EXPECT_FALSE(c.read(accountNameProvider).hasValue());
+    probe_.pending[103].complete(QStringLiteral("bo"));
+    EXPECT_THAT(states, ElementsAre("loading:-", "data:ana", "loading:ana", "data:ana again", "loading:-", "data:bo"));
+    // Only once: the next invalidation keeps the new value again.
+    c.invalidateTagged(kUserData);
+    drainEvents();
+    EXPECT_EQ(*c.read(accountNameProvider).valueOrNull(), QStringLiteral("bo"));
 }
 
 TEST_F(ContainerTest, FailureKeepsThePreviousDataBesideTheError) {
