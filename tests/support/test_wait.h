@@ -59,6 +59,9 @@ inline void drainEvents(int depth = 8) {
 inline void runFor(std::chrono::milliseconds duration) {
     const QDeadlineTimer until(duration);
     waitUntil([&] { return until.hasExpired(); }, duration + std::chrono::milliseconds(1000));
+    // On a busy machine the time can pass before the loop has run the timers due by then (a
+    // drop-down's guard against an early release, say): they run now, before the caller goes on.
+    drainEvents(1);
 }
 
 }  // namespace tessarine_testing

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <coroutine>
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 using tessarine_testing::drainEvents;
@@ -74,6 +75,16 @@ TEST(RunFor, LetsRealTimePassWhileTimersRun) {
     runFor(60ms);
     EXPECT_TRUE(deadline.hasExpired());
     EXPECT_GT(ticks, 0);
+}
+
+// The loop stalled past the time (a busy machine): a timer due within it has still run when
+// runFor returns, as a drop-down's guard timer must have before the test clicks.
+TEST(RunFor, RunsTheTimersDueWithinItsTimeEvenAfterAStall) {
+    bool due = false;
+    QTimer::singleShot(0, [] { std::this_thread::sleep_for(150ms); });  // the stall
+    QTimer::singleShot(60, [&] { due = true; });
+    runFor(100ms);
+    EXPECT_TRUE(due);
 }
 
 namespace {
