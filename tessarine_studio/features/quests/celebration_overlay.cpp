@@ -86,6 +86,15 @@ void ConfettiLayer::play() {
 
 bool ConfettiLayer::isPlaying() const { return frames_->isActive(); }
 
+void ConfettiLayer::setDimmedBy(const QColor& dimming) {
+    // The same factor the dimmed picture beneath is darkened by, so that edges blend exactly.
+    const int keep = 256 - dimming.alpha();
+    if (keep == keep_) return;
+    keep_ = keep;
+    sprites_.clear();
+    update();
+}
+
 void ConfettiLayer::emitBurst() {
     auto* rng = QRandomGenerator::global();
     for (int i = 0; i < kPerEmission; ++i) {
@@ -168,7 +177,8 @@ const QImage& ConfettiLayer::sprite(const Particle& p) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colours[p.colour]);
+        const QColor colour = colours[p.colour];
+        painter.setBrush(QColor((colour.red() * keep_) >> 8, (colour.green() * keep_) >> 8, (colour.blue() * keep_) >> 8));
         painter.translate(kSprite / 2.0, kSprite / 2.0);
         painter.rotate(angleStep * 180.0 / kAngleSteps);
         painter.drawRect(QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
@@ -198,6 +208,8 @@ CelebrationBackdrop::~CelebrationBackdrop() = default;
 void CelebrationBackdrop::setDimmed(bool dimmed) {
     if (dimmed_ == dimmed) return;
     dimmed_ = dimmed;
+    // The confetti lies beneath the dimming.
+    confetti_->setDimmedBy(dimmed ? kDim : QColor(Qt::transparent));
     stale_ = rect();
     update();
 }
@@ -234,7 +246,14 @@ bool copiesAsRows(const QImage& from, const QImage& to, const QTransform& betwee
 // Copies a rectangle of pixels, darkened as the dimming colour over them would darken them when
 // dim is set (in the same pass: the picture is taken at every change beneath, typing included).
 void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim) {
-    const quint32 alpha = 256 - quint32(kDim.alpha());
+    const quint32 keep = 256 - quint32(kDim.alpha());
+    // Four pixels at once, channel by channel: a loop over single pixels was most of a frame's own
+    // cost.
+    using Bytes = quint8 __attribute__((vector_size(16)));
+    using Wide = quint16 __attribute__((vector_size(32)));
+    const quint32 opaquePixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+    Bytes opaque;
+    std::memcpy(&opaque, opaquePixels, sizeof opaque);
     for (int y = 0; y < into.height(); ++y) {
         const auto* source = reinterpret_cast<const quint32*>(from.constScanLine(at.y() + y)) + at.x();
         auto* target = reinterpret_cast<quint32*>(to.scanLine(into.y() + y)) + into.x();
@@ -242,12 +261,19 @@ void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool
             std::memcpy(target, source, std::size_t(into.width()) * sizeof(quint32));
             continue;
         }
-        // Shifts alone, so that the compiler does several pixels at once.
-        for (int x = 0; x < into.width(); ++x) {
+        int x = 0;
+        for (; x + 4 <= into.width(); x += 4) {
+            Bytes b;
+            std::memcpy(&b, source + x, sizeof b);
+            const Wide w = (__builtin_convertvector(b, Wide) * quint16(keep)) >> 8;
+            b = __builtin_convertvector(w, Bytes) | opaque;  // what lies beneath is opaque
+            std::memcpy(target + x, &b, sizeof b);
+        }
+        for (; x < into.width(); ++x) {
             const quint32 p = source[x];
-            const quint32 rb = (((p & 0x00FF00FF) * alpha) >> 8) & 0x00FF00FF;
-            const quint32 g = (((p & 0x0000FF00) * alpha) >> 8) & 0x0000FF00;
-            target[x] = 0xFF000000 | rb | g;  // what lies beneath is opaque
+            const quint32 rb = (((p & 0x00FF00FF) * keep) >> 8) & 0x00FF00FF;
+            const quint32 g = (((p & 0x0000FF00) * keep) >> 8) & 0x0000FF00;
+            target[x] = 0xFF000000 | rb | g;
         }
     }
 }
@@ -352,7 +378,7 @@ void CelebrationBackdrop::paintBeneath(const QRegion& region) {
 
 void CelebrationBackdrop::dim(const QRegion& region) {
     // The dimming goes into the picture, so that a frame only copies it.
-    if (!dimmed_) return;
+    if (!dimmed_ || region.isEmpty()) return;
     QPainter dim(&beneath_);
     for (const QRect& r : region) dim.fillRect(r, kDim);
 }

@@ -45,6 +45,9 @@ public:
     void step();
     // Where a frame's changed area is painted (in this layer's coordinates); update() by default.
     void setFramePainter(std::function<void(const QRegion&)> paint) { paintFrame_ = std::move(paint); }
+    // The pieces lie beneath a dimming layer: each is drawn darkened exactly as the dimming over it
+    // would darken it, so that they can be drawn over the dimmed picture instead of under a layer.
+    void setDimmedBy(const QColor& dimming);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +73,7 @@ private:
     QTimer* frames_;
     QElapsedTimer playing_;
     QElapsedTimer sinceFrame_;
+    int keep_ = 256;  // of 256, what the dimming leaves of each piece's colour
     bool emitting_ = false;
 };
 

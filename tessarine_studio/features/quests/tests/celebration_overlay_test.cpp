@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tessarine_studio::testing {
 namespace {
 
@@ -201,6 +203,41 @@ TEST(CelebrationBackdropTest, ConfettiFramesPaintNothingBeneathYetWhatChangesBen
         const QColor c = shownAt(window, corner);
         return c.red() == 0 && c.green() > 100 && c.green() < 160 && c.blue() == 0;
     })) << "the green beneath, dimmed";
+}
+
+// The confetti lies beneath the dimming: no piece shows brighter than the dimmed window around it,
+// though four of its five colours are brighter than that undimmed.
+TEST(CelebrationBackdropTest, ConfettiFallsBeneathTheDimming) {
+    QWidget window;
+    window.resize(403, 300);  // rows not a multiple of four pixels
+    auto* swatch = new Swatch(&window);
+    swatch->setGeometry(window.rect());
+    auto* backdrop = new CelebrationBackdrop(&window);
+    backdrop->setGeometry(window.rect());
+    backdrop->setDimmed(true);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const QPoint corner(3, 3);
+    ASSERT_TRUE(waitUntil([&] { return shownAt(window, corner).red() < 160; })) << "the window dims";
+    const QColor ground = shownAt(window, corner);
+    const int dimmedWhite = ground.red();
+    EXPECT_EQ(shownAt(window, QPoint(402, 299)), ground) << "the last pixels of a row dim alike";
+    drainEvents();
+
+    backdrop->confetti()->play();
+    backdrop->confetti()->step();
+    const QImage top = window.screen()->grabWindow(window.winId(), 100, 0, 200, 60).toImage();
+    int pieces = 0;
+    int brightest = 0;
+    for (int y = 0; y < top.height(); ++y)
+        for (int x = 0; x < top.width(); ++x) {
+            const QColor c = top.pixelColor(x, y);
+            if (c == ground) continue;
+            ++pieces;
+            brightest = std::max({brightest, c.red(), c.green(), c.blue()});
+        }
+    ASSERT_GT(pieces, 0) << "no confetti shows";
+    EXPECT_LE(brightest, dimmedWhite + 1) << "a piece shows above the dimming";
 }
 
 }  // namespace
