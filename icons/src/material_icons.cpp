@@ -77,4 +77,10 @@ QIcon icon(std::string_view name, int pixelSize, const QColor& color, const QCol
     return result;
 }
 
+QPixmap pixmap(std::string_view name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
+    const auto code = codePoint(name);
+    if (!code) return {};
+    return render(*code, pixelSize, color, devicePixelRatio);
+}
+
 }  // namespace tessarine_icons

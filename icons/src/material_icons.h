@@ -23,5 +23,7 @@ QString glyphText(std::string_view name);
 // The glyph drawn `pixelSize` high in `color`, with a greyed disabled form. An unknown name
 // gives an empty icon.
 QIcon icon(std::string_view name, int pixelSize, const QColor& color, const QColor& disabledColor);
+// The glyph drawn once as a picture at a device pixel ratio; null for an unknown name.
+QPixmap pixmap(std::string_view name, int pixelSize, const QColor& color, qreal devicePixelRatio);
 
 }  // namespace tessarine_icons

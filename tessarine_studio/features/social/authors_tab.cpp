@@ -55,10 +55,10 @@ QColor faint() {
     return c;
 }
 
-QIcon starIcon(bool favorite, int size) {
-    return favorite ? materialIcon(QStringLiteral("star"), size, kGold)
-                    : materialIcon(QStringLiteral("star_border"), size, faint());
-}
+QString starGlyph(bool favorite) { return favorite ? QStringLiteral("star") : QStringLiteral("star_border"); }
+QColor starColour(bool favorite) { return favorite ? kGold : faint(); }
+
+QIcon starIcon(bool favorite, int size) { return materialIcon(starGlyph(favorite), size, starColour(favorite)); }
 
 QToolButton* starButton(QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -229,7 +229,8 @@ void AuthorTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(l.genres, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetrics(small).elidedText(genres, Qt::ElideRight, l.genres.width()));
     }
-    painter->drawPixmap(l.star, starIcon(model->isFavorite(a->id), kStar).pixmap(kStar, kStar));
+    const bool favourite = model->isFavorite(a->id);
+    painter->drawPixmap(l.star, materialPixmap(starGlyph(favourite), kStar, starColour(favourite), painter->device()->devicePixelRatioF()));
     painter->restore();
 }
 

@@ -87,9 +87,9 @@ void paintVoteRow(QPainter& painter, const VoteRowGeometry& g, std::int64_t ups,
     const QColor upColour = vote == 1 ? kVotedUp : muted;
     const QColor downColour = vote == -1 ? kVotedDown : muted;
     painter.save();
-    painter.drawPixmap(g.up, materialIcon(QStringLiteral("arrow_upward"), kArrow, upColour).pixmap(kArrow, kArrow));
-    painter.drawPixmap(g.down,
-                       materialIcon(QStringLiteral("arrow_downward"), kArrow, downColour).pixmap(kArrow, kArrow));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    painter.drawPixmap(g.up, materialPixmap(QStringLiteral("arrow_upward"), kArrow, upColour, ratio));
+    painter.drawPixmap(g.down, materialPixmap(QStringLiteral("arrow_downward"), kArrow, downColour, ratio));
     QFont bold = font;
     bold.setWeight(QFont::DemiBold);
     painter.setFont(bold);

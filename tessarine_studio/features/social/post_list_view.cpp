@@ -121,7 +121,7 @@ void PostTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     paintVoteRow(*painter, voteRowGeometry(l.votes.topLeft(), kMetaHeight, small, post->upvotes, post->downvotes),
                  post->upvotes, post->downvotes, model->voteOn(post->id), mutedInk(), small);
     const QRect icon(l.comments.left(), l.comments.top() + 2, 16, 16);
-    painter->drawPixmap(icon, materialIcon(QStringLiteral("mode_comment"), 16, mutedInk()).pixmap(16, 16));
+    painter->drawPixmap(icon, materialPixmap(QStringLiteral("mode_comment"), 16, mutedInk(), painter->device()->devicePixelRatioF()));
     painter->setFont(small);
     painter->setPen(mutedInk());
     painter->drawText(l.comments.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,

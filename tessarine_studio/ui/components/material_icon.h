@@ -15,5 +15,10 @@ namespace tessarine_studio {
 std::optional<char32_t> materialIconCodePoint(const QString& name);
 // The glyph `pixelSize` high in `color`; an empty icon for an unknown name.
 QIcon materialIcon(const QString& name, int pixelSize, const QColor& color);
+// The glyph as a picture for painting rows: drawn once per name, size, colour and pixel ratio and
+// kept. (A new icon per painted row draws the glyph twice and leaves a fresh entry in the global
+// pixmap cache each time, whose trimming then stalls a scrolling list for tens of milliseconds.)
+// A null picture for an unknown name.
+QPixmap materialPixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio);
 
 }  // namespace tessarine_studio

@@ -264,7 +264,9 @@ TEST_F(SetupWizardTest, AFailedSaveShowsItsErrorAndTheStepStays) {
         routed.clear();
         failing(c.route);
         ASSERT_NO_FATAL_FAILURE(open(c.saved, c.step == SetupStep::book ? std::optional(arvia()) : std::nullopt));
-        if (c.step == SetupStep::penName) ASSERT_NO_FATAL_FAILURE(next());
+        if (c.step == SetupStep::penName) {
+            ASSERT_NO_FATAL_FAILURE(next());
+        }
         ASSERT_EQ(wizard->currentStep(), c.step);
         wizard->projectNameField()->edit()->setText(QStringLiteral("Arvia"));
         wizard->bookTitleField()->edit()->setText(QStringLiteral("Awakening"));
