@@ -231,6 +231,8 @@ void BM_ComicZoomSteps(benchmark::State& state) {
     const Records records(int(state.range(0)));
     Studio studio(records);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    // Steps from a view already shown: its first paint is the first-paint bench's.
+    paint(studio.canvas, image);
     std::vector<double> frames;
     for (auto _ : state) {
         for (double zoom : {0.25, 1.0, 4.0}) {
@@ -275,7 +277,9 @@ struct Anchor {
             for (int i = 0; i < 6; ++i) {
                 const NormalizedRect f = panelFrame(i);
                 const QRectF box = placed(origin, f.x, f.y, f.width, f.height);
-                auto* pixmap = scene.addPixmap(art.scaled(box.size().toSize(), Qt::IgnoreAspectRatio));
+                // The decoded artwork drawn into the panel, as the studio draws it at every zoom.
+                auto* pixmap = scene.addPixmap(art);
+                pixmap->setTransform(QTransform::fromScale(box.width() / art.width(), box.height() / art.height()));
                 pixmap->setPos(box.topLeft());
                 scene.addRect(box, QPen(Qt::black, 2 * scale));
                 if (i < 4) {
@@ -351,6 +355,7 @@ BENCHMARK(BM_GraphicsViewBalloonDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMilli
 void BM_GraphicsViewZoomSteps(benchmark::State& state) {
     Anchor anchor(int(state.range(0)));
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    paint(anchor.view, image);
     std::vector<double> frames;
     for (auto _ : state) {
         for (double zoom : {0.25, 1.0, 4.0}) {
