@@ -3,7 +3,8 @@
 // (a) the first paint of a fresh studio; (b) the frames of a 60-move balloon drag (a pointer
 // move, the change through the studio and a paint); (c) the frames of zoom steps to 0.25, 1 and
 // 4. The anchor in the same run is a QGraphicsView on a QGraphicsScene holding the same items
-// (page, panel frames, pictures, balloon outlines and texts), dragged and zoomed alike. Each
+// (page with its shadow and safe-area guide, panel frames, pictures, balloon outlines, captions
+// and texts at the studio's letter size), dragged and zoomed alike. Each
 // reports the 95th percentile of its frames; the drag's frames should not grow with the book.
 
 #include "features/comics/comic_canvas.h"
@@ -22,6 +23,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QFont>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -119,14 +122,18 @@ RecordList<ComicBookSpread> book(int pages, const UuidValue& assetId) {
     return spreads;
 }
 
-// The artwork as the studio keeps it: 2000 x 3000 decoded to fit 2048 pixels.
-QImage artwork() {
-    QImage image(2000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int band = 0; band < 30; ++band)
-        painter.fillRect(0, band * 100, 2000, 100, QColor::fromHsv((band * 23) % 360, 90, 210));
-    painter.end();
-    return image.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+// The artwork as the studio keeps it: 2000 x 3000 decoded to fit 2048 pixels. Made once: the
+// decode is the picture loader's, before any paint, for the studio and the anchor alike.
+const QImage& artwork() {
+    static const QImage decoded = [] {
+        QImage image(2000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (int band = 0; band < 30; ++band)
+            painter.fillRect(0, band * 100, 2000, 100, QColor::fromHsv((band * 23) % 360, 90, 210));
+        painter.end();
+        return image.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }();
+    return decoded;
 }
 
 void report(benchmark::State& state, std::vector<double>& frames) {
@@ -144,12 +151,19 @@ double paint(QWidget& view, QImage& image) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-struct Studio {
+// The book's records as the server hands them over, made before any timing.
+struct Records {
     UuidValue asset = UuidValue::random();
+    RecordList<ComicBookSpread> spreads;
+    explicit Records(int pages) : spreads(book(pages, asset)) {}
+};
+
+struct Studio {
+    UuidValue asset;
     ComicStudioState state;
     ComicCanvas canvas;
-    explicit Studio(int pages)
-        : state(document(), book(pages, asset), services()), canvas(state) {
+    explicit Studio(const Records& records)
+        : asset(records.asset), state(document(), records.spreads, services()), canvas(state) {
         canvas.setAssetAddresses({{QString::fromStdString(asset.toString()), kArtwork}});
         canvas.pictures().preload(kArtwork, artwork());
         canvas.resize(kView);
@@ -166,20 +180,27 @@ struct Studio {
 
 void BM_ComicFirstPaint(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    const Records records(int(state.range(0)));
+    {
+        // Fonts and the painter's caches are loaded once per program, not per studio.
+        Studio warm(records);
+        paint(warm.canvas, image);
+    }
     std::vector<double> frames;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Studio studio(int(state.range(0)));
+        Studio studio(records);
         paint(studio.canvas, image);
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     report(state, frames);
 }
-BENCHMARK(BM_ComicFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ComicFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ComicBalloonDrag(benchmark::State& state) {
-    Studio studio(int(state.range(0)));
+    const Records records(int(state.range(0)));
+    Studio studio(records);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;
     for (auto _ : state) {
@@ -207,8 +228,11 @@ void BM_ComicBalloonDrag(benchmark::State& state) {
 BENCHMARK(BM_ComicBalloonDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ComicZoomSteps(benchmark::State& state) {
-    Studio studio(int(state.range(0)));
+    const Records records(int(state.range(0)));
+    Studio studio(records);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    // Steps from a view already shown: its first paint is the first-paint bench's.
+    paint(studio.canvas, image);
     std::vector<double> frames;
     for (auto _ : state) {
         for (double zoom : {0.25, 1.0, 4.0}) {
@@ -234,14 +258,28 @@ struct Anchor {
         const QSizeF page(477 * scale, 738 * scale);
         const QPixmap art = QPixmap::fromImage(artwork());
         // The shown spread only: the studio, too, paints one spread whatever the book's length.
+        QFont letters;
+        letters.setPixelSize(int(std::lround(18 * scale)));
+        const auto lettered = [&](QGraphicsItem* parent, const QString& text, double width) {
+            auto* item = new QGraphicsTextItem(text, parent);
+            item->setFont(letters);
+            item->setTextWidth(width - 16 * scale);
+            item->setPos(8 * scale, 8 * scale);
+        };
+        const auto placed = [&](const QPointF& origin, double x, double y, double w, double h) {
+            return QRectF(origin + QPointF(x * page.width(), y * page.height()), QSizeF(w * page.width(), h * page.height()));
+        };
         for (int p = 0; p < std::min(pages, 2); ++p) {
             const QPointF origin(p * (page.width() + 20), 0);
+            scene.addRect(QRectF(origin, page).translated(0, 6).adjusted(-4, 0, 4, 4), QPen(Qt::NoPen),
+                          QBrush(QColor(0, 0, 0, 40)));
             scene.addRect(QRectF(origin, page), QPen(Qt::gray), QBrush(Qt::white));
             for (int i = 0; i < 6; ++i) {
                 const NormalizedRect f = panelFrame(i);
-                const QRectF box(origin + QPointF(f.x * page.width(), f.y * page.height()),
-                                 QSizeF(f.width * page.width(), f.height * page.height()));
-                auto* pixmap = scene.addPixmap(art.scaled(box.size().toSize(), Qt::IgnoreAspectRatio));
+                const QRectF box = placed(origin, f.x, f.y, f.width, f.height);
+                // The decoded artwork drawn into the panel, as the studio draws it at every zoom.
+                auto* pixmap = scene.addPixmap(art);
+                pixmap->setTransform(QTransform::fromScale(box.width() / art.width(), box.height() / art.height()));
                 pixmap->setPos(box.topLeft());
                 scene.addRect(box, QPen(Qt::black, 2 * scale));
                 if (i < 4) {
@@ -252,13 +290,22 @@ struct Anchor {
                                          ComicBalloonShape::speech, QPointF(bubble.width() * 0.7, bubble.height() * 1.15)),
                         QPen(Qt::black, 2 * scale), QBrush(Qt::white));
                     path->setPos(bubble.topLeft());
-                    auto* text = scene.addText(QStringLiteral("Where were you when the lights went out?"));
-                    text->setTextWidth(bubble.width() - 16);
-                    text->setParentItem(path);
-                    text->setPos(8, 8);
+                    lettered(path, QStringLiteral("Where were you when the lights went out?"), bubble.width());
                     balloons.push_back(path);
                 }
             }
+            for (int i = 0; i < 2; ++i) {
+                const QRectF box = placed(origin, 0.05, 0.9 - 0.05 * i, 0.4, 0.04);
+                auto* caption = scene.addRect(QRectF(QPointF(0, 0), box.size()), QPen(Qt::black, scale), QBrush(Qt::white));
+                caption->setPos(box.topLeft());
+                lettered(caption, QStringLiteral("Later that night."), box.width());
+            }
+            const QRectF text = placed(origin, 0.5, 0.93, 0.45, 0.05);
+            auto* holder = scene.addRect(QRectF(QPointF(0, 0), text.size()), QPen(Qt::NoPen));
+            holder->setPos(text.topLeft());
+            lettered(holder, QStringLiteral("The harbour slept."), text.width());
+            const double margin = 18 * scale;
+            scene.addRect(QRectF(origin, page).adjusted(margin, margin, -margin, -margin), QPen(QColor(0, 90, 200, 115)));
         }
         view.setRenderHint(QPainter::Antialiasing);
         view.setFrameShape(QFrame::NoFrame);
@@ -272,6 +319,10 @@ struct Anchor {
 
 void BM_GraphicsViewFirstPaint(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    {
+        Anchor warm(int(state.range(0)));
+        paint(warm.view, image);
+    }
     std::vector<double> frames;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -282,7 +333,7 @@ void BM_GraphicsViewFirstPaint(benchmark::State& state) {
     }
     report(state, frames);
 }
-BENCHMARK(BM_GraphicsViewFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GraphicsViewFirstPaint)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GraphicsViewBalloonDrag(benchmark::State& state) {
     Anchor anchor(int(state.range(0)));
@@ -304,6 +355,7 @@ BENCHMARK(BM_GraphicsViewBalloonDrag)->Arg(20)->Arg(200)->Unit(benchmark::kMilli
 void BM_GraphicsViewZoomSteps(benchmark::State& state) {
     Anchor anchor(int(state.range(0)));
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    paint(anchor.view, image);
     std::vector<double> frames;
     for (auto _ : state) {
         for (double zoom : {0.25, 1.0, 4.0}) {

@@ -1,12 +1,14 @@
 // A picture book of 100 spreads of two pages, each page with two pictures (4000 x 3000 JPEG,
 // decoded as the studio keeps them) and three text blocks: the first paint of the canvas and the
-// rail, 200 frames of a move drag and of a rotation drag (each frame is the change through the
-// working copy, the canvas given the new spread and painted), and 200 frames of rail scrolling.
+// rail, 200 frames of a move drag and of a rotation drag (each frame is a pointer move on the
+// canvas, the change through the working copy, the canvas and the rail given the new spread, as
+// the studio hands them on, and the canvas painted), and 200 frames of rail scrolling.
 // The anchor in the same run is a QGraphicsView on a QGraphicsScene holding the spread's pages,
 // pictures and texts, one item moved per frame. Each reports its 95th percentile frame time.
 // Goals: p95 under 16 ms and at most 1.5 times the anchor's; first paint under 300 ms.
 
 #include "features/picture_books/picture_book_canvas.h"
+#include "features/picture_books/picture_book_canvas_geometry.h"
 #include "features/picture_books/picture_book_studio_model.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 
@@ -21,6 +23,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -120,7 +123,15 @@ void reportPercentile(benchmark::State& state, std::vector<double>& frames) {
 struct Studio {
     Book book = makeBook();
     PictureBookStudioModel model{book.document, book.spreads};
-    PictureBookCanvas canvas{{}};
+    // Wired as the studio wires them: every change goes through the working copy and back.
+    PictureBookCanvas canvas{{.pageSelected = [this](const UuidValue& id) { model.selectPageById(id); },
+                              .elementSelected = [this](const std::optional<UuidValue>& id) { model.selectElement(id); },
+                              .elementChanged =
+                                  [this](const tessarine_client::PictureBookPageElement& e) {
+                                      if (model.changeElement(e)) show();
+                                  },
+                              .gestureStarted = [this] { model.beginGesture(); },
+                              .gestureEnded = [this] { model.endGesture(); }}};
     SpreadThumbnailRail rail{{}};
 
     Studio() {
@@ -161,29 +172,46 @@ void BM_FirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each frame: one change through the working copy (as a drag reports it), the canvas given the
-// changed spread and painted.
+void send(QWidget& widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Each frame: a pointer move on the canvas, which changes the element through the working copy
+// and is handed the new spread, and the canvas painted. The element is selected first, so that
+// a press on its top edge takes the rotation handle.
 void dragFrames(benchmark::State& state, bool rotate) {
     Studio studio;
+    studio.canvas.setAttribute(Qt::WA_DontShowOnScreen);
+    studio.canvas.show();
     studio.show();
     const auto element = (*(*studio.model.selectedSpread()->pages)[0].elements)[0];
     studio.model.selectElement(element.id);
+    studio.model.changeElement(PictureBookEditing::setFrame(element, {0.1, 0.1, 0.8, 0.8}, 0));
+    studio.show();
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> frames;
+    const QSizeF page = pictureBookPageSize(studio.book.document.trimWidthPt, studio.book.document.trimHeightPt);
     for (auto _ : state) {
-        studio.model.beginGesture();
+        const auto centre = studio.canvas.elementCentreInView(element.id);
+        if (!centre) return state.SkipWithError("no element");
+        const double halfHeight = 0.4 * page.height() * studio.canvas.scale();
+        QPointF at = rotate ? *centre - QPointF(0, halfHeight - 10) : *centre;
+        send(studio.canvas, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        // Past the few pixels a click may wander: the gesture has begun.
+        at += QPointF(4, 0);
+        send(studio.canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
         for (int f = 0; f < kFrames; ++f) {
             QElapsedTimer timer;
             timer.start();
-            const NormalizedRect frame{rotate ? 0.1 : 0.1 + 0.001 * f, 0.1, 0.8, 0.8};
-            studio.model.changeElement(PictureBookEditing::setFrame(element, frame, rotate ? 0.75 * f - 75 : 0));
-            studio.show();
+            at += QPointF(f < kFrames / 2 ? 0.5 : -0.5, 0);
+            send(studio.canvas, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
             QPainter painter(&image);
             studio.canvas.render(&painter);
             painter.end();
             frames.push_back(timer.nsecsElapsed() / 1e6);
         }
-        studio.model.endGesture();
+        send(studio.canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         benchmark::DoNotOptimize(image.constBits());
     }
     reportPercentile(state, frames);

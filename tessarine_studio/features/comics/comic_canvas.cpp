@@ -227,13 +227,48 @@ void ComicCanvas::prepareScene(const QRectF&) {
     }
     // Only the pictures on the pages shown keep their halvings.
     halvings_ = std::move(kept);
+
+    moving_.reset();
+    if (moved_ && (gesture_ == Gesture::moveElement || gesture_ == Gesture::resizeElement))
+        moving_ = state_.selectedElementId();
+    else if (moved_ && (gesture_ == Gesture::movePanel || gesture_ == Gesture::resizePanel))
+        moving_ = state_.selectedPanelId();
+    if (moving_) {
+        layers_.signature = layerSignature();
+    } else {
+        // Outside a drag nothing is kept.
+        layers_.clear();
+    }
 }
 
+QColor ComicCanvas::backgroundColour() { return currentTheme().colorScheme.surface.darker(104); }
+
 void ComicCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
-    painter.fillRect(exposed, currentTheme().colorScheme.surface.darker(104));
+    painter.fillRect(exposed, backgroundColour());
+}
+
+bool ComicCanvas::isMoving(const ComicCanvasElement& e) const { return moving_ && e.record->id == *moving_; }
+
+bool ComicCanvas::isMoving(const ComicCanvasPanel& panel) const { return moving_ && panel.record->id == *moving_; }
+
+bool ComicCanvas::holdsMoving(const ComicCanvasPanel& panel) const {
+    if (!moving_) return false;
+    if (isMoving(panel)) return true;
+    return std::any_of(panel.elements.begin(), panel.elements.end(), [&](const auto& e) { return isMoving(e); });
+}
+
+bool ComicCanvas::holdsMoving(const ComicCanvasPage& page) const {
+    if (!moving_) return false;
+    return std::any_of(page.panels.begin(), page.panels.end(), [&](const auto& p) { return holdsMoving(p); }) ||
+           std::any_of(page.elements.begin(), page.elements.end(), [&](const auto& e) { return isMoving(e); });
 }
 
 void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, bool selected) {
+    const bool moving = isMoving(e);
+    if (moving) layers_.reach();
+    const bool paints = layers_.paintsNow();
+    if (moving) layers_.pass();
+    if (!paints) return;
     painter.save();
     painter.setWorldTransform(e.toScene * painter.worldTransform());
     const QRectF box(QPointF(0, 0), e.size);
@@ -269,35 +304,26 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
     painter.restore();
 }
 
-void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
-    const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
-    // Shadow, paper, border.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
-    painter.setBrush(comicColor(page.record->backgroundColor, Qt::white));
-    painter.drawRect(page.rect);
-    QPen border(selectedPage ? primary() : QColor(0xC4, 0xC7, 0xC5), selectedPage ? 2 : 1);
-    border.setCosmetic(true);
-    painter.setPen(border);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(page.rect);
-
-    for (const auto& panel : page.panels) {
-        const bool selected = state_.selectedPanelId() && panel.record->id == *state_.selectedPanelId();
-        painter.save();
-        painter.setWorldTransform(panel.toScene * painter.worldTransform());
-        const double radius = std::max(0.0, comicStyleNumber(panel.style, "cornerRadius", 0));
-        const QPainterPath box = roundedBox(panel.size, radius);
-        if (panel.style.contains("backgroundColor"))
-            painter.fillPath(box, comicColor(comicStyleText(panel.style, "backgroundColor", "#FFFFFF"), Qt::white));
-        painter.save();
-        if (panel.clipContent) painter.setClipPath(box, Qt::IntersectClip);
-        // The panel's own box is the parent of its elements: draw them in the scene again.
-        painter.setWorldTransform(panel.toScene.inverted() * painter.worldTransform());
-        for (const auto& e : panel.elements)
-            paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
-        painter.restore();
+void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel) {
+    // A panel wholly on one side of the dragged thing is painted in one layer only.
+    if (!layers_.paintsNow() && !holdsMoving(panel)) return;
+    const bool moving = isMoving(panel);
+    if (moving) layers_.reach();
+    const bool selected = state_.selectedPanelId() && panel.record->id == *state_.selectedPanelId();
+    painter.save();
+    painter.setWorldTransform(panel.toScene * painter.worldTransform());
+    const double radius = std::max(0.0, comicStyleNumber(panel.style, "cornerRadius", 0));
+    const QPainterPath box = roundedBox(panel.size, radius);
+    if (panel.style.contains("backgroundColor") && layers_.paintsNow())
+        painter.fillPath(box, comicColor(comicStyleText(panel.style, "backgroundColor", "#FFFFFF"), Qt::white));
+    painter.save();
+    if (panel.clipContent) painter.setClipPath(box, Qt::IntersectClip);
+    // The panel's own box is the parent of its elements: draw them in the scene again.
+    painter.setWorldTransform(panel.toScene.inverted() * painter.worldTransform());
+    for (const auto& e : panel.elements)
+        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+    painter.restore();
+    if (layers_.paintsNow()) {
         const double width = std::max(0.0, comicStyleNumber(panel.style, "borderWidth", 2));
         QPen pen(selected ? primary() : comicColor(comicStyleText(panel.style, "borderColor", "#000000")),
                  selected ? std::max(width, pixels(2)) : width);
@@ -305,7 +331,8 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
         painter.setPen(width > 0 || selected ? pen : QPen(Qt::NoPen));
         painter.setBrush(Qt::NoBrush);
         const double inset = pen.widthF() / 2;
-        painter.drawRoundedRect(QRectF(QPointF(inset, inset), panel.size - QSizeF(2 * inset, 2 * inset)), radius, radius);
+        painter.drawRoundedRect(QRectF(QPointF(inset, inset), panel.size - QSizeF(2 * inset, 2 * inset)), radius,
+                                radius);
         if (selected) {
             const double handle = pixels(kPanelHandlePx);
             QPen edge(currentTheme().colorScheme.onPrimary, 2);
@@ -316,10 +343,32 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
                                            QSizeF(handle, handle)),
                                     pixels(4), pixels(4));
         }
-        painter.restore();
     }
+    painter.restore();
+    if (moving) layers_.pass();
+}
+
+void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
+    if (!layers_.paintsNow() && !holdsMoving(page)) return;
+    if (layers_.paintsNow()) {
+        const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
+        // Shadow, paper, border.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 40));
+        painter.drawRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+        painter.setBrush(comicColor(page.record->backgroundColor, Qt::white));
+        painter.drawRect(page.rect);
+        QPen border(selectedPage ? primary() : QColor(0xC4, 0xC7, 0xC5), selectedPage ? 2 : 1);
+        border.setCosmetic(true);
+        painter.setPen(border);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(page.rect);
+    }
+
+    for (const auto& panel : page.panels) paintPanel(painter, panel);
     for (const auto& e : page.elements)
         paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+    if (!layers_.paintsNow()) return;
 
     const auto& document = state_.document();
     if (state_.showGuides() && document.safeMarginPt > 0) {
@@ -343,9 +392,72 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
     }
 }
 
-void ComicCanvas::paintScene(QPainter& painter, const QRectF&) {
+void ComicCanvas::paintPages(QPainter& painter, DragLayer layer) {
+    layers_.begin(layer);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto& page : layout_.pages) paintPage(painter, page);
+    layers_.end();
+}
+
+QByteArray ComicCanvas::layerSignature() const {
+    LayerSignature s;
+    const auto& d = state_.document();
+    for (double n : {d.trimWidthPt, d.trimHeightPt, d.safeMarginPt, baseScale_}) s.add(n);
+    s.add(d.readingDirection);
+    s.add(state_.showGuides() ? "guides" : "");
+    s.addId(state_.selectedPageId());
+    s.addId(state_.selectedPanelId());
+    s.addId(state_.selectedElementId());
+    const auto& scheme = currentTheme().colorScheme;
+    for (const QColor& c : {scheme.primary, scheme.onPrimary, scheme.surface}) s.add(double(c.rgba()));
+    auto addElement = [&](const ComicCanvasElement& e) {
+        if (isMoving(e)) return;
+        const auto& r = *e.record;
+        s.addId(std::optional(r.id));
+        s.addId(r.panelId);
+        s.add(r.type);
+        s.add(double(r.sortOrder));
+        s.add(double(r.readingOrder));
+        s.add(r.geometryJson);
+        s.add(r.payloadJson);
+    };
+    for (const auto& page : layout_.pages) {
+        s.addId(std::optional(page.record->id));
+        s.add(page.record->backgroundColor);
+        for (double n : {page.rect.x(), page.rect.y(), page.rect.width(), page.rect.height()}) s.add(n);
+        for (const auto& panel : page.panels) {
+            // A dragged panel's elements move with it.
+            if (isMoving(panel)) continue;
+            s.addId(std::optional(panel.record->id));
+            s.add(panel.record->geometryJson);
+            s.add(panel.record->styleJson);
+            for (const auto& e : panel.elements) addElement(e);
+        }
+        for (const auto& e : page.elements) addElement(e);
+    }
+    for (auto it = artwork_.cbegin(); it != artwork_.cend(); ++it) {
+        s.add(it.key().toStdString());
+        s.add(double(it->image.cacheKey()));
+        s.add(it->broken ? "broken" : "");
+    }
+    return s.take();
+}
+
+void ComicCanvas::paintEvent(QPaintEvent* event) {
+    layers_.inPaintEvent = true;
+    PanZoomCanvas::paintEvent(event);
+    layers_.inPaintEvent = false;
+}
+
+void ComicCanvas::paintScene(QPainter& painter, const QRectF&) {
+    if (moving_ && layers_.inPaintEvent) {
+        if (const auto origin = DragLayers::originIn(painter, sceneTransform())) {
+            layers_.paint(painter, *origin, size(), sceneTransform(), backgroundColour(),
+                          [this](QPainter& p, DragLayer layer) { paintPages(p, layer); });
+            return;
+        }
+    }
+    paintPages(painter, DragLayer::all);
 }
 
 // ---- gestures ------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "features/comics/comic_canvas_layout.h"
 #include "features/comics/comic_element_painter.h"
+#include "features/fixed_layout/drag_layers.h"
 
 #include "ui/components/pan_zoom_canvas.h"
 
@@ -52,6 +53,7 @@ protected:
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -70,8 +72,17 @@ private:
     const ComicCanvasPanel* selectedPanel() const;
     // View pixels as scene points at the current scale.
     double pixels(double px) const { return px / scale(); }
+    static QColor backgroundColour();
+    void paintPages(QPainter& painter, DragLayer layer);
     void paintPage(QPainter& painter, const ComicCanvasPage& page);
+    void paintPanel(QPainter& painter, const ComicCanvasPanel& panel);
     void paintElement(QPainter& painter, const ComicCanvasElement& element, bool selected);
+    bool isMoving(const ComicCanvasElement& element) const;
+    bool isMoving(const ComicCanvasPanel& panel) const;
+    bool holdsMoving(const ComicCanvasPanel& panel) const;
+    bool holdsMoving(const ComicCanvasPage& page) const;
+    // All that the layers beneath and above the dragged thing are painted from.
+    QByteArray layerSignature() const;
 
     ComicStudioState& state_;
     ComicCanvasLayout layout_;
@@ -96,6 +107,10 @@ private:
     std::optional<tessarine_client::UuidValue> gesturePage_;
     QPointF drawStart_;     // page points
     QPointF drawNow_;
+
+    // The dragged element or panel, set before each paint; none outside a drag.
+    std::optional<tessarine_client::UuidValue> moving_;
+    DragLayers layers_;
 };
 
 }  // namespace tessarine_studio

@@ -12,4 +12,5 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/publication_metadata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/print_cover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_outputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drag_layers.cpp
 )

@@ -190,56 +190,124 @@ void PictureBookCanvas::prepareScene(const QRectF& exposed) {
         }
     }
     pictures_ = std::move(shown);  // only what this paint shows stays
+
+    moving_.reset();
+    if (drag_.started) moving_ = drag_.id;
+    if (moving_) {
+        layers_.signature = layerSignature();
+    } else {
+        // Outside a drag nothing is kept.
+        layers_.clear();
+    }
 }
 
 void PictureBookCanvas::paintViewBackground(QPainter& painter, const QRect& exposed) {
     painter.fillRect(exposed, TessarineColors::surface2);
 }
 
+void PictureBookCanvas::paintEvent(QPaintEvent* event) {
+    layers_.inPaintEvent = true;
+    PanZoomCanvas::paintEvent(event);
+    layers_.inPaintEvent = false;
+}
+
 void PictureBookCanvas::paintScene(QPainter& painter, const QRectF& exposed) {
     (void)exposed;
+    if (moving_ && layers_.inPaintEvent && !pages_.empty()) {
+        if (const auto origin = DragLayers::originIn(painter, sceneTransform())) {
+            layers_.paint(painter, *origin, size(), sceneTransform(), TessarineColors::surface2,
+                          [this](QPainter& p, DragLayer layer) { paintLayer(p, layer); });
+            return;
+        }
+    }
+    paintLayer(painter, DragLayer::all);
+}
+
+QByteArray PictureBookCanvas::layerSignature() const {
+    LayerSignature s;
+    for (double n : {document_.trimWidthPt, document_.trimHeightPt, document_.safeMarginPt}) s.add(n);
+    s.add(guides_ ? "guides" : "");
+    s.addId(selectedPage_);
+    s.addId(selectedElement_);
+    for (const auto& page : pages_) {
+        s.addId(std::optional(page.id));
+        s.add(page.backgroundColor);
+    }
+    for (const auto& element : elements_) {
+        if (moving_ && element.record.id == *moving_) continue;
+        const auto& r = element.record;
+        s.addId(std::optional(r.id));
+        s.add(r.type);
+        s.add(double(r.sortOrder));
+        s.add(double(element.page));
+        s.add(r.geometryJson);
+        s.add(r.payloadJson);
+        const QString id = QString::fromStdString(element.data.assetId.value_or(std::string()));
+        const QString key = shownKeys_.value(QString::fromStdString(r.id.toString()));
+        s.add(key.toStdString());
+        s.add(double(pictures_.value(key).cacheKey()));
+        s.add(brokenPictures_.contains(id) ? "broken" : "");
+        s.add(assets_ && assets_->contains(id) ? assets_->value(id).originalFileName : std::string("missing"));
+    }
+    return s.take();
+}
+
+void PictureBookCanvas::paintLayer(QPainter& painter, DragLayer layer) {
+    layers_.begin(layer);
     painter.setRenderHint(QPainter::Antialiasing);
     if (pages_.empty()) {
         painter.setPen(TessarineColors::softInk);
         painter.drawText(QRectF(QPointF(), sceneSize()), Qt::AlignCenter,
                          QStringLiteral("Add a page to begin laying out this spread."));
+        layers_.end();
         return;
     }
-    for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
-        const QRectF rect = pictureBookPageRect(pageSize_, p);
-        // A soft shadow under the page.
-        for (int i = 6; i >= 1; --i)
-            painter.fillRect(rect.translated(0, 10).adjusted(-i * 2, -i * 2, i * 2, i * 2), QColor(0, 0, 0, 4));
-        painter.fillRect(rect, canvasColour(pictureBookParseColor(pages_[p].backgroundColor)));
-        if (p + 1 < static_cast<int>(pages_.size()))
-            painter.fillRect(QRectF(rect.right(), rect.top(), kPictureBookFoldWidth, rect.height()),
-                             QColor(0, 0, 0, 56));
+    if (layers_.paintsNow()) {
+        for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
+            const QRectF rect = pictureBookPageRect(pageSize_, p);
+            // A soft shadow under the page.
+            for (int i = 6; i >= 1; --i)
+                painter.fillRect(rect.translated(0, 10).adjusted(-i * 2, -i * 2, i * 2, i * 2), QColor(0, 0, 0, 4));
+            painter.fillRect(rect, canvasColour(pictureBookParseColor(pages_[p].backgroundColor)));
+            if (p + 1 < static_cast<int>(pages_.size()))
+                painter.fillRect(QRectF(rect.right(), rect.top(), kPictureBookFoldWidth, rect.height()),
+                                 QColor(0, 0, 0, 56));
+        }
     }
     for (const auto& element : elements_) {
-        painter.save();
-        painter.setClipRect(pictureBookPageRect(pageSize_, element.page));
-        paintElement(painter, element);
-        painter.restore();
+        const bool moving = moving_ && element.record.id == *moving_;
+        if (moving) layers_.reach();
+        if (layers_.paintsNow()) {
+            painter.save();
+            painter.setClipRect(pictureBookPageRect(pageSize_, element.page));
+            paintElement(painter, element);
+            painter.restore();
+        }
+        if (moving) layers_.pass();
     }
-    for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
-        const QRectF rect = pictureBookPageRect(pageSize_, p);
-        if (guides_) {
-            const QPointF inset = pictureBookSafeInset(document_.safeMarginPt, document_.trimWidthPt, document_.trimHeightPt);
-            if (!inset.isNull()) {
-                QColor guide = TessarineColors::interfaceSecondary;
-                guide.setAlphaF(0.65);
-                painter.setPen(QPen(guide, 1));
+    if (layers_.paintsNow()) {
+        for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
+            const QRectF rect = pictureBookPageRect(pageSize_, p);
+            if (guides_) {
+                const QPointF inset =
+                    pictureBookSafeInset(document_.safeMarginPt, document_.trimWidthPt, document_.trimHeightPt);
+                if (!inset.isNull()) {
+                    QColor guide = TessarineColors::interfaceSecondary;
+                    guide.setAlphaF(0.65);
+                    painter.setPen(QPen(guide, 1));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(rect.adjusted(inset.x() * rect.width(), inset.y() * rect.height(),
+                                                   -inset.x() * rect.width(), -inset.y() * rect.height()));
+                }
+            }
+            if (selectedPage_ && pages_[p].id == *selectedPage_) {
+                painter.setPen(QPen(primary(), 3));
                 painter.setBrush(Qt::NoBrush);
-                painter.drawRect(rect.adjusted(inset.x() * rect.width(), inset.y() * rect.height(),
-                                               -inset.x() * rect.width(), -inset.y() * rect.height()));
+                painter.drawRect(rect.adjusted(-1.5, -1.5, 1.5, 1.5));
             }
         }
-        if (selectedPage_ && pages_[p].id == *selectedPage_) {
-            painter.setPen(QPen(primary(), 3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(rect.adjusted(-1.5, -1.5, 1.5, 1.5));
-        }
     }
+    layers_.end();
 }
 
 void PictureBookCanvas::paintElement(QPainter& painter, const ShownElement& element) const {
@@ -335,6 +403,7 @@ void PictureBookCanvas::mousePressEvent(QMouseEvent* event) {
         drag_.startView = event->position();
         drag_.frame = element.data.frame;
         drag_.rotation = element.data.rotationDegrees;
+        drag_.id = element.record.id;
         if (callbacks_.pageSelected) callbacks_.pageSelected(pages_[static_cast<std::size_t>(element.page)].id);
         if (callbacks_.elementSelected) callbacks_.elementSelected(element.record.id);
         event->accept();

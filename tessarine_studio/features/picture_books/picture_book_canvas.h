@@ -4,6 +4,7 @@
 // stored place, and the pointer gestures that select, move, turn and resize an element. The
 // canvas keeps no layout of its own: the studio hands it the book and takes every change.
 
+#include "features/fixed_layout/drag_layers.h"
 #include "features/picture_books/picture_book_layout.h"
 
 #include "ui/components/pan_zoom_canvas.h"
@@ -58,6 +59,7 @@ protected:
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -78,6 +80,7 @@ private:
         NormalizedRect frame;
         double rotation = 0;
         bool started = false;
+        std::optional<tessarine_client::UuidValue> id;
     };
 
     void rebuild();
@@ -86,6 +89,10 @@ private:
     int elementAt(const QPointF& scene) const;
     int pageAt(const QPointF& scene) const;
     void paintElement(QPainter& painter, const ShownElement& element) const;
+    // The spread, or the part of it beneath, at or above the dragged element.
+    void paintLayer(QPainter& painter, DragLayer layer);
+    // All that the layers beneath and above the dragged element are painted from.
+    QByteArray layerSignature() const;
 
     Callbacks callbacks_;
     ImageLookup images_;
@@ -106,6 +113,10 @@ private:
     QHash<QString, QImage> pictures_;  // by asset id and shown size
     QHash<QString, QString> shownKeys_;  // element id -> its picture's key
     QSet<QString> brokenPictures_;
+
+    // The dragged element, set before each paint; none outside a drag.
+    std::optional<tessarine_client::UuidValue> moving_;
+    DragLayers layers_;
 };
 
 }  // namespace tessarine_studio

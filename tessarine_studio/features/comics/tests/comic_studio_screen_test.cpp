@@ -4,6 +4,7 @@
 #include "features/comics/new_comic_book_dialog.h"
 
 #include "features/fixed_layout/tests/manual_autosave_timer.h"
+#include "features/fixed_layout/tests/image_difference.h"
 
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/real_slider.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessarine_studio {
 namespace {
@@ -296,6 +299,69 @@ TEST_F(ComicStudioScreenTest, AClickSelectsWithoutAnUndoStepAndADragIsOne) {
     EXPECT_EQ(frameOf(), placed);
     state_->undo();
     EXPECT_TRUE(state_->page()->elements->empty());
+}
+
+TEST_F(ComicStudioScreenTest, EveryFrameOfADragLooksAsAFreshCanvasPaintsIt) {
+    // A balloon over a picture in the first panel, under later panels, a caption and guides.
+    state_->applyTemplate(ComicPanelTemplate::fourGrid);
+    const auto panels = *state_->page()->panels;
+    state_->selectPanel(panels[0].id);
+    state_->insertElement(ComicElementType::artwork, UuidValue::random());
+    state_->selectPanel(panels[0].id);
+    state_->insertElement(ComicElementType::balloon);
+    const auto balloonId = *state_->selectedElementId();
+    state_->selectPanel(panels[1].id);
+    state_->insertElement(ComicElementType::balloon);
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::caption);
+    // The caption at the page's foot, clear of the balloon.
+    ComicElementData caption = ComicElementData::fromRecord(state_->page()->elements->back());
+    caption.frame = {0.05, 0.85, 0.4, 0.1};
+    state_->updateElement(caption);
+    auto document = state_->document();
+    document.safeMarginPt = 18;
+    state_->replaceDocument(document);
+    state_->setShowGuides(true);
+    state_->selectElement(balloonId);
+
+    ComicCanvas canvas(*state_);
+    canvas.resize(900, 700);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const auto fresh = [&] {
+        ComicCanvas other(*state_);
+        other.setAttribute(Qt::WA_DontShowOnScreen);
+        other.resize(canvas.size());
+        other.show();
+        return other.grab().toImage();
+    };
+    const ComicCanvasElement* balloon = nullptr;
+    for (const auto& e : canvas.layout().pages[0].panels[0].elements)
+        if (e.record->id == balloonId) balloon = &e;
+    ASSERT_TRUE(balloon);
+    QPointF at = canvas.viewPointOf(*balloon, QPointF(balloon->size.width() / 2, balloon->size.height() / 3));
+    const QImage before = canvas.grab().toImage();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at.toPoint());
+    const auto moveBy = [&](QPointF by) {
+        at += by;
+        QMouseEvent move(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &move);
+    };
+    // The later frames reuse what the first kept; a change to something else mid-drag (the
+    // guides hidden) shows at once.
+    const std::vector<std::function<void()>> steps = {
+        [] {}, [] {}, [&] { state_->setShowGuides(false); }, [] {}};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        moveBy(QPointF(7, 5));
+        steps[i]();
+        const QImage frame = canvas.grab().toImage();
+        EXPECT_LE(tessarine_testing::largestDifference(frame, fresh()), 2);
+        EXPECT_GT(tessarine_testing::largestDifference(frame, before), 100);
+    }
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at.toPoint());
+    EXPECT_EQ(state_->selectedElementId(), balloonId);
+    EXPECT_EQ(tessarine_testing::largestDifference(canvas.grab().toImage(), fresh()), 0);
 }
 
 TEST_F(ComicStudioScreenTest, APanelOnAnotherPageIsSelectedWithItsPageAndMovedInOneDrag) {

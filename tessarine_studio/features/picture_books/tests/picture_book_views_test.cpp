@@ -1,3 +1,4 @@
+#include "features/fixed_layout/tests/image_difference.h"
 #include "features/picture_books/picture_book_inspector.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/picture_books/picture_book_canvas.h"
@@ -12,12 +13,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessarine_studio {
 namespace {
@@ -280,6 +284,90 @@ TEST(PictureBookCanvasView, AWideSpreadIsShownWholeAndANarrowOneAtItsNaturalSize
     canvas.setBook(book, &one, nullptr, std::nullopt, std::nullopt, true);
     EXPECT_TRUE(canvas.followsSpread());
     EXPECT_DOUBLE_EQ(canvas.scale(), 1.0);
+}
+
+// A facing spread: a picture under a text block on the first page, a text on the second; the
+// canvas hands every change back as the studio does, with the book given again.
+struct DraggedSpread {
+    tessarine_client::PictureBookDocument book;
+    tessarine_client::PictureBookSpread shown;
+    PictureBookAssetIndex assets;
+    QImage picture{400, 300, QImage::Format_RGB32};
+    PictureBookCanvas canvas{{.elementChanged = [this](const PictureBookPageElement& e) { change(e); }}};
+
+    DraggedSpread() {
+        book.trimWidthPt = 576;
+        book.trimHeightPt = 576;
+        book.safeMarginPt = 36;
+        // The text lies over the picture's lower half, clear of its rotation handle.
+        auto text = textElement(4, 1, "#AA2200");
+        text.geometryJson = R"({"x":0.1,"y":0.55,"width":0.5,"height":0.2,"rotationDegrees":0.0})";
+        shown = spread(1, 0, {page(2, 0, {imageElement(3, 0, 50), text}), page(5, 1, {textElement(6, 0)})}, "facing");
+        tessarine_client::IllustrationAsset asset;
+        asset.id = uuid(50);
+        asset.originalFileName = "moon.png";
+        assets.insert(QString::fromStdString(asset.id.toString()), asset);
+        picture.fill(QColor(0x2B, 0x4C, 0x7E));
+        QPainter painter(&picture);
+        painter.fillRect(QRect(40, 30, 200, 120), QColor(0xF6, 0xE2, 0x7F));
+        painter.end();
+        setUp(canvas);
+        canvas.show();
+    }
+    void setUp(PictureBookCanvas& c) {
+        c.setImageLookup([this](const tessarine_client::IllustrationAsset&, bool*) { return picture; });
+        c.resize(1000, 700);
+        give(c);
+    }
+    void give(PictureBookCanvas& c) {
+        c.setBook(book, &shown, &assets, (*shown.pages)[0].id, uuid(3), true);
+    }
+    void change(const PictureBookPageElement& e) {
+        for (auto& p : *shown.pages)
+            for (auto& element : *p.elements)
+                if (element.id == e.id) element = e;
+        give(canvas);
+    }
+    QImage fresh() {
+        PictureBookCanvas other({});
+        other.setAttribute(Qt::WA_DontShowOnScreen);
+        setUp(other);
+        other.show();
+        return other.grab().toImage();
+    }
+};
+
+TEST(PictureBookCanvasView, EveryFrameOfAMoveOrATurnLooksAsAFreshCanvasPaintsIt) {
+    for (const bool turn : {false, true}) {
+        SCOPED_TRACE(turn ? "turn" : "move");
+        DraggedSpread s;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.canvas));
+        const auto centre = s.canvas.elementCentreInView(uuid(3));
+        ASSERT_TRUE(centre);
+        // The picture is 0.8 of the 520-point page high; its rotation handle sits on its top edge.
+        QPointF at = turn ? *centre - QPointF(0, 0.4 * 520 * s.canvas.scale() - 10) : *centre;
+        const QImage before = s.canvas.grab().toImage();
+        QTest::mousePress(&s.canvas, Qt::LeftButton, {}, at.toPoint());
+        // The later frames reuse what the first kept; a change to another element mid-drag (the
+        // text's colour) shows at once.
+        const std::vector<std::function<void()>> steps = {[] {}, [] {}, [&] {
+            auto& text = (*(*s.shown.pages)[0].elements)[1];
+            text.payloadJson = textElement(4, 1, "#0022AA").payloadJson;
+            s.give(s.canvas);
+        }, [] {}};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            at += QPointF(12, 6);
+            QMouseEvent move(QEvent::MouseMove, at, s.canvas.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&s.canvas, &move);
+            steps[i]();
+            const QImage frame = s.canvas.grab().toImage();
+            EXPECT_LE(tessarine_testing::largestDifference(frame, s.fresh()), 2);
+            EXPECT_GT(tessarine_testing::largestDifference(frame, before), 100);
+        }
+        QTest::mouseRelease(&s.canvas, Qt::LeftButton, {}, at.toPoint());
+        EXPECT_EQ(tessarine_testing::largestDifference(s.canvas.grab().toImage(), s.fresh()), 0);
+    }
 }
 
 }  // namespace
