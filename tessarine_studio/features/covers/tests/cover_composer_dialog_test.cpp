@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleOptionToolButton>
@@ -197,6 +198,32 @@ TEST_F(CoverComposerDialogTest, DraggingTheTitleToTheCentreSnapsAndIsOneUndoStep
     saveShot(*frame, QStringLiteral("designer_dragged_title"));
     content->controller().undo();
     EXPECT_EQ(*titleElement(), before);
+}
+
+// Moving a layer changes nothing the layers list shows: its rows stay; a lock shows as an icon.
+TEST_F(CoverComposerDialogTest, TheLayerRowsStayThroughADragAndShowALockIcon) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string id = titleElement()->id;
+    const QString rowName = QStringLiteral("cover-layer-") + QString::fromStdString(id);
+    QPointer<QToolButton> row = find<QToolButton>(rowName);
+    ASSERT_TRUE(row);
+    for (int step = 1; step <= 3; ++step) {
+        cover::CoverElement moved = *content->controller().element(id);
+        moved.x += 0.01;
+        content->controller().updateElement(moved, false);
+        drainEvents();
+        EXPECT_TRUE(row) << "the rows were built again after move " << step;
+    }
+    content->controller().commitGesture();
+    content->controller().toggleLock(id);
+    drainEvents();
+    row = find<QToolButton>(rowName);
+    ASSERT_TRUE(row);
+    auto* lock = row->findChild<QLabel*>(QStringLiteral("cover-layer-locked"));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->pixmap().isNull());
+    EXPECT_EQ(row->text(), QStringLiteral("Harbour Lights"));
+    saveShot(*frame, QStringLiteral("designer_locked_layer"));
 }
 
 TEST_F(CoverComposerDialogTest, BackspaceInAFocusedFieldKeepsTheLayer) {
