@@ -1,7 +1,9 @@
 // The Cover Designer and the prose cover flow, each beside its anchor in the same run:
 // 1. 300 drag moves of one element over a cover of 30 elements and two 300-dpi pictures, event to
 //    painted frame, beside a QGraphicsView on a QGraphicsScene of the same items (median and p95
-//    per move in the counters);
+//    per move in the counters). Both repaint the whole view on every move; ours also dispatches
+//    the mouse event through the controller and draws guides, surface labels and the selection's
+//    handles, which the anchor leaves out;
 // 2. the apply step's rendering: front and back surfaces as PDFs, each rasterised at 300 dpi to
 //    PNG, beside `pdftoppm -r 300 -png` on the same two PDFs (skipped without pdftoppm);
 // 3. a preparation whose interior page count is reused (fingerprint unchanged) on 300 scenes.

@@ -446,7 +446,7 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     // Reopened: the stored count is still good.
     d = openDesigner();
     ASSERT_TRUE(d);
-    EXPECT_TRUE(banner().endsWith(QString::number(pages) + QStringLiteral(" pages · cached"))) << banner().toStdString();
+    EXPECT_EQ(banner(), QString::number(pages) + QStringLiteral(" pages · cached"));
     EXPECT_TRUE(d->removeButton());
     ASSERT_TRUE(textElement(d, QStringLiteral("Lights Over the Harbour")));
     EXPECT_TRUE(waitForServer([&] { return canvasShows(d, 0.06, 0.55, kArtColour); }))
@@ -481,7 +481,7 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     d = openDesigner();
     ASSERT_TRUE(d);
     EXPECT_TRUE(banner().endsWith(QStringLiteral(" pages · automatic"))) << banner().toStdString();
-    const int automatic = banner().section(QLatin1Char(' '), 1, 1).toInt();
+    const int automatic = banner().section(QLatin1Char(' '), 0, 0).toInt();
     EXPECT_GT(automatic, 0) << banner().toStdString();
 
     // A manual count of 180: saved, and shown beside the automatic count when reopened.
@@ -500,8 +500,7 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     EXPECT_EQ(manualDesign->prosePagination->manualPageCount, std::optional(180));
     d = openDesigner();
     ASSERT_TRUE(d);
-    EXPECT_EQ(banner().section(QLatin1Char(' '), 1),
-              QStringLiteral("180 pages · manual (automatic: %1)").arg(automatic));
+    EXPECT_EQ(banner(), QStringLiteral("180 pages · manual (automatic: %1)").arg(automatic));
     saveShot(*studio, QStringLiteral("covers_designer_manual"));
     ASSERT_NO_FATAL_FAILURE(cancelDesigner());
 
@@ -555,7 +554,7 @@ TEST_F(CoversE2E, AnAuthorDesignsSavesAndReopensAPrintCover) {
     click(open);
     ASSERT_TRUE(waitForServer([&] { return designer() != nullptr || failure(); }));
     ASSERT_FALSE(failure()) << failureText().toStdString();
-    EXPECT_TRUE(banner().startsWith(QStringLiteral("📖 180 pages · manual"))) << banner().toStdString();
+    EXPECT_TRUE(banner().startsWith(QStringLiteral("180 pages · manual"))) << banner().toStdString();
     ASSERT_NO_FATAL_FAILURE(cancelDesigner());
     if (auto* still = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Harbour"))) still->closeWith(std::nullopt);
 
@@ -649,6 +648,11 @@ TEST_F(CoversE2E, ALegacyFrontCoverOpensOnTheFrontAndBecomesAProjectPictureOnceS
     // Shown on the canvas, not as a missing picture.
     ASSERT_TRUE(waitForServer([&] { return canvasShows(d, 0.5, 0.5, kLegacyColour); }))
         << "the old cover does not show on the front";
+    // Listed by a name an author can read, not by the server's id of the stored file.
+    auto* surfaceArt = waitForInDesigner<QComboBox>(QStringLiteral("cover-surface-art-front"));
+    ASSERT_TRUE(surfaceArt);
+    EXPECT_EQ(surfaceArt->currentText(), QStringLiteral("front-cover.png"));
+    EXPECT_EQ(surfaceArt->findText(QString::fromStdString(path).section(QLatin1Char('/'), -1)), -1) << path;
     saveShot(*studio, QStringLiteral("covers_legacy_front"));
     ASSERT_NO_FATAL_FAILURE(cancelDesigner());
 
@@ -666,7 +670,11 @@ TEST_F(CoversE2E, ALegacyFrontCoverOpensOnTheFrontAndBecomesAProjectPictureOnceS
     const auto stored = cover::ProseCoverService::decodeComposition(saved->printCoverJson);
     ASSERT_TRUE(stored && stored->front.assetId);
     bool known = false;
-    for (const auto& p : pictures) known = known || p.id.toString() == *stored->front.assetId;
+    for (const auto& p : pictures)
+        if (p.id.toString() == *stored->front.assetId) {
+            known = true;
+            EXPECT_EQ(p.originalFileName, "front-cover.png");
+        }
     EXPECT_TRUE(known) << "the saved front names no project picture";
     const QColor middle = picture(saved->frontCoverPath).pixelColor(900, 1350);
     EXPECT_LT(std::abs(middle.red() - kLegacyColour.red()), 50) << middle.name().toStdString();

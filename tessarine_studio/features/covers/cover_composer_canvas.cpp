@@ -15,6 +15,7 @@
 #include <QTextLine>
 
 #include <cmath>
+#include <functional>
 
 namespace tessarine_studio {
 
@@ -304,15 +305,7 @@ void CoverComposerCanvas::paintPicture(QPainter& p, const std::string& assetId, 
     p.restore();
 }
 
-void CoverComposerCanvas::paintElement(QPainter& p, const CoverElement& e) const {
-    const QRectF box = elementBox(e);
-    const bool quarter = cover::isQuarterTurn(e.rotationDegrees);
-    const QRectF local = quarter ? QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width())
-                                 : QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height());
-    p.save();
-    p.setOpacity(std::clamp(e.opacity, 0.0, 1.0));
-    p.translate(box.center());
-    p.rotate(e.rotationDegrees);
+void CoverComposerCanvas::paintContent(QPainter& p, const CoverElement& e, const QRectF& local) const {
     if (e.type == cover::CoverElementType::image) {
         if (!asset(e.assetId)) {
             p.fillRect(local, QColor(0xFF, 0xDA, 0xD6));
@@ -324,33 +317,90 @@ void CoverComposerCanvas::paintElement(QPainter& p, const CoverElement& e) const
         } else {
             paintPicture(p, e.assetId, e.crop, local, e.fit == cover::CoverImageFit::cover);
         }
-    } else {
-        // Set in the face it prints in, laid out as the PDF writer lays it out.
-        try {
-            static const RootBundleFontLoader fonts;
-            CoverElement shown = e;
-            shown.fontSizePt = std::max(e.fontSizePt, 4 / scale());
-            const auto face = cover::coverFace(shown, fonts);
-            const QRectF device(local.left() * kK, local.top() * kK, local.width() * kK, local.height() * kK);
-            const cover::CoverTextBlock block = cover::layoutCoverText(shown, *face, local.width());
-            p.save();
-            p.scale(1 / kK, 1 / kK);
-            p.setPen(coverColour(e.color, Qt::black));
-            const double top = device.top() + (device.height() - block.height) / 2;
-            for (const auto& layout : block.paragraphs)
-                for (int i = 0; i < layout->lineCount(); ++i) {
-                    const QTextLine line = layout->lineAt(i);
-                    line.draw(&p, QPointF(device.left(), top + (block.lineStep - line.height()) / 2));
-                }
-            p.restore();
-        } catch (const std::exception&) {
-            // A font the library lacks draws nothing; the checks and the inspector name it.
-        }
+        return;
     }
+    // Set in the face it prints in, laid out as the PDF writer lays it out.
+    try {
+        static const RootBundleFontLoader fonts;
+        CoverElement shown = e;
+        shown.fontSizePt = std::max(e.fontSizePt, 4 / scale());
+        const auto face = cover::coverFace(shown, fonts);
+        const QRectF device(local.left() * kK, local.top() * kK, local.width() * kK, local.height() * kK);
+        const cover::CoverTextBlock block = cover::layoutCoverText(shown, *face, local.width());
+        p.save();
+        p.scale(1 / kK, 1 / kK);
+        p.setPen(coverColour(e.color, Qt::black));
+        const double top = device.top() + (device.height() - block.height) / 2;
+        for (const auto& layout : block.paragraphs)
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                line.draw(&p, QPointF(device.left(), top + (block.lineStep - line.height()) / 2));
+            }
+        p.restore();
+    } catch (const std::exception&) {
+        // A font the library lacks draws nothing; the checks and the inspector name it.
+    }
+}
+
+void CoverComposerCanvas::paintElement(QPainter& p, const CoverElement& e) {
+    const QRectF box = elementBox(e);
+    const bool quarter = cover::isQuarterTurn(e.rotationDegrees);
+    const QRectF local = quarter ? QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width())
+                                 : QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height());
+    p.save();
+    p.setOpacity(std::clamp(e.opacity, 0.0, 1.0));
+    p.translate(box.center());
+    p.rotate(e.rotationDegrees);
+    DrawnContent want;
+    want.element = e;
+    want.element.x = want.element.y = 0;
+    want.element.opacity = 1;
+    want.element.locked = false;
+    want.element.sortOrder = 0;
+    want.local = local;
+    if (e.type == cover::CoverElementType::image) want.picture = ready_.value(QString::fromStdString(e.assetId)).cacheKey();
+    drawThroughCache(p, "element:" + e.id, std::move(want), [&](QPainter& q) { paintContent(q, e, local); });
+    p.restore();
+}
+
+void CoverComposerCanvas::drawThroughCache(QPainter& p, const std::string& key, DrawnContent want,
+                                           const std::function<void(QPainter&)>& paint) {
+    // Far into a zoom the content is drawn as it is rather than kept as a large picture.
+    constexpr double kMostPixels = 4.0 * 1024 * 1024;
+    const QTransform device = p.deviceTransform();
+    want.linear = QTransform(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+    const QRect pixels = want.linear.mapRect(want.local).toAlignedRect();
+    if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > kMostPixels) return paint(p);
+    DrawnContent& entry = drawn_[key];
+    if (entry.paint == 0 || !(entry.element == want.element) || entry.surface != want.surface || entry.local != want.local ||
+        entry.linear != want.linear || entry.picture != want.picture) {
+        want.image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        want.image.fill(Qt::transparent);
+        QPainter q(&want.image);
+        q.setRenderHints(p.renderHints());
+        q.setTransform(want.linear * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        paint(q);
+        q.end();
+        want.origin = pixels.topLeft();
+        entry = std::move(want);
+    }
+    entry.paint = paints_;
+    // On whole device pixels, so that it lands as drawn, without resampling.
+    const QPointF at = device.map(QPointF(0, 0)) + QPointF(entry.origin);
+    const double ratio = p.device()->devicePixelRatioF();
+    p.save();
+    p.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), entry.image);
     p.restore();
 }
 
 void CoverComposerCanvas::paintScene(QPainter& p, const QRectF&) {
+    ++paints_;
+    paintWrap(p);
+    std::erase_if(drawn_, [this](const auto& entry) { return entry.second.paint + 2 < paints_; });
+}
+
+void CoverComposerCanvas::paintWrap(QPainter& p) {
     const auto& c = controller_.composition();
     const auto g = geometry();
     const double s = scale();
@@ -367,7 +417,14 @@ void CoverComposerCanvas::paintScene(QPainter& p, const QRectF&) {
         const QRectF r = rectOf(cover_canvas::surfaceRect(g, which));
         const auto& style = c.surface(which);
         p.fillRect(r, coverColour(style.background, Qt::white));
-        if (style.assetId && asset(*style.assetId)) paintPicture(p, *style.assetId, style.crop, r, true);
+        if (style.assetId && asset(*style.assetId)) {
+            DrawnContent want;
+            want.surface = style;
+            want.local = r;
+            want.picture = ready_.value(QString::fromStdString(*style.assetId)).cacheKey();
+            drawThroughCache(p, std::string("surface:") + label, std::move(want),
+                             [&](QPainter& q) { paintPicture(q, *style.assetId, style.crop, r, true); });
+        }
         // The surface's name in a chip at its corner; along the spine it reads bottom to top.
         p.save();
         QFont f = p.font();

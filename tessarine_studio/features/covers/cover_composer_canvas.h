@@ -14,9 +14,11 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarine_studio {
@@ -49,6 +51,8 @@ public:
 protected:
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
+    // The scene itself: wrap, surfaces, guides, elements and the selection.
+    void paintWrap(QPainter& painter);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,9 +69,27 @@ private:
     QTransform boxTransform(const tessarine_export::cover::CoverElement& element) const;
     std::optional<std::string> elementAt(const QPointF& scene) const;
     QPointF unturned(const tessarine_export::cover::CoverElement& element, const QPointF& delta) const;
-    void paintElement(QPainter& p, const tessarine_export::cover::CoverElement& element) const;
+    void paintElement(QPainter& p, const tessarine_export::cover::CoverElement& element);
+    void paintContent(QPainter& p, const tessarine_export::cover::CoverElement& element, const QRectF& local) const;
     void paintPicture(QPainter& p, const std::string& assetId, const tessarine_export::cover::PrintCoverCrop& crop,
                       const QRectF& box, bool cover) const;
+
+    // An element's content or a surface's picture as last drawn, in device pixels, with what it
+    // was drawn from: while a drag only moves things, a frame blits these instead of laying out
+    // every text and resampling every picture again.
+    struct DrawnContent {
+        tessarine_export::cover::CoverElement element;  // without its place, opacity and lock
+        std::optional<tessarine_export::cover::CoverSurfaceStyle> surface;
+        QRectF local;       // the area drawn, in the painter's coordinates at the time
+        QTransform linear;  // those coordinates to device pixels, less the translation
+        qint64 picture = 0; // the picture drawn (its cache key), 0 for none
+        QImage image;
+        QPoint origin;      // where the image's corner lies from the coordinates' origin, device pixels
+        quint64 paint = 0;  // the last paint that used it
+    };
+    // Draws `paint` through the entry `key`, redrawing it only when `want` differs from it.
+    void drawThroughCache(QPainter& p, const std::string& key, DrawnContent want,
+                          const std::function<void(QPainter&)>& paint);
 
     CoverComposerController& controller_;
     double trimWidthPt_;
@@ -79,6 +101,9 @@ private:
     std::function<QString(const std::string&)> address_;
     // Pictures as the worker may read them, taken from the loader on the UI thread.
     QHash<QString, QImage> ready_;
+    // Touched only by the painting worker; entries not drawn for a few paints go.
+    std::unordered_map<std::string, DrawnContent> drawn_;
+    quint64 paints_ = 0;
     QColor accent_;
     QColor surfaceColour_;
     QColor onAccent_;

@@ -24,10 +24,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +71,39 @@ QLabel* railCaption(const QString& text, QWidget* parent) {
     label->setStyleSheet(QStringLiteral("font-size: 11px; color: #5f5f66;"));
     return label;
 }
+
+// A menu button whose arrow stands beside its label: the style puts a plain tool button's arrow
+// in its corner, over the text, and sizes the button without it.
+class MenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return QToolButton::sizeHint() + QSize(arrowWidth(), 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        QStyleOptionToolButton panel = option;
+        panel.text.clear();
+        panel.icon = QIcon();
+        p.drawComplexControl(QStyle::CC_ToolButton, panel);
+        const int arrow = arrowWidth();
+        QStyleOptionToolButton label = option;
+        label.rect = option.rect.adjusted(0, 0, -arrow, 0);
+        p.drawControl(QStyle::CE_ToolButtonLabel, label);
+        QStyleOption indicator = option;
+        const int side = style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+        indicator.rect = QRect(option.rect.right() - arrow + (arrow - side) / 2 - 2,
+                               option.rect.top() + (option.rect.height() - side) / 2, side, side);
+        p.drawPrimitive(QStyle::PE_IndicatorArrowDown, indicator);
+    }
+
+private:
+    int arrowWidth() const { return style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this) + 6; }
+};
 
 std::optional<QString> measurementProblem(const QString& text, bool zeroAllowed) {
     const auto v = parseCoverNumber(text);
@@ -292,12 +328,7 @@ void CoverComposerDialog::buildRail() {
     } else {
         layout->addWidget(addToolbar());
         if (const auto label = paginationLabel(input_.paginationStatus)) {
-            auto* banner = new QLabel(rail_);
-            banner->setObjectName(QStringLiteral("cover-pagination-banner"));
-            const bool calculating = input_.paginationStatus->kind == CoverPaginationStatusKind::calculating;
-            banner->setText((calculating ? QStringLiteral("⏳ ") : QStringLiteral("📖 ")) + *label);
-            banner->setStyleSheet(QStringLiteral("background: #f1f0f7; border-radius: 8px; padding: 8px;"));
-            layout->addWidget(banner);
+            layout->addWidget(paginationBanner(*label));
         }
         if (message_) {
             auto* banner = new QLabel(*message_, rail_);
@@ -326,6 +357,36 @@ void CoverComposerDialog::buildRail() {
     } else {
         railArea_->verticalScrollBar()->setValue(scroll);
     }
+}
+
+QWidget* CoverComposerDialog::paginationBanner(const QString& label) {
+    auto* box = new QWidget(rail_);
+    box->setObjectName(QStringLiteral("cover-pagination-status"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#cover-pagination-status { background: #f1f0f7; border-radius: 8px; }"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    const QColor tint = currentTheme().colorScheme.primary;
+    if (input_.paginationStatus->kind == CoverPaginationStatusKind::calculating) {
+        auto* busy = new QProgressBar(box);
+        busy->setObjectName(QStringLiteral("cover-pagination-progress"));
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedSize(24, 4);
+        row->addWidget(busy, 0, Qt::AlignVCenter);
+    } else {
+        // Drawn from the studio's icon font: a glyph of the text font depends on what is installed.
+        auto* icon = new QLabel(box);
+        icon->setObjectName(QStringLiteral("cover-pagination-icon"));
+        icon->setPixmap(materialIcon(QStringLiteral("menu_book"), 18, tint).pixmap(18, 18));
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    auto* text = new QLabel(label, box);
+    text->setObjectName(QStringLiteral("cover-pagination-banner"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return box;
 }
 
 QWidget* CoverComposerDialog::addToolbar() {
@@ -368,7 +429,7 @@ QWidget* CoverComposerDialog::addToolbar() {
     addText->setText(QStringLiteral("Add text"));
     connect(addText, &QToolButton::clicked, this, [this] { controller_->addText(surface_); });
     second->addWidget(addText);
-    addArtwork_ = new QToolButton(box);
+    addArtwork_ = new MenuButton(box);
     addArtwork_->setObjectName(QStringLiteral("cover-add-artwork"));
     addArtwork_->setText(QStringLiteral("Add artwork"));
     addArtwork_->setPopupMode(QToolButton::InstantPopup);

@@ -103,6 +103,8 @@ private:
     void scheduleRefresh();
     void buildRail();
     QWidget* addToolbar();
+    // The spine page count beside a book icon, or a running indicator while it is worked out.
+    QWidget* paginationBanner(const QString& label);
     QWidget* documentControls();
     QWidget* paginationControls(QVBoxLayout* layout);
     void updateSurface(const tessarine_export::cover::CoverSurfaceStyle& style, bool checkpoint);

@@ -27,7 +27,21 @@ CoverLayersPanel::CoverLayersPanel(CoverComposerController& controller,
     rebuild();
 }
 
+QString CoverLayersPanel::shownKey() const {
+    // Frames are not shown here: a drag, which changes only them, leaves the rows as they are.
+    QString key = QString::fromStdString(controller_.selectedId().value_or(std::string()));
+    for (const CoverElement& e : controller_.composition().elements)
+        key += QLatin1Char('\n') + QString::fromStdString(e.id) + QLatin1Char('|') + QString::number(int(e.surface)) +
+               QLatin1Char('|') + QString::number(e.sortOrder) + QLatin1Char('|') + QString::number(int(e.locked)) +
+               QLatin1Char('|') + QString::number(int(e.type)) + QLatin1Char('|') + QString::fromStdString(e.assetId) +
+               QLatin1Char('|') + QString::fromStdString(e.text);
+    return key;
+}
+
 void CoverLayersPanel::rebuild() {
+    QString key = shownKey();
+    if (body_ && key == shownKey_) return;
+    shownKey_ = std::move(key);
     delete body_;
     body_ = new QWidget(this);
     layout()->addWidget(body_);
@@ -70,8 +84,18 @@ void CoverLayersPanel::rebuild() {
                                                                                    : QStringLiteral("image"),
                                             16, QColor(0x44, 0x44, 0x44)));
             const QString oneLine = label.simplified();
-            rowButton->setText(rowButton->fontMetrics().elidedText(oneLine, Qt::ElideRight, 300) +
-                               (e.locked ? QStringLiteral("  🔒") : QString()));
+            rowButton->setText(rowButton->fontMetrics().elidedText(oneLine, Qt::ElideRight, 300));
+            if (e.locked) {
+                // The lock at the row's end, from the studio's icons like the row's own.
+                auto* end = new QHBoxLayout(rowButton);
+                end->setContentsMargins(0, 0, 8, 0);
+                end->addStretch(1);
+                auto* lock = new QLabel(rowButton);
+                lock->setObjectName(QStringLiteral("cover-layer-locked"));
+                lock->setPixmap(materialIcon(QStringLiteral("lock"), 16, QColor(0x44, 0x44, 0x44)).pixmap(16, 16));
+                lock->setAttribute(Qt::WA_TransparentForMouseEvents);
+                end->addWidget(lock);
+            }
             rowButton->setAccessibleName(oneLine + QLatin1Char(' ') + name.toLower() + QStringLiteral(" layer"));
             rowButton->setCheckable(true);
             rowButton->setChecked(selected);

@@ -5,6 +5,7 @@
 
 #include "protocol/definitions/illustration_assets_and_generation_history.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -18,12 +19,16 @@ class CoverLayersPanel : public QWidget {
 public:
     CoverLayersPanel(CoverComposerController& controller, std::vector<tessarine_client::IllustrationAsset> assets,
                      QWidget* parent = nullptr);
+    // Rebuilds the rows when what they show changed.
     void rebuild();
 
 private:
+    QString shownKey() const;
+
     CoverComposerController& controller_;
     std::vector<tessarine_client::IllustrationAsset> assets_;
     QWidget* body_ = nullptr;
+    QString shownKey_;
 };
 
 }  // namespace tessarine_studio

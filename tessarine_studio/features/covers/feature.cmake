@@ -13,6 +13,7 @@ if(TESSARINE_BUILD_TESTS)
   target_compile_definitions(tessarine_covers_tests PRIVATE COVERS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/data")
   tessarine_add_test(NAME tessarine_covers_ui_tests LABEL ui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/cover_composer_dialog_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/cover_composer_canvas_test.cpp
     LIBS tessarine_feature_covers Qt6::Test)
   target_include_directories(tessarine_covers_ui_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 endif()

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <cctype>
@@ -167,6 +168,9 @@ std::string ProseCoverService::legacyFileName(const std::string& path, const std
     if (!url.isValid()) return fallback;
     const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.isEmpty() || segments.last().trimmed().isEmpty()) return fallback;
+    // A name the server made ("files/<uuid>") says nothing to the author, in lists or as the
+    // project picture's name.
+    if (!QUuid::fromString(segments.last().section(QLatin1Char('.'), 0, 0)).isNull()) return fallback;
     return segments.last().toStdString();
 }
 

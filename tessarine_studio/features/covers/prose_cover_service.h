@@ -115,7 +115,7 @@ public:
     // The design with its pagination pointing at the session's draft and interior count.
     static cover::CoverComposition withFreshPagination(const ProseCoverSession& session,
                                                        cover::CoverComposition composition);
-    // The last non-empty segment of the address, else the fallback.
+    // The last non-empty segment of the address, else (also for a name the server made) the fallback.
     static std::string legacyFileName(const std::string& path, const std::string& fallback);
 
 private:

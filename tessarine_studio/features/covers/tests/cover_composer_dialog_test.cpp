@@ -15,9 +15,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,7 +51,8 @@ void saveShot(QWidget& widget, const QString& name) {
 class CoverComposerDialogTest : public ::testing::Test {
 protected:
     void open(std::optional<cover::CoverComposition> composition = std::nullopt,
-              std::optional<bool> removable = std::nullopt) {
+              std::optional<bool> removable = std::nullopt,
+              CoverPaginationStatus status = {CoverPaginationStatusKind::cached, 176, std::nullopt}) {
         CoverComposerInput input;
         input.composition = std::move(composition);
         input.removable = removable;
@@ -57,7 +62,7 @@ protected:
         input.assets = {asset("harbour.png"), asset("gulls.png")};
         input.title = "Harbour Lights";
         input.creator = "Mira Solen";
-        input.paginationStatus = CoverPaginationStatus{CoverPaginationStatusKind::cached, 176, std::nullopt};
+        input.paginationStatus = status;
         frame = CoverComposerDialog::create(std::move(input), result, &content);
         frame->resize(1400, 900);
         frame->show();
@@ -97,8 +102,59 @@ TEST_F(CoverComposerDialogTest, ABlankCoverOpensOnClassicWithTitleAndPenName) {
     EXPECT_EQ(content->removeButton(), nullptr);  // nothing stored to remove
     auto* banner = find<QWidget>(QStringLiteral("cover-pagination-banner"));
     ASSERT_TRUE(banner);
-    EXPECT_TRUE(banner->property("text").toString().endsWith(QStringLiteral("176 pages · cached")));
+    EXPECT_EQ(banner->property("text").toString(), QStringLiteral("176 pages · cached"));
     saveShot(*frame, QStringLiteral("designer_classic"));
+}
+
+// The banner's mark is drawn from the studio's icons, never a glyph of whichever font is installed.
+TEST_F(CoverComposerDialogTest, ThePaginationBannerShowsABookIconOrARunningIndicator) {
+    const struct {
+        CoverPaginationStatus status;
+        QString label;
+        bool running;
+    } cases[] = {
+        {{CoverPaginationStatusKind::cached, 176, std::nullopt}, QStringLiteral("176 pages · cached"), false},
+        {{CoverPaginationStatusKind::mismatch, 180, 176}, QStringLiteral("180 pages · manual (automatic: 176)"), false},
+        {{CoverPaginationStatusKind::calculating, 0, std::nullopt}, QStringLiteral("Calculating interior pages…"), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(open(std::nullopt, std::nullopt, c.status));
+        auto* label = find<QLabel>(QStringLiteral("cover-pagination-banner"));
+        ASSERT_TRUE(label) << c.label.toStdString();
+        EXPECT_EQ(label->text(), c.label);
+        auto* icon = find<QLabel>(QStringLiteral("cover-pagination-icon"));
+        auto* progress = find<QProgressBar>(QStringLiteral("cover-pagination-progress"));
+        EXPECT_EQ(progress != nullptr, c.running) << c.label.toStdString();
+        EXPECT_EQ(icon != nullptr, !c.running) << c.label.toStdString();
+        if (icon) {
+            EXPECT_FALSE(icon->pixmap().isNull());
+        }
+        if (progress) {
+            EXPECT_EQ(progress->maximum(), 0);  // no end known: it keeps running
+        }
+        if (c.running) saveShot(*frame, QStringLiteral("designer_calculating"));
+        delete frame;
+        frame = nullptr;
+    }
+}
+
+// The menu's arrow has its own room beside the label.
+TEST_F(CoverComposerDialogTest, AddArtworkLeavesRoomForItsMenuArrow) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* add = find<QToolButton>(QStringLiteral("cover-add-artwork"));
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(add->isEnabled());
+    QStyleOptionToolButton option;
+    option.initFrom(add);
+    option.text = add->text();
+    option.toolButtonStyle = add->toolButtonStyle();
+    const QSize label = add->style()->sizeFromContents(QStyle::CT_ToolButton, &option,
+                                                       QSize(add->fontMetrics().horizontalAdvance(add->text()),
+                                                             add->fontMetrics().height()),
+                                                       add);
+    const int arrow = add->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, add);
+    EXPECT_GE(add->width(), label.width() + arrow);
+    saveShot(*add, QStringLiteral("designer_add_artwork"));
 }
 
 // The prose flow always hands in a design (a fresh one for a book without): it says whether one is
@@ -142,6 +198,32 @@ TEST_F(CoverComposerDialogTest, DraggingTheTitleToTheCentreSnapsAndIsOneUndoStep
     saveShot(*frame, QStringLiteral("designer_dragged_title"));
     content->controller().undo();
     EXPECT_EQ(*titleElement(), before);
+}
+
+// Moving a layer changes nothing the layers list shows: its rows stay; a lock shows as an icon.
+TEST_F(CoverComposerDialogTest, TheLayerRowsStayThroughADragAndShowALockIcon) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string id = titleElement()->id;
+    const QString rowName = QStringLiteral("cover-layer-") + QString::fromStdString(id);
+    QPointer<QToolButton> row = find<QToolButton>(rowName);
+    ASSERT_TRUE(row);
+    for (int step = 1; step <= 3; ++step) {
+        cover::CoverElement moved = *content->controller().element(id);
+        moved.x += 0.01;
+        content->controller().updateElement(moved, false);
+        drainEvents();
+        EXPECT_TRUE(row) << "the rows were built again after move " << step;
+    }
+    content->controller().commitGesture();
+    content->controller().toggleLock(id);
+    drainEvents();
+    row = find<QToolButton>(rowName);
+    ASSERT_TRUE(row);
+    auto* lock = row->findChild<QLabel*>(QStringLiteral("cover-layer-locked"));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(lock->pixmap().isNull());
+    EXPECT_EQ(row->text(), QStringLiteral("Harbour Lights"));
+    saveShot(*frame, QStringLiteral("designer_locked_layer"));
 }
 
 TEST_F(CoverComposerDialogTest, BackspaceInAFocusedFieldKeepsTheLayer) {

@@ -373,10 +373,21 @@ TEST_F(ProseCoverServiceTest, ARefusedRenderingNamesTheBlockingFindings) {
 }
 
 TEST_F(ProseCoverServiceTest, LegacyFileNamesComeFromTheLastSegment) {
-    EXPECT_EQ(ProseCoverService::legacyFileName("https://img.example/covers/front.jpg?x=1", "front-cover.png"),
-              "front.jpg");
-    EXPECT_EQ(ProseCoverService::legacyFileName("files/", "front-cover.png"), "files");
-    EXPECT_EQ(ProseCoverService::legacyFileName("", "back-cover.png"), "back-cover.png");
+    const struct {
+        const char* path;
+        const char* fallback;
+        const char* name;
+    } cases[] = {
+        {"https://img.example/covers/front.jpg?x=1", "front-cover.png", "front.jpg"},
+        {"files/", "front-cover.png", "files"},
+        {"", "back-cover.png", "back-cover.png"},
+        // The server's own names for uploaded files are ids, no names an author gave.
+        {"files/6f1c2a90-3b7d-4e52-9a1f-0c8d5e4b7a21", "front-cover.png", "front-cover.png"},
+        {"https://studio.example/files/6f1c2a90-3b7d-4e52-9a1f-0c8d5e4b7a21", "back-cover.png", "back-cover.png"},
+        {"files/6F1C2A90-3B7D-4E52-9A1F-0C8D5E4B7A21.jpg", "back-cover.png", "back-cover.png"},
+        {"covers/6f1c2a90-sunrise.png", "front-cover.png", "6f1c2a90-sunrise.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProseCoverService::legacyFileName(c.path, c.fallback), c.name) << c.path;
 }
 
 }  // namespace
