@@ -66,7 +66,7 @@ protected:
 TEST_F(ScreenplayMethodsTest, SaveKeepsIdsOrderAndAnnouncesTheDocumentOnce) {
     const Json doc = document();
     expectDecodes(doc, "ScreenplayDocument");
-    EXPECT_EQ(doc.at("pageCount"), 1);  // the paginator's one empty page
+    EXPECT_EQ(doc.at("pageCount"), 0);  // nothing written yet
     updates.clear();
 
     const Json saved = save(doc.at("id"), {block(id2, "sceneHeading", "INT. HALL - DAY"), block(id1, "action", "Rain."),
@@ -88,6 +88,18 @@ TEST_F(ScreenplayMethodsTest, SaveKeepsIdsOrderAndAnnouncesTheDocumentOnce) {
     // A shorter list replaces the whole list.
     save(doc.at("id"), {block(id3, "character", "ANA")});
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")), std::vector<std::string>{"ANA"});
+}
+
+// A script counts the pages its text fills: none while nothing is written in it.
+TEST_F(ScreenplayMethodsTest, AnEmptyScriptHasNoPages) {
+    const Json doc = document();
+    const auto pagesAfter = [&](Json blocks) {
+        save(doc.at("id"), std::move(blocks));
+        return sp("getDocument", {{"documentId", doc.at("id")}}).at("pageCount").get<int>();
+    };
+    EXPECT_EQ(pagesAfter(Json::array({block(id1, "action", "Rain.")})), 1);
+    EXPECT_EQ(pagesAfter(Json::array({block(id1, "action", ""), block(id2, "dialogue", "  ")})), 0);
+    EXPECT_EQ(pagesAfter(Json::array()), 0);
 }
 
 TEST_F(ScreenplayMethodsTest, StaleTokenIsRefusedAndChangesNothing) {

@@ -209,12 +209,40 @@ TEST(AuthSession, ACallRefusedWithAFreshKeyRenewsItAtOnceAndARefusedRenewalEndsT
         EXPECT_EQ(f.requestsTo("/jwtRefresh").size(), c.refreshes) << c.name;
         const auto calls = f.requestsTo("/projects");
         ASSERT_EQ(calls.size(), c.callSucceeds ? 2u : 1u) << c.name;
-        if (c.callSucceeds) EXPECT_EQ(calls[1].header("authorization"), "Bearer access-2") << c.name;
+        if (c.callSucceeds) {
+            EXPECT_EQ(calls[1].header("authorization"), "Bearer access-2") << c.name;
+        }
         if (!c.signedIn) {
             EXPECT_FALSE(f.store->value()) << c.name;
             EXPECT_EQ(f.requestsTo("/authCore.status").size(), 1u) << c.name;  // signed out there too
         }
     }
+}
+
+// A refusal that arrives late, for a key that is no longer the session's (an earlier sign-in),
+// renews nothing and ends nothing: the call goes once more with the current key.
+TEST(AuthSession, ALateRefusalOfAnEarlierKeyRetriesWithTheCurrentOneAndEndsNothing) {
+    Fixture f;
+    f.peer.setHandler([](const PeerRequest& r) -> std::optional<PeerResponse> {
+        if (r.header("authorization") == "Bearer access-1") return std::nullopt;  // held
+        return PeerResponse{200, ""};
+    });
+    f.signIn(session("access-1", 3600));
+    auto call = f.client.projects.deleteProject(kProject);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return f.requestsTo("/projects").size() == 1; }));
+    // Another author signs in, with nothing to renew a key with, before the answer comes.
+    f.signIn(session("access-b", 3600, std::nullopt));
+    f.peer.answerHeld([](const PeerRequest&) { return PeerResponse{401, ""}; });
+    const auto outcome = tessarine_testing::waitForTask(testing::capture(std::move(call)));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(f.manager->isSignedIn());
+    EXPECT_EQ(f.manager->currentSession()->token, "access-b");
+    EXPECT_EQ(f.manager->lastEnd(), SessionEnd::none);
+    EXPECT_TRUE(f.requestsTo("/jwtRefresh").empty());
+    EXPECT_TRUE(f.requestsTo("/authCore.status").empty());
+    const auto calls = f.requestsTo("/projects");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].header("authorization"), "Bearer access-b");
 }
 
 TEST(AuthSession, ALogOutIsNoExpiryAndTheNextSignInClearsHowTheLastEnded) {

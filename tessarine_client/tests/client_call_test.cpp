@@ -40,7 +40,7 @@ public:
         ++headerCalls;
         co_return "Bearer " + token;
     }
-    QCoro::Task<bool> refreshAuthKey() override {
+    QCoro::Task<bool> refreshAuthKey(std::optional<std::string>) override {
         ++refreshCalls;
         if (renews) token = renewedToken;
         co_return renews;

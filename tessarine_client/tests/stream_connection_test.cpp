@@ -62,7 +62,7 @@ public:
     bool renews = true;
     int refreshCalls = 0;
     QCoro::Task<std::optional<std::string>> authHeaderValue() override { co_return "Bearer " + token; }
-    QCoro::Task<bool> refreshAuthKey() override {
+    QCoro::Task<bool> refreshAuthKey(std::optional<std::string>) override {
         ++refreshCalls;
         if (renews) token = "token-2";
         co_return renews;

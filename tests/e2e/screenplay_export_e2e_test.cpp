@@ -301,8 +301,9 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     files->answer(docxPath);
     ASSERT_TRUE(runAndWait(dialog, dialog->exportButton()));
     ASSERT_TRUE(QFile::exists(docxPath));
-    if (const auto zip = runTool(u"python3"_s, {u"-m"_s, u"zipfile"_s, u"-t"_s, docxPath}))
+    if (const auto zip = runTool(u"python3"_s, {u"-m"_s, u"zipfile"_s, u"-t"_s, docxPath})) {
         EXPECT_EQ(zip->exitCode, 0) << zip->output.toStdString();
+    }
 
     // ---- the server stops mid-export: the error and "Try again", which works once it is back ----
     dialog = openExport(ws);

@@ -57,6 +57,11 @@ tessarine_export::ScriptDocument scriptOfSent(const std::string& profile, const 
 }
 
 std::int64_t pagesOf(const tessarine_export::ScriptDocument& script) {
+    // The paginator always gives a page to print on; a script with nothing written has none.
+    const auto& blocks = script.blocks();
+    const bool written =
+        std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return !b.text().trimmed().isEmpty(); });
+    if (!written) return 0;
     return static_cast<std::int64_t>(tessarine_export::ScreenplayPaginator::paginate(script).size());
 }
 

@@ -202,8 +202,13 @@ QCoro::Task<std::optional<std::string>> AuthSessionManager::authHeaderValue() {
     co_return co_await p->authHeaderValue();
 }
 
-QCoro::Task<bool> AuthSessionManager::refreshAuthKey() {
+QCoro::Task<bool> AuthSessionManager::refreshAuthKey(std::optional<std::string> refused) {
     if (!session_) co_return false;
+    if (refused) {
+        const std::optional<std::string> current = co_await authHeaderValue();
+        if (!current) co_return false;
+        if (*current != *refused) co_return true;
+    }
     // A key about to expire, or one whose renewal was just refused, goes the usual way; a fresh
     // key that the server refused is renewed all the same.
     RefreshResult result = co_await refreshAuthKey(false);

@@ -103,9 +103,11 @@ public:
 
     // The key source of the client. After a refused call the key is renewed at once, expiring or
     // not: the server may have ended the session (signed out elsewhere, a new password). A
-    // refused renewal, or a session with nothing to renew it, ends the session as expired.
+    // refused renewal, or a session with nothing to renew it, ends the session as expired. A
+    // refusal of a key that is no longer current (renewed meanwhile, or of an earlier sign-in)
+    // renews and ends nothing: the call is sent again with the current key.
     QCoro::Task<std::optional<std::string>> authHeaderValue() override;
-    QCoro::Task<bool> refreshAuthKey() override;
+    QCoro::Task<bool> refreshAuthKey(std::optional<std::string> refused) override;
     // A refresh through the session's key provider; a refused refresh token signs out.
     QCoro::Task<RefreshResult> refreshAuthKey(bool force);
 

@@ -78,6 +78,7 @@ QByteArray callBody(const Json::object_t& args, const std::string& method) {
 struct Client::Answer {
     int status = 0;
     QByteArray body;
+    std::optional<std::string> authorization;  // the key the call was sent with
 };
 
 std::string checkServerAddress(const std::string& address) {
@@ -202,7 +203,7 @@ QCoro::Task<Client::Answer> Client::send(const std::string& endpoint, const std:
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        Answer answer{status.toInt(), reply->readAll()};
+        Answer answer{status.toInt(), reply->readAll(), header};
         exchanges->end(exchange, true);
         co_return answer;
     }
@@ -252,7 +253,7 @@ QCoro::Task<QByteArray> Client::callEndpointRaw(std::string endpoint, std::strin
     }
 
     std::shared_ptr<AuthKeySource> source = authKeySource_;
-    const bool renewed = co_await source->refreshAuthKey();
+    const bool renewed = co_await source->refreshAuthKey(answer.authorization);
     if (!renewed) std::rethrow_exception(first);
 
     // One more attempt with the new key; its outcome stands, failure included.

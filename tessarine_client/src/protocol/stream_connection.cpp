@@ -229,7 +229,7 @@ QCoro::Task<void> StreamConnection::openStream(std::string endpoint, Json::objec
             closeIfNoStreams();
             if (answer->outcome == "authenticationFailed" && attempt == 0) {
                 if (std::shared_ptr<AuthKeySource> source = keySource_()) {
-                    const bool renewed = co_await source->refreshAuthKey();
+                    const bool renewed = co_await source->refreshAuthKey(auth);
                     gone();
                     if (renewed) continue;
                 }

@@ -2,7 +2,7 @@
 
 // Nothing may escape a slot, timer, event handler or fire-and-forget coroutine: an exception
 // there would end the program. These helpers are the one place that catches such failures and
-// prints them as "<Class>: <error>".
+// prints them as "<Class>: <error>", with the full error; screens get errorText's plain sentence.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -13,7 +13,9 @@
 
 namespace tessarine_studio {
 
-// The text of a caught failure: what() for standard exceptions, a fixed text otherwise.
+// The text of a caught failure as an author reads it: a plain sentence for a failed call (the
+// server's own words where it gave some), what() for the studio's own failures. The full error
+// goes to the log.
 QString errorText(const std::exception_ptr& error);
 
 // Prints "<owner>: <error>" as a warning.

@@ -101,9 +101,10 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
         const bool collapsed = ref.watch(treeCollapsedProvider);
         const bool distractionFree = ref.watch(distractionFreeModeProvider);
         const bool narrow = isNarrow();
-        if (!narrow && treeSheet_) treeSheet_->dismiss();
-        // While the sheet holds the tree, it shows it; a dismissed sheet has handed it back.
         const bool crowded = isCrowded();
+        // The sheet is needed while the tree has no room beside the page.
+        if (!narrow && !crowded && treeSheet_) treeSheet_->dismiss();
+        // While the sheet holds the tree, it shows it; a dismissed sheet has handed it back.
         if (!treeSheet_ || !treeSheet_->isVisible())
             tree_->setVisible(!distractionFree && !collapsed && !narrow && !crowded);
         collapsedBar_->setVisible(!distractionFree && (collapsed || narrow || crowded));
@@ -194,8 +195,8 @@ bool WorkspaceSection::isNarrow() const { return width() > 0 && width() < kNarro
 
 bool WorkspaceSection::isCrowded() const {
     if (width() <= 0 || !isManuscriptTab(controller_->activeTab())) return false;
-    // The tree's own width when shown, else the width it would come back at.
-    if (tree_->isVisible()) treeWidth_ = tree_->width();
+    // The tree's own width when shown in its place, else the width it would come back at.
+    if (tree_->isVisible() && tree_->parentWidget() == split_) treeWidth_ = tree_->width();
     int tools = contextToolbar_ && !contextToolbar_->isHidden() ? contextToolbar_->width() : 0;
     // The writing tools may stand inside the tab, beside its editor: they take from the page too.
     if (QWidget* content = controller_->contentFor(controller_->activeTabId()))

@@ -154,7 +154,7 @@ Bootstrapper::~Bootstrapper() = default;
 void Bootstrapper::addStartHook(std::function<void()> hook) { startHooks_.push_back(std::move(hook)); }
 
 QCoro::Task<BootstrapResult> Bootstrapper::run() {
-    ++attempts_;
+    const int attempt = ++attempts_;
     auto race = std::make_shared<Race>();
     const auto delay = options_.delay;
     const auto validationTimeout = options_.validationTimeout;
@@ -182,6 +182,9 @@ QCoro::Task<BootstrapResult> Bootstrapper::run() {
     co_await untilDecided;
 
     auto context = std::make_shared<AppContext>();
+    // An attempt overtaken by a later one (a Retry while it restored) publishes nothing: the
+    // later one's client is the run's.
+    if (attempt != attempts_) co_return BootstrapResult{client, manager, context};
     setAppClient(client);
     // Uploaded pictures are stored by this server under names relative to its own address.
     setImageServerBase(apiUrl_);

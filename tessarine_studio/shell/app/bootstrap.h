@@ -58,7 +58,8 @@ public:
     ~Bootstrapper();
 
     // One attempt. On success the client and the context become the run's (appClient,
-    // appContext) and the start hooks run, once per run.
+    // appContext) and the start hooks run, once per run; an attempt that a later one overtook
+    // publishes nothing.
     QCoro::Task<BootstrapResult> run();
 
     // Application-wide listeners that start once per run, after the first successful attempt.

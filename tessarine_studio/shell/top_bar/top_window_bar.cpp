@@ -27,6 +27,7 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -262,10 +263,37 @@ void ProjectSelector::render(ConsumerRef& ref) {
     }
     const std::optional<QString> shown = selectedId_ ? selectedId_ : currentId;
 
+    // Rows rebuilt under an open list would shift under the pointer: it is refilled once closed.
+    pendingFill_ = PendingFill{projectSelectorEntries(own, team), shown};
+    if (!popupOpen_) fillPending();
+}
+
+void ProjectSelector::showPopup() {
+    popupOpen_ = true;
+    QComboBox::showPopup();
+    // However the list closes (a choice, Escape, a press outside), its hiding says so.
+    if (QWidget* list = view()->window(); list && list != window()) list->installEventFilter(this);
+}
+
+bool ProjectSelector::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && popupOpen_ && watched == view()->window()) {
+        popupOpen_ = false;
+        // After the choice that closed it has been read against the rows it was made on.
+        QTimer::singleShot(0, this, [this] {
+            if (!popupOpen_) fillPending();
+        });
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void ProjectSelector::fillPending() {
+    if (!pendingFill_) return;
+    const PendingFill fill = std::move(*pendingFill_);
+    pendingFill_.reset();
     filling_ = true;
     clear();
     auto* model = qobject_cast<QStandardItemModel*>(this->model());
-    for (const ProjectSelectorEntry& e : projectSelectorEntries(own, team)) {
+    for (const ProjectSelectorEntry& e : fill.entries) {
         if (e.header) {
             addItem(e.text);
             if (model) {
@@ -279,7 +307,7 @@ void ProjectSelector::render(ConsumerRef& ref) {
             addItem(shellIcon(e.team ? ShellIcon::group : ShellIcon::book, kLightInk, 14), e.text, e.projectId);
         }
     }
-    setCurrentIndex(shown ? findData(*shown) : -1);
+    setCurrentIndex(fill.shown ? findData(*fill.shown) : -1);
     filling_ = false;
 }
 

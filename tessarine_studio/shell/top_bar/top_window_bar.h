@@ -4,6 +4,8 @@
 // offline indicator, word count with the daily-goal ring, search, bell, refresh and help), and
 // the simpler bar of narrow windows.
 
+#include "shell/top_bar/top_bar_model.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QPointer>
@@ -75,8 +77,18 @@ public:
     // Acts as a choice of the author (the combo's activation).
     void choose(const QString& projectId);
 
+    void showPopup() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct PendingFill {
+        std::vector<ProjectSelectorEntry> entries;
+        std::optional<QString> shown;
+    };
     void render(ConsumerRef& ref);
+    void fillPending();
     const tessarine_client::Project* findProject(const QString& id) const;
 
     ProviderContainer& container_;
@@ -90,6 +102,8 @@ private:
     std::any profileHold_;  // keeps the profile behind profileIdentity_ alive
     WidgetBinding* binding_ = nullptr;
     bool filling_ = false;
+    bool popupOpen_ = false;
+    std::optional<PendingFill> pendingFill_;
 };
 
 class TopWindowBar : public QWidget {

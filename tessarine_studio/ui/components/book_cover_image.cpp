@@ -5,12 +5,14 @@
 #include "ui/utils/image_url.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPointer>
 #include <QtDebug>
 
 #include <stdexcept>
@@ -102,7 +104,10 @@ void BookCoverImage::defaultImageLoader(const QUrl& url, QObject* context, std::
         done(QImage());
         return;
     }
-    static QNetworkAccessManager* network = new QNetworkAccessManager();
+    // Owned by the application: its network thread is done before the application and the
+    // statics go at exit. A later application (tests make several) gets a manager of its own.
+    static QPointer<QNetworkAccessManager> network;
+    if (!network) network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkReply* reply = network->get(QNetworkRequest(url));
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, url, done = std::move(done)] {
         reply->deleteLater();

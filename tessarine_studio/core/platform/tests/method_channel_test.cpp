@@ -103,7 +103,7 @@ TEST(MethodChannel, ExceptionsFromTheHandlerBecomeErrorAnswers) {
     const Case cases[] = {
         {"standard exception", [] { throw std::runtime_error("dictionary went away"); },
          QStringLiteral("dictionary went away")},
-        {"anything else", [] { throw 17; }, QStringLiteral("unknown error")},
+        {"anything else", [] { throw 17; }, QStringLiteral("Something unexpected went wrong.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,15 @@
 #include "core/state/guarded.h"
 #include "core/state/tests/test_async.h"
+#include "protocol/definitions/server_exceptions_and_greeting.h"
+#include "protocol/endpoint_call_exception.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStringList>
+
+#include <stdexcept>
+#include <string_view>
 
 namespace tessarine_studio {
 namespace {
@@ -58,6 +63,64 @@ TEST_F(GuardedTest, LaunchedCoroutineFailureIsPrintedWhenItHappens) {
     reply.fail("offline");
     EXPECT_THAT(lines_, ElementsAre(QStringLiteral("ActivityLogger: offline")));
     EXPECT_THAT(shown, ElementsAre(QStringLiteral("offline")));
+}
+
+// Authors read sentences, not exception dumps; the log keeps the full error.
+TEST_F(GuardedTest, FailedCallsReadAsPlainSentencesAndTheLogKeepsTheFullError) {
+    namespace tc = tessarine_client;
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"network", std::make_exception_ptr(tc::EndpointCallException("Connection refused", -1)),
+         QStringLiteral("Could not reach the server.")},
+        {"bad request with words", std::make_exception_ptr(tc::EndpointCallException::forStatus(400, "scene is locked")),
+         QStringLiteral("scene is locked")},
+        {"bad request without", std::make_exception_ptr(tc::EndpointCallException::forStatus(400, "")),
+         QStringLiteral("The server refused the request.")},
+        {"conflict with words",
+         std::make_exception_ptr(tc::EndpointCallException::forStatus(409, "The picture is still used by another book.")),
+         QStringLiteral("The picture is still used by another book.")},
+        {"proxy page", std::make_exception_ptr(tc::EndpointCallException::forStatus(502, "<html>Bad gateway</html>")),
+         QStringLiteral("The server refused the request.")},
+        {"forbidden", std::make_exception_ptr(tc::EndpointCallException::forStatus(403, "")),
+         QStringLiteral("You are not allowed to do this.")},
+        {"server fault", std::make_exception_ptr(tc::EndpointCallException::forStatus(500, "boom")),
+         QStringLiteral("The server ran into a problem. Try again later.")},
+        {"busy", std::make_exception_ptr(tc::EndpointCallException::forStatus(503, "")),
+         QStringLiteral("The server is busy. Try again in a moment.")},
+        {"time-out", std::make_exception_ptr(tc::CallTimeoutException(20)),
+         QStringLiteral("The server did not answer in time.")},
+        {"AI off", std::make_exception_ptr(tc::AiDisabledException("aiEditor")),
+         QStringLiteral("This AI feature is turned off for your account.")},
+        {"the studio's own", std::make_exception_ptr(std::runtime_error("The file is not a DOCX document.")),
+         QStringLiteral("The file is not a DOCX document.")},
+        {"not standard", std::make_exception_ptr(42), QStringLiteral("Something unexpected went wrong.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines_.clear();
+        const QString shown = errorText(c.error);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("statusCode"))) << shown.toStdString();
+        if (c.name == std::string_view("network")) {
+            EXPECT_THAT(lines_, ElementsAre(QStringLiteral("Shown as \"Could not reach the server.\": "
+                                                           "EndpointCallException: Connection refused, statusCode = -1")));
+        }
+    }
+
+    // A guarded body prints the full error and hands the screen the sentence.
+    lines_.clear();
+    QStringList screen;
+    runGuarded(
+        QStringLiteral("TargetsSection"), [] { throw tc::EndpointCallException("Connection refused", -1); },
+        [&](const QString& message) { screen.append(QStringLiteral("Could not save targets: ") + message); });
+    EXPECT_THAT(lines_, ElementsAre(QStringLiteral("TargetsSection: EndpointCallException: Connection refused, "
+                                                   "statusCode = -1")));
+    EXPECT_THAT(screen, ElementsAre(QStringLiteral("Could not save targets: Could not reach the server.")));
 }
 
 }  // namespace

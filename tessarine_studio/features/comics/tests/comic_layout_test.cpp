@@ -112,7 +112,9 @@ TEST_P(ElementFailures, FailWithTheirMessages) {
         read(c.type, c.payload, c.geometry);
         FAIL() << "read without failing";
     } catch (const tessarine_client::ProtocolError& e) {
-        if (*c.message) EXPECT_EQ(std::string(e.what()), c.message);
+        if (*c.message) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }
 

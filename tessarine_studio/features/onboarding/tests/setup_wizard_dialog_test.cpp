@@ -275,8 +275,9 @@ TEST_F(SetupWizardTest, AFailedSaveShowsItsErrorAndTheStepStays) {
         EXPECT_FALSE(result.has_value());
         const QString shown = currentShellMessage(wizard);
         EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.prefix))) << shown.toStdString();
-        // The server's error follows the prefix.
-        EXPECT_TRUE(shown.contains(QStringLiteral("500"))) << shown.toStdString();
+        // What went wrong follows the prefix, as a sentence.
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("The server ran into a problem. Try again later.")))
+            << shown.toStdString();
         EXPECT_TRUE(wizard->primaryButton()->isEnabled());
         EXPECT_FALSE(wizard->primaryButton()->isLoading());
         window.reset();

@@ -224,7 +224,7 @@ TEST(CoverArtGenerator, AnUnreadablePictureIsAFailureWithoutAnEvent) {
          "Exception: The image could not be read."},
         {"no object", [](const Json&) { return json(Json("a cover")); }, nullptr},
         {"a server failure", [](const Json&) { return PeerResponse{500, ""}; },
-         "EndpointCallException: Internal server error, statusCode = 500"},
+         "The server ran into a problem. Try again later."},
     };
     auto* screen = f.open<CoverArtGeneratorScreen>();
     for (const Case& c : cases) {

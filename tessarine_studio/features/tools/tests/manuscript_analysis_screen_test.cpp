@@ -123,7 +123,7 @@ TEST(ManuscriptAnalysisScreen, AnalysesTheChosenBookAndShowsItsReport) {
     f.server.answerWith({{403, ""}});
     ASSERT_NO_FATAL_FAILURE(f.analyzeAndWait());
     EXPECT_EQ(f.screen->body(), ManuscriptAnalysisScreen::Body::error);
-    EXPECT_EQ(*f.screen->error(), QStringLiteral("EndpointCallException: Forbidden, statusCode = 403"));
+    EXPECT_EQ(*f.screen->error(), QStringLiteral("You are not allowed to do this."));
     EXPECT_TRUE(f.screen->bookChoice()->isEnabled());
     EXPECT_TRUE(f.screen->analyzeButton()->isEnabled());
 

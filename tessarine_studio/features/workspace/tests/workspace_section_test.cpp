@@ -214,6 +214,52 @@ TEST_F(WorkspaceSectionTest, LiveReloadEventsBecomeMessages) {
     EXPECT_TRUE(currentShellMessage(section).isEmpty());
 }
 
+// At 1280 px a scene with its writing tools open leaves too little page beside the tree: the
+// bar's button lends the tree to a sheet, which stays open until the author closes it; once no
+// scene is open the tree is back in its place.
+TEST_F(WorkspaceSectionTest, ACrowdedSceneLendsTheTreeToASheetThatStaysOpen) {
+    controller->setContentFactory([](const WorkspaceTab&) {
+        auto* content = new QWidget;
+        auto* rail = new QWidget(content);
+        rail->setObjectName(QStringLiteral("writingRail"));
+        rail->setFixedWidth(500);
+        return TabContent{content, nullptr};
+    });
+    for (const char* id : {"a", "b", "c"}) controller->closeTab(QStringLiteral("scene:") + QLatin1String(id));
+    window.resize(1280, 800);
+    section->setGeometry(window.rect());
+    controller->openTab(WorkspaceTab(QStringLiteral("scene"), QStringLiteral("d"), QStringLiteral("d")));
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return section->collapsedTreeBar()->isVisible() && !section->projectTree()->isVisible(); }));
+    auto* open = section->collapsedTreeBar()->findChild<QToolButton*>(QStringLiteral("expandTree"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->toolTip(), QStringLiteral("Expand sidebar"));
+
+    open->click();
+    ASSERT_TRUE(section->treeSheet());
+    // What the section works out again meanwhile (a resize, the tools' panel) leaves it open.
+    window.resize(1290, 800);
+    section->setGeometry(window.rect());
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(section->treeSheet());
+    EXPECT_TRUE(section->treeSheet()->panel()->isAncestorOf(section->projectTree()));
+    EXPECT_TRUE(section->projectTree()->isVisible());
+
+    // Closed by the author: back beside the page, folded into its bar while the page is crowded.
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(10, 10), section->treeSheet()->mapToGlobal(QPointF(10, 10)),
+                        Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(section->treeSheet(), &outside);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return section->treeSheet() == nullptr; }));
+    EXPECT_TRUE(tessarine_testing::waitUntil(
+        [&] { return section->collapsedTreeBar()->isVisible() && !section->projectTree()->isVisible(); }));
+
+    // Ctrl+W closes the only scene: nothing crowds the tree now.
+    press(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(controller->tabs().empty());
+    EXPECT_TRUE(tessarine_testing::waitUntil(
+        [&] { return section->projectTree()->isVisible() && !section->collapsedTreeBar()->isVisible(); }));
+}
+
 // On a narrow window the bar's button lends the tree to a sheet from the bottom, and a press on
 // the surround gives it back; the collapsed-tree preference is left alone.
 TEST_F(WorkspaceSectionTest, ANarrowWindowShowsTheTreeInASheetFromTheBottom) {

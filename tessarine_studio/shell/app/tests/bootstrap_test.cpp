@@ -191,6 +191,36 @@ TEST(Bootstrap, ASlowValidationFailsAfterTwoSecondsAndARetryBuildsANewClient) {
     EXPECT_EQ(hooks, 1);
 }
 
+// A Retry while an attempt still restores: the overtaken attempt, ending last, publishes nothing
+// and the later attempt's client stays the run's.
+TEST(Bootstrap, AnOvertakenAttemptPublishesNothing) {
+    Fixture f;
+    auto slow = std::make_shared<SlowStore>();
+    int reads = 0;
+    BootstrapOptions options = f.options();
+    options.sessionStore = [&reads, slow, store = f.store]() -> std::shared_ptr<tessarine_client::SessionStore> {
+        if (reads++ == 0) return slow;
+        return store;
+    };
+    Bootstrapper bootstrapper(QString::fromStdString(unreachableAddress()), options);
+    int hooks = 0;
+    bootstrapper.addStartHook([&hooks] { ++hooks; });
+
+    auto first = bootstrapper.run();
+    auto second = run(bootstrapper.run());
+    ASSERT_FALSE(second.error);
+    ASSERT_EQ(appClient(), second.value->client.get());
+    const AppContext* context = appContext();
+
+    slow->gate.complete(std::nullopt);
+    auto overtaken = tessarine_testing::waitForTask(tessarine_client::testing::capture(std::move(first)));
+    ASSERT_FALSE(overtaken.error);
+    EXPECT_NE(overtaken.value->client, second.value->client);
+    EXPECT_EQ(appClient(), second.value->client.get());
+    EXPECT_EQ(appContext(), context);
+    EXPECT_EQ(hooks, 1);
+}
+
 TEST(Bootstrap, AKeychainThatDoesNotAnswerFailsAfterTenSeconds) {
     Fixture f;
     auto slow = std::make_shared<SlowStore>();

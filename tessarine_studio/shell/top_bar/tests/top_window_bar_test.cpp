@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QTimer>
 
 namespace tessarine_studio {
@@ -205,6 +206,44 @@ TEST_F(TopBarFixture, SelectorShowsTheOpenProjectThoughTheListOrProfileLagBehind
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(selector->shownProjectId(), QString::fromStdString(harbour.id.toString()));
     }
+}
+
+// The list does not change under the pointer while it is open: what arrives then is shown once
+// it closes.
+TEST_F(TopBarFixture, SelectorKeepsItsOpenListAndRefillsWhenItCloses) {
+    std::vector<tessarine_client::Project> own = {project("Dune"), project("Emma")};
+    Profile profile;
+    profile.currentProjectId = own[0].id;
+    env.projects = own;
+    env.profile = AsyncValue<Profile>::data(profile);
+    AppSessionScope session(profile);
+    ProviderContainer container(env.overrides());
+    QWidget window;
+    ProjectSelector* selector = showBar(container, window)->projectSelector();
+    const QString dune = QString::fromStdString(own[0].id.toString());
+    const QString emma = QString::fromStdString(own[1].id.toString());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == dune; }));
+
+    int removed = 0;
+    QObject::connect(selector->model(), &QAbstractItemModel::rowsRemoved, selector, [&] { ++removed; });
+    selector->showPopup();
+    ASSERT_TRUE(selector->view()->isVisible());
+    // Another window makes Emma current while the list is open.
+    Profile moved = profile;
+    moved.currentProjectId = own[1].id;
+    container.read(testProfileProvider.notifier()).set(AsyncValue<Profile>::data(moved));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        const auto now = container.read(authorProfileProvider);
+        return now.valueOrNull() && now.valueOrNull()->currentProjectId == own[1].id;
+    }));
+    drainEvents();
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(selector->count(), 2);
+    EXPECT_EQ(selector->shownProjectId(), dune);
+
+    selector->hidePopup();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return selector->shownProjectId() == emma; }));
+    EXPECT_EQ(selector->count(), 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -64,6 +65,75 @@ protected:
     }
 };
 
+
+// The field's label, floated above the text inside the field's top edge whenever the
+// placeholder cannot hold it: while the field holds text, or always when a hint takes the
+// placeholder. Without it the label would vanish as the author types.
+class FloatingLabel : public QObject {
+public:
+    static constexpr const char* kName = "tessarineFloatingLabel";
+    static constexpr const char* kFloated = "floatedLabel";
+
+    static void attach(QLineEdit* field, const QString& text, bool hinted) {
+        // Found by name: the helper has no meta-object of its own to be found by type.
+        QObject* found = field->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
+        auto* floating = found ? static_cast<FloatingLabel*>(found) : new FloatingLabel(field);
+        floating->label_->setText(text);
+        floating->hinted_ = hinted;
+        floating->update();
+    }
+
+private:
+    explicit FloatingLabel(QLineEdit* field) : QObject(field), field_(field), label_(new QLabel(field)) {
+        setObjectName(QLatin1String(kName));
+        label_->setObjectName(QStringLiteral("floatingLabel"));
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont f = label_->font();
+        f.setPixelSize(scaled(11));
+        label_->setFont(f);
+        QPalette p = label_->palette();
+        p.setColor(QPalette::WindowText, currentTheme().inputDecoration.labelColor);
+        label_->setPalette(p);
+        connect(field, &QLineEdit::textChanged, this, [this] { update(); });
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
+        return false;
+    }
+
+    void update() {
+        const bool floated = !label_->text().isEmpty() && (hinted_ || !field_->text().isEmpty());
+        label_->setVisible(floated);
+        if (field_->property(kFloated).toBool() != floated) {
+            field_->setProperty(kFloated, floated);
+            // The style sheet moves the text down under the label. Polishing again would give the
+            // field the palette it had before the decoration set its placeholder colour.
+            const QPalette kept = field_->palette();
+            field_->style()->unpolish(field_);
+            field_->style()->polish(field_);
+            field_->setPalette(kept);
+        }
+        place();
+    }
+
+    // Over the start of the text: past a leading icon, when there is one.
+    void place() {
+        const auto& in = currentTheme().inputDecoration;
+        int x = in.contentPadding.left() + std::max(1, static_cast<int>(std::lround(in.borderWidth)));
+        for (const auto* button : field_->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (button->isVisibleTo(field_) && button->geometry().center().x() < field_->width() / 2)
+                x = std::max(x, button->geometry().right() + 5);
+        label_->adjustSize();
+        label_->move(x, scaled(4));
+        label_->raise();
+    }
+
+    QLineEdit* field_;
+    QLabel* label_;
+    bool hinted_ = false;
+};
 }  // namespace
 
 void InputDecoration::applyTo(QLineEdit* field) const {
@@ -74,6 +144,16 @@ void InputDecoration::applyTo(QLineEdit* field) const {
     const int focus = std::max(border, static_cast<int>(std::ceil(in.focusedBorderWidth)));
     const QMargins pad = in.contentPadding;
     const int shift = focus - border;
+    // With the label floated the text moves down by as much as the bottom gives up: the field
+    // keeps its height.
+    const int drop = std::min(scaled(6), std::max(0, pad.bottom() - 2));
+    const QString floated = QStringLiteral(" QLineEdit[floatedLabel=\"true\"] { padding-top: %1px; padding-bottom: %2px; }"
+                                           " QLineEdit[floatedLabel=\"true\"]:focus { padding-top: %3px;"
+                                           " padding-bottom: %4px; }")
+                                .arg(pad.top() + drop)
+                                .arg(pad.bottom() - drop)
+                                .arg(pad.top() + drop - shift)
+                                .arg(pad.bottom() - drop - shift);
     field->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: %2px solid %3; border-radius: %4px;"
                        " padding: %5px %6px %7px %8px; color: %9; font-size: %10px; }"
@@ -93,7 +173,8 @@ void InputDecoration::applyTo(QLineEdit* field) const {
             .arg(pad.top() - shift)
             .arg(pad.right() - shift)
             .arg(pad.bottom() - shift)
-            .arg(pad.left() - shift));
+            .arg(pad.left() - shift) +
+        floated);
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, hintText.isEmpty() ? in.labelColor : in.hintColor);
     field->setPalette(palette);
@@ -108,6 +189,7 @@ void InputDecoration::applyTo(QLineEdit* field) const {
             delete action;
         }
     if (!prefixIcon.isNull()) field->addAction(prefixIcon, QLineEdit::LeadingPosition)->setProperty(kPrefixIcon, true);
+    FloatingLabel::attach(field, labelText, !hintText.isEmpty());
 }
 
 TessarineDialog::TessarineDialog(const QString& title, QWidget* content, std::optional<QList<QWidget*>> actions,

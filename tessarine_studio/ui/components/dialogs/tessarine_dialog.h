@@ -30,7 +30,8 @@ struct InputDecoration {
     QIcon prefixIcon;
 
     // Styles the field: filled, padded, rounded border, focus colour; the hint (or, without
-    // one, the label) as placeholder, the label as accessible name, the icon in front.
+    // one, the label) as placeholder, the label as accessible name, the icon in front. The label
+    // floats small above the text whenever the placeholder does not show it.
     void applyTo(QLineEdit* field) const;
 };
 

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -140,6 +142,26 @@ TEST_F(BookCoverImageTest, APictureStillLoadingWhenItsOwnerGoesIsNeverDelivered)
     delete owner;
     tessarine_testing::drainEvents();
     EXPECT_FALSE(delivered);
+}
+
+// The pictures' network access belongs to the application: it goes with it, not among the
+// statics at exit while its network thread may still run.
+TEST_F(BookCoverImageTest, TheNetworkAccessGoesWithTheApplication) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QObject owner;
+    BookCoverImage::defaultImageLoader(QUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(silent.serverPort())),
+                                       &owner, [](QImage) {});
+    const auto managers = QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(
+        QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(managers.size(), 1);
+    // Gone with its owner: the next load makes another.
+    delete managers.front();
+    BookCoverImage::defaultImageLoader(QUrl(QStringLiteral("http://127.0.0.1:%1/d.png").arg(silent.serverPort())),
+                                       &owner, [](QImage) {});
+    EXPECT_EQ(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly)
+                  .size(),
+              1);
 }
 
 TEST_F(BookCoverImageTest, DefaultCoverBytesAreTheAssetsBytes) {

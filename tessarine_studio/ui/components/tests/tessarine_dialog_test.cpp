@@ -285,6 +285,43 @@ TEST_F(DialogTest, InputDecorationStylesAField) {
     EXPECT_EQ(bare.palette().color(QPalette::PlaceholderText), currentTheme().inputDecoration.labelColor);
 }
 
+// The label stays in sight as the author types: in the placeholder while the field is empty and
+// has no hint, floated small above the text otherwise; the field keeps its height.
+TEST_F(DialogTest, InputDecorationKeepsTheLabelInSight) {
+    struct Case {
+        const char* name;
+        QString hint;
+        QString text;
+        bool floated;
+    };
+    const Case cases[] = {
+        {"hint, empty", QStringLiteral("e.g. 1000"), QString(), true},
+        {"hint, typed", QStringLiteral("e.g. 1000"), QStringLiteral("750"), true},
+        {"no hint, empty", QString(), QString(), false},
+        {"no hint, typed", QString(), QStringLiteral("750"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        TessarineDialog::inputDecoration(QStringLiteral("Word Goal"), c.hint).applyTo(field);
+        window.show();
+        const int height = field->sizeHint().height();
+        field->setText(c.text);
+        auto* label = field->findChild<QLabel*>(QStringLiteral("floatingLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QStringLiteral("Word Goal"));
+        EXPECT_EQ(label->isVisible(), c.floated);
+        EXPECT_EQ(field->sizeHint().height(), height);
+        if (c.floated) {
+            EXPECT_LT(label->geometry().bottom(), field->height() / 2);
+        }
+        // Emptied again: with no hint the placeholder holds the label once more.
+        field->clear();
+        EXPECT_EQ(label->isVisible(), !c.hint.isEmpty());
+    }
+}
+
 // A dialog whose choice changes the field's icon applies the decoration again: one icon shows,
 // the newest, while the field's own actions stay.
 TEST_F(DialogTest, InputDecorationAppliedAgainReplacesItsIcon) {
