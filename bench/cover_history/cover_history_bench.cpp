@@ -1,9 +1,11 @@
 // The history panel of the cover art generator with 60 entries, each a 1024 x 1536 PNG (a
 // gradient with grain, about as large as a painted cover) in base64 as the server sends it:
-// (a) the first frame: the tiles made and the panel painted; (b) the longest the UI thread is
-// busy at once (its own time) until every thumbnail has come in; (c) the time until the last thumbnail is
-// shown. The anchor in the same run decodes each picture with QImage::loadFromData and scales it
-// to the thumbnail, one after another on the UI thread.
+// (a) the first frame: the entries handed to the panel and the panel painted; (b) the longest the
+// UI thread is busy at once (its own time) until every tile is built and every thumbnail has come
+// in, each turn with a paint of the whole window; (c) the time until the last thumbnail is shown
+// (COVER_HISTORY_FRAME names a file for that last frame). The anchor in the same run decodes each
+// picture with QImage::loadFromData and scales it to the thumbnail, one after another on the UI
+// thread.
 
 #include "features/tools/history_panel.h"
 
@@ -116,15 +118,18 @@ void BM_CoverHistoryPanel(benchmark::State& state) {
         if (warm) continue;
         firstFrame = std::max(firstFrame, double(total.nsecsElapsed()) / 1e6);
         firstFrameOwn = std::max(firstFrameOwn, threadMs() - started);
-        // Every turn of the loop until the last thumbnail is in, each with the paint it causes:
-        // the UI thread's own time in it, since waiting for the workers is no stall.
-        while (thumbnails.pending() > 0) {
+        // Every turn of the loop until the last tile is built and the last thumbnail is in, each
+        // with a paint: the UI thread's own time in it, since waiting for the workers is no stall.
+        while (panel->isBuilding() || thumbnails.pending() > 0) {
             const double before = threadMs();
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             window.render(&frame);
             longestStep = std::max(longestStep, threadMs() - before);
         }
         allThumbnails = std::max(allThumbnails, double(total.nsecsElapsed()) / 1e6);
+        if (panel->tiles().size() != kEntries) state.SkipWithError("not every tile built");
+        // The panel as it ends, to be looked at.
+        if (const QString file = qEnvironmentVariable("COVER_HISTORY_FRAME"); !file.isEmpty()) frame.save(file);
     }
     // The anchor: each picture decoded whole and scaled, one after another.
     QElapsedTimer anchor;

@@ -264,10 +264,8 @@ void SuggestionCard::paintEvent(QPaintEvent*) {
     // Painted rather than styled: Apply All changes 200 cards at once, and a style sheet per card
     // would be worked out again for each of them.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withOpacity(currentTheme().colorScheme.onSurface, 0.10), 1));
-    p.setBrush(applied_ ? QColor::fromRgba(0xFFF7F7FC) : QColor(Qt::white));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    drawRoundedPanel(p, rect(), 12, applied_ ? QColor::fromRgba(0xFFF7F7FC) : QColor(Qt::white),
+                     withOpacity(currentTheme().colorScheme.onSurface, 0.10));
 }
 
 StyleReportCard::StyleReportCard(const TextStats& stats, QWidget* parent) : QFrame(parent) {

@@ -18,6 +18,7 @@
 #include <QStackedLayout>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -28,9 +29,10 @@ namespace ca = tessarine_studio::cover_art;
 
 namespace {
 
-// The picture scaled to cover the frame and cut to it.
-QPixmap filled(const QImage& image, QSize frame, qreal ratio) {
-    QPixmap out(frame * ratio);
+// The picture scaled to cover the frame and cut to it; made on a worker, so that the UI thread
+// only turns it into a pixmap.
+QImage filled(const QImage& image, QSize frame, qreal ratio) {
+    QImage out(frame * ratio, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(ratio);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -103,11 +105,11 @@ void HoverTile::leaveEvent(QEvent* event) {
 
 void HoverTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = currentTheme().colorScheme.onSurface;
-    p.setBrush(mixColours(withOpacity(ink, 0.03), QColor(Qt::white), hover_));
-    p.setPen(QPen(mixColours(withOpacity(ink, 0.08), withOpacity(accent_, 0.45), hover_), 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    // In steps a fade cannot show apart, so that its looks are few enough to keep.
+    const double hover = std::round(hover_ * 16) / 16;
+    drawRoundedPanel(p, rect(), 10, mixColours(withOpacity(ink, 0.03), QColor(Qt::white), hover),
+                     mixColours(withOpacity(ink, 0.08), withOpacity(accent_, 0.45), hover));
 }
 
 CoverThumbnails::CoverThumbnails(QObject* parent) : QObject(parent), workers_(std::make_unique<QThreadPool>()) {
@@ -135,13 +137,14 @@ QPixmap CoverThumbnails::thumbnail(const CoverHistoryList& list, std::size_t ind
     // UI thread.
     workers_->start([self, alive, id, list, index, tile, ratio] {
         const std::string& text = (*list)[index].imageBase64;
-        const QImage image =
+        const QImage picture =
             ca::readThumbnail(QByteArray::fromRawData(text.data(), qsizetype(text.size())), tile * ratio);
+        const QImage image = picture.isNull() ? QImage() : filled(picture, tile, ratio);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, alive, id, image, tile, ratio] {
+            [self, alive, id, image] {
                 if (!*alive || !self) return;
-                self->done_.insert(id, image.isNull() ? QPixmap() : filled(image, tile, ratio));
+                self->done_.insert(id, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
                 --self->pending_;
                 Q_EMIT self->ready(id);
             },
@@ -315,7 +318,7 @@ HistoryPanel::HistoryPanel(QColor accent, Actions actions, QWidget* parent)
     body_->addWidget(spinner_);
     empty_ = new MessageView(QStringLiteral("history"), withOpacity(accent, 0.4), 48, QStringLiteral("No history yet"), body);
     body_->addWidget(empty_);
-    auto* scroll = new QScrollArea(body);
+    auto* scroll = scroll_ = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("historyList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -328,12 +331,24 @@ HistoryPanel::HistoryPanel(QColor accent, Actions actions, QWidget* parent)
     scroll->setWidget(listHolder_);
     body_->addWidget(scroll);
     column->addWidget(body, 1);
+    builder_ = new QTimer(this);
+    builder_->setSingleShot(true);
+    builder_->setInterval(0);
+    connect(builder_, &QTimer::timeout, this, &HistoryPanel::buildTiles);
 }
 
 void HistoryPanel::setEntries(const QStringList& ids, const TileMaker& makeTile, bool loading, bool narrow) {
     configure_->setVisible(narrow);
     closeWide_->setVisible(!narrow);
     closeNarrow_->setVisible(narrow);
+    // The tiles still to come are made by the caller's newest maker, and by none once the
+    // entries changed: an old one may no longer reach the entries it was made for.
+    if (ids != shownIds_) {
+        builder_->stop();
+        makeTile_ = nullptr;
+    } else if (built_ < shownIds_.size()) {
+        makeTile_ = makeTile;
+    }
     if (loading) {
         body_->setCurrentWidget(spinner_);
         return;
@@ -346,14 +361,43 @@ void HistoryPanel::setEntries(const QStringList& ids, const TileMaker& makeTile,
     if (ids != shownIds_) {
         shownIds_ = ids;
         clearList(list_);
-        for (qsizetype i = 0; i < ids.size(); ++i) list_->insertWidget(int(i), makeTile(std::size_t(i), listHolder_));
-        narrow_.reset();
+        makeTile_ = makeTile;
+        built_ = 0;
+        narrow_ = narrow;
+        buildTiles();
+    } else if (built_ < shownIds_.size() && !builder_->isActive()) {
+        builder_->start();
     }
     if (narrow_ != narrow) {
         narrow_ = narrow;
         for (HoverTile* tile : tiles()) tile->setAlwaysShowActions(narrow);
     }
 }
+
+void HistoryPanel::buildTiles() {
+    if (!makeTile_) return;
+    // A tile costs its widgets, their polish and their layout, and a history may hold a hundred:
+    // the first turn builds what fills the view (or one view's worth before the panel has a
+    // size), each later turn half as many, so that no turn keeps the window from painting for long.
+    constexpr int kTileGuess = 96;
+    const int view = std::max(scroll_->viewport()->height(), 400);
+    const int room = built_ == 0 ? view : view / 2;
+    int filled = 0;
+    const qsizetype count = shownIds_.size();
+    const qsizetype from = built_;
+    while (built_ < count && (filled < room || built_ == from)) {
+        HoverTile* tile = makeTile_(std::size_t(built_), listHolder_);
+        tile->setAlwaysShowActions(narrow_.value_or(false));
+        list_->insertWidget(int(built_), tile);
+        ++built_;
+        const int height = tile->sizeHint().height();
+        filled += (height > 0 ? height : kTileGuess) + list_->spacing();
+    }
+    if (built_ < count) builder_->start();
+    else makeTile_ = nullptr;  // what it holds on to goes with it
+}
+
+bool HistoryPanel::isBuilding() const { return makeTile_ && built_ < shownIds_.size(); }
 
 QList<HoverTile*> HistoryPanel::tiles() const {
     QList<HoverTile*> out;

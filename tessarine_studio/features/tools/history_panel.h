@@ -19,7 +19,9 @@
 class QAbstractButton;
 class QLabel;
 class QStackedLayout;
+class QScrollArea;
 class QThreadPool;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -136,15 +138,21 @@ public:
 
     HistoryPanel(QColor accent, Actions actions, QWidget* parent);
 
-    // The list is built again only when the entries (by id) changed.
+    // The list is built again only when the entries (by id) changed: the tiles that fill the
+    // view at once, the rest over the next turns of the event loop, a few at a time.
     void setEntries(const QStringList& ids, const TileMaker& makeTile, bool loading, bool narrow);
+    // The tiles built so far, in order.
     QList<HoverTile*> tiles() const;
+    // Whether tiles of the entries are still to come.
+    bool isBuilding() const;
     bool showsSpinner() const;
     bool showsEmpty() const;
     QAbstractButton* closeButton() const;
     QAbstractButton* configureButton() const;
 
 private:
+    void buildTiles();
+
     Actions actions_;
     QToolButton* configure_;
     QAbstractButton* closeWide_;
@@ -152,9 +160,13 @@ private:
     QStackedLayout* body_;
     QWidget* spinner_;
     MessageView* empty_;
+    QScrollArea* scroll_;
     QWidget* listHolder_;
     QVBoxLayout* list_;
     QStringList shownIds_;
+    TileMaker makeTile_;
+    qsizetype built_ = 0;
+    QTimer* builder_;
     std::optional<bool> narrow_;
 };
 

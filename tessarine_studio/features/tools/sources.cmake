@@ -43,6 +43,7 @@ list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ai_editor_screen_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/manuscript_analysis_screen_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/generator_screens_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/history_panel_test.cpp
 )
 # Their file-local fixtures and helpers have common names: each compiles alone.
 set_source_files_properties(

@@ -3,11 +3,15 @@
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_theme.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tessarine_studio::tools {
 
@@ -16,6 +20,56 @@ QColor mixColours(const QColor& a, const QColor& b, double t) {
     out.setRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                 a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
     return out;
+}
+
+namespace {
+
+void drawRoundedPanelDirectly(QPainter& p, const QRectF& rect, int radius, const QColor& fill, const QColor& border) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(fill);
+    p.setPen(QPen(border, 1));
+    p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.restore();
+}
+
+}  // namespace
+
+void drawRoundedPanel(QPainter& p, const QRect& rect, int radius, const QColor& fill, const QColor& border) {
+    const qreal ratio = p.device()->devicePixelRatio();
+    // The corner and one pixel of straight edge on each side; a straight edge is the same all
+    // along, so stretching its middle gives what drawing the whole shape would.
+    const int margin = radius + 2;
+    const int side = 2 * margin + 1;
+    // A fractional scale would not put the picture's pixels on the screen's.
+    if (rect.width() < side || rect.height() < side || ratio != std::round(ratio) || p.transform().type() > QTransform::TxTranslate) {
+        drawRoundedPanelDirectly(p, rect, radius, fill, border);
+        return;
+    }
+    static QHash<QString, QPixmap> patches;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(fill.rgba()).arg(border.rgba()).arg(radius).arg(ratio);
+    auto it = patches.find(key);
+    if (it == patches.end()) {
+        // Hover fades pass through many looks; a handful of them is what is worth keeping.
+        if (patches.size() > 64) patches.clear();
+        QPixmap patch(QSize(side, side) * int(ratio));
+        patch.setDevicePixelRatio(ratio);
+        patch.fill(Qt::transparent);
+        QPainter pp(&patch);
+        drawRoundedPanelDirectly(pp, QRectF(0, 0, side, side), radius, fill, border);
+        pp.end();
+        it = patches.insert(key, patch);
+    }
+    // Three columns and three rows: the corners as they are, the one-pixel middles stretched.
+    const int d = int(ratio);
+    const int targetX[] = {rect.left(), rect.left() + margin, rect.right() + 1 - margin, rect.right() + 1};
+    const int targetY[] = {rect.top(), rect.top() + margin, rect.bottom() + 1 - margin, rect.bottom() + 1};
+    const int source[] = {0, margin * d, (margin + 1) * d, side * d};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            p.drawPixmap(QRect(QPoint(targetX[column], targetY[row]), QPoint(targetX[column + 1] - 1, targetY[row + 1] - 1)),
+                         *it,
+                         QRect(QPoint(source[column], source[row]), QPoint(source[column + 1] - 1, source[row + 1] - 1)));
 }
 
 QLabel* mutedText(const QString& text, QWidget* parent) {

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QPainter;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -22,6 +23,10 @@ inline constexpr int kControlsPanelWidth = 300;
 
 // The colour between a and b at t (0..1), alpha included.
 QColor mixColours(const QColor& a, const QColor& b, double t);
+// A rounded panel with a one-pixel border inside `rect`, as an anti-aliased drawRoundedRect
+// draws it, put together from a small picture of its corners made once per look: lists of
+// tiles repaint often, and anti-aliasing a large translucent shape is the dearest part of it.
+void drawRoundedPanel(QPainter& painter, const QRect& rect, int radius, const QColor& fill, const QColor& border);
 // A line of secondary text that wraps.
 QLabel* mutedText(const QString& text, QWidget* parent);
 
