@@ -5,7 +5,8 @@
 // repeated; the median stands for it.
 //  - first paint, pictures at hand (like for like): both views built on all 500 and painted once,
 //    every picture already decoded to the tile size (ours in the studios' loader, the anchor's as
-//    its items' icons);
+//    its items' icons), each tile with the same two lines (file name, pixel size), as many tiles
+//    shown on both sides ("tiles_shown"); also the UI thread's own CPU time ("cpu_ms");
 //  - first full frame from the bytes: from nothing decoded to a frame whose visible tiles show
 //    their pictures. Ours decodes on workers only what the panel shows; the anchor reads all 500
 //    before its first paint, as a plain model must (not like for like: the work differs by
@@ -242,6 +243,15 @@ struct Studio {
     }
 };
 
+// How many tiles a list shows at least in part: both sides must show as many for a fair frame.
+int shownTiles(QListView& list) {
+    const QRect visible = list.viewport()->rect();
+    int shown = 0;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        shown += list.visualRect(list.model()->index(row, 0)).intersects(visible) ? 1 : 0;
+    return shown;
+}
+
 // The anchor's pictures: read by QImageReader at the tile size, as its items' icons.
 std::vector<QIcon> readAll() {
     const QSize bound = illustrationTileBound(1.0);
@@ -263,7 +273,12 @@ struct Anchor {
     QListView view;
     explicit Anchor(const std::vector<QIcon>& icons) {
         for (std::size_t i = 0; i < icons.size(); ++i) {
-            auto* item = new QStandardItem(icons[i], QString::fromStdString(library().assets[i].originalFileName));
+            const IllustrationAsset& asset = library().assets[i];
+            // The tile's two lines: the file name and the picture's size.
+            auto* item = new QStandardItem(icons[i], QStringLiteral("%1\n%2 \u00D7 %3")
+                                                         .arg(QString::fromStdString(asset.originalFileName))
+                                                         .arg(asset.pixelWidth)
+                                                         .arg(asset.pixelHeight));
             item->setEditable(false);
             model.appendRow(item);
         }
@@ -378,13 +393,20 @@ void BM_LibraryFirstPaintPicturesAtHand(benchmark::State& state) {
     Pictures& pictures = warmPictures();
     if (!pictures.allIn()) return state.SkipWithError("pictures did not all load");
     static bool warmed = false;
+    double cpu = 0;  // the UI thread's own time, of the timed round
+    int tiles = 0;
     timeRounds(state, warmed, [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
+        const double started = threadCpuMs();
         Studio studio(pictures);
         paint(studio.browser, image);
+        cpu = threadCpuMs() - started;
+        tiles = shownTiles(*studio.browser.tiles());
         return msSince(timer);
     });
+    state.counters["cpu_ms"] = cpu;
+    state.counters["tiles_shown"] = tiles;
     state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=ours");
 }
 BENCHMARK(BM_LibraryFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();
@@ -393,13 +415,20 @@ void BM_IconViewFirstPaintPicturesAtHand(benchmark::State& state) {
     QImage image(kPanel, QImage::Format_ARGB32_Premultiplied);
     const std::vector<QIcon>& icons = anchorIcons();
     static bool warmed = false;
+    double cpu = 0;  // the UI thread's own time, of the timed round
+    int tiles = 0;
     timeRounds(state, warmed, [&]() -> std::optional<double> {
         QElapsedTimer timer;
         timer.start();
+        const double started = threadCpuMs();
         Anchor anchor(icons);
         paint(anchor.view, image);
+        cpu = threadCpuMs() - started;
+        tiles = shownTiles(anchor.view);
         return msSince(timer);
     });
+    state.counters["cpu_ms"] = cpu;
+    state.counters["tiles_shown"] = tiles;
     state.SetLabel("row=illustration library first paint, 500 pictures at hand;side=anchor");
 }
 BENCHMARK(BM_IconViewFirstPaintPicturesAtHand)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseManualTime();

@@ -9,6 +9,8 @@
 
 #include "fake_file_dialogs.h"
 #include "signed_up_author.h"
+#include "studio_harness.h"
+#include "test_task.h"
 
 #include "features/comics/comic_book_editing.h"
 #include "features/comics/comic_book_provider.h"
@@ -33,12 +35,16 @@
 #include "features/workspace/workspace_tab.h"
 #include "features/writing_rail/editor_right_toolbar.h"
 
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/tessarine_palette.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/controls/segmented_control.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/picture_source.h"
 #include "ui/components/shell_message.h"
+#include "ui/theme/tessarine_colors.h"
+#include "ui/theme/tessarine_theme.h"
 
 #include "protocol/client.h"
 #include "ui/utils/image_url.h"
@@ -55,6 +61,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -217,6 +224,27 @@ protected:
         });
         return opened;
     }
+    // Clicks into a field with the studio's window in front, so the field takes the focus.
+    void clickInto(QPlainTextEdit* field) {
+        studio->activateWindow();
+        studio->raise();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == studio.get(); }));
+        QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    }
+    // A multi-line field drawn as the studio's line fields are: its edge in the theme's border
+    // colour (the accent while focused), set apart from its fill.
+    static void expectFramedField(QPlainTextEdit* field, bool focused) {
+        ASSERT_TRUE(field);
+        const QImage look = field->grab().toImage();
+        const QColor edge = look.pixelColor(look.width() / 2, 0);
+        const QColor fill = look.pixelColor(look.width() / 2, look.height() / 2);
+        EXPECT_EQ(fill.rgb(), currentTheme().inputDecoration.fillColor.rgb()) << field->accessibleName().toStdString();
+        if (focused) EXPECT_EQ(edge.rgb(), currentTheme().inputDecoration.focusedBorderColor.rgb());
+        else EXPECT_NE(edge.rgb(), fill.rgb()) << field->accessibleName().toStdString();
+        // The lines it is made for show without a scroll bar.
+        EXPECT_FALSE(field->verticalScrollBar()->isVisible()) << field->accessibleName().toStdString();
+    }
     QString storedFile(const IllustrationAsset& asset) const {
         return machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(asset.storagePath);
     }
@@ -295,10 +323,12 @@ TEST_F(IllustrationE2E, AnAuthorIllustratesALandscapePictureBook) {
     QTest::keyClick(palette, Qt::Key_V, Qt::ControlModifier);
     ASSERT_FALSE(palette->text().isEmpty());
     auto* fragments = named<QPlainTextEdit>(sheetEditor, QStringLiteral("Prompt fragments (one per line)"));
-    fragments->setFocus();
+    ASSERT_NO_FATAL_FAILURE(clickInto(fragments));
     QTest::keyClicks(fragments, QStringLiteral("red scarf"));
     QTest::keyClick(fragments, Qt::Key_Return);
     QTest::keyClicks(fragments, QStringLiteral("blue boots, muddy"));
+    expectFramedField(fragments, true);
+    expectFramedField(named<QPlainTextEdit>(sheetEditor, QStringLiteral("Notes")), false);
     saveShot(*studio, QStringLiteral("illustration_sheet_editor"));
     click(named<QPushButton>(sheetEditor, QStringLiteral("Save")));
     ASSERT_TRUE(waitForServer([&] { return await(client().illustration.listCharacterSheets(project.id)).size() == 1; }));
@@ -560,8 +590,7 @@ TEST_F(IllustrationE2E, AComicsArtReplacesAndDeletesAPicturePlacedThreeTimes) {
         return state.statusMessage() && state.statusMessage()->startsWith(QStringLiteral("The illustration is still used by another book: "));
     }));
     // In the server's words, without the call's own (its class, status code).
-    EXPECT_EQ(*state.statusMessage(), QStringLiteral("The illustration is still used by another book: The picture is "
-                                                     "still used by another book (1 placement)."));
+    EXPECT_EQ(*state.statusMessage(), QStringLiteral("The illustration is still used by another book: 1 placement."));
     EXPECT_EQ(uses(dawn.id), 0);
     EXPECT_EQ(storedUses(dawn.id), 0);
     EXPECT_TRUE(QFile::exists(storedFile(dawn)));
@@ -620,6 +649,18 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     }
     auto dialogs = std::make_shared<tessarine_testing::FakeFileDialogs>();
     ScopedFileDialogs scoped(dialogs);
+    // An empty file is as no file: nothing is sent and nothing is said.
+    const QString empty = files.filePath(QStringLiteral("empty.png"));
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    dialogs->answer(empty);
+    click(s->library()->headerButton(QStringLiteral("Upload illustration")));
+    QApplication::processEvents();
+    EXPECT_FALSE(s->library()->errorLabel()->isVisible());
+    EXPECT_TRUE(s->library()->headerButton(QStringLiteral("Upload illustration"))->isEnabled());
+    EXPECT_EQ(serverAssets().size(), 2u);
     dialogs->answer(notes);
     click(s->library()->headerButton(QStringLiteral("Upload illustration")));
     ASSERT_TRUE(waitUntil([&] { return s->library()->errorLabel()->isVisible(); }));
@@ -677,6 +718,10 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     ComicStudioState& state = view->state();
     ASSERT_TRUE(waitForServer([&] { return state.statusMessage().has_value(); }));
     EXPECT_EQ(*state.statusMessage(), unreachable);
+    // Saving would not redo the delete: the banner offers no Retry.
+    auto* bannerAction = view->findChild<QPushButton*>(QStringLiteral("comicBannerAction"));
+    ASSERT_TRUE(bannerAction);
+    EXPECT_FALSE(bannerAction->isVisible());
     saveShot(*studio, QStringLiteral("illustration_comic_delete_unreachable"));
     machine.server.restart();
     EXPECT_EQ(serverAssets().size(), 2u);
@@ -748,6 +793,44 @@ TEST_F(IllustrationE2E, AStudioEndedBeforeTheAutosaveKeepsThePlacedPicture) {
         return PictureBookEditing::countAssetReferences(await(client().pictureBook.getSpreads(book.id)), placed.id) == 1 &&
                !LayoutRecoveryStore().load(QStringLiteral("pictureBook"), bookId);
     }));
+}
+
+// In another palette the editors' multi-line fields are framed like their line fields, with the
+// focus ring on the field being typed in.
+TEST_F(IllustrationE2E, TheEditorsFieldsAreFramedInTheSepiaPalette) {
+    const TessarinePalette sepia = TessarinePalette::byId(QStringLiteral("sepiaStudy"));
+    tessarine_testing::waitForTask(container().read(themePaletteProvider.notifier()).setPalette(sepia));
+    ASSERT_TRUE(waitForServer([&] { return TessarineColors::midnight == sepia.midnight(); }));
+    tessarine_testing::drainEvents();
+    ASSERT_NO_FATAL_FAILURE(tessarine_testing::goToSection(*studio, TessarineSection::workspace));
+    PictureBookStudio* s = openWithPages(squareBook("Night Ferry"), 1);
+    ASSERT_TRUE(s);
+    s->rightRail()->tap(QStringLiteral("references"));
+    // Each editor from its tab's add tile: one field typed in, the other left, a shot, "Cancel".
+    auto typeInEditor = [&](const QString& add, const QString& title, const QString& typed, const QString& left,
+                            const QString& shot) {
+        QPushButton* adder = nullptr;
+        ASSERT_TRUE(waitForServer([&] { return (adder = named<QPushButton>(s->references(), add)) != nullptr; }));
+        click(adder);
+        TessarineDialog* editor = dialogTitled(title);
+        ASSERT_TRUE(editor);
+        auto* field = named<QPlainTextEdit>(editor, typed);
+        ASSERT_TRUE(field);
+        ASSERT_NO_FATAL_FAILURE(clickInto(field));
+        QTest::keyClicks(field, QStringLiteral("Ferry pilot, soft gouache"));
+        expectFramedField(field, true);
+        expectFramedField(named<QPlainTextEdit>(editor, left), false);
+        saveShot(*studio, shot);
+        click(named<QPushButton>(editor, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !dialogOpen(title); }));
+    };
+    const QString fragments = QStringLiteral("Prompt fragments (one per line)");
+    ASSERT_NO_FATAL_FAILURE(typeInEditor(QStringLiteral("Add character sheet"), QStringLiteral("New character sheet"),
+                                         QStringLiteral("Notes"), fragments,
+                                         QStringLiteral("illustration_sheet_editor_sepia")));
+    s->references()->setTab(1);
+    ASSERT_NO_FATAL_FAILURE(typeInEditor(QStringLiteral("Add style bible"), QStringLiteral("New style bible"), fragments,
+                                         QStringLiteral("Notes"), QStringLiteral("illustration_bible_editor_sepia")));
 }
 
 }  // namespace

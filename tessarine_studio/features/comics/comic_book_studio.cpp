@@ -297,6 +297,7 @@ void ComicStudioView::render() {
     if (message) {
         bannerText_->setText(*message);
         bannerAction_->setText(state_->isPausedByConflict() ? QStringLiteral("Resolve") : QStringLiteral("Retry"));
+        bannerAction_->setVisible(state_->isPausedByConflict() || state_->offersRetry());
     }
     middle_->setCurrentWidget(hasSpread ? static_cast<QWidget*>(canvas_) : emptySpread_);
     pageRail_->refresh();

@@ -147,9 +147,8 @@ QCoro::Task<void> ComicIllustrations::deleteIllustration(IllustrationAsset asset
         // Only the server's refusal for a picture still placed elsewhere says so; the call's own
         // wording goes to the log.
         const QString reason = illustrationFailureReported(kComicArtOwner, std::current_exception());
-        state_->showStatus(isStillUsedError(reason)
-                               ? QStringLiteral("The illustration is still used by another book: ") + reason
-                               : QStringLiteral("Could not delete illustration: ") + reason);
+        state_->showStatus(isStillUsedError(reason) ? comicStillUsedText(reason)
+                                                    : QStringLiteral("Could not delete illustration: ") + reason);
     }
 }
 

@@ -243,6 +243,10 @@ void ComicStudioState::setShowGuides(bool on) {
 
 ComicSnapshot ComicStudioState::snapshot() const { return ComicSnapshot{document_, editRevision_, spreads_}; }
 
+bool ComicStudioState::offersRetry() const {
+    return dirty_ && !autosave_->isPaused() && statusMessage_ && statusMessage_->startsWith(kSaveFailed);
+}
+
 void ComicStudioState::setStatus(std::optional<QString> message) {
     statusMessage_ = std::move(message);
     Q_EMIT stateChanged();

@@ -85,6 +85,9 @@ public:
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
     bool isPausedByConflict() const { return autosave_->isPaused(); }
+    // Whether the banner's Retry, a save, answers its message: a failed save of changes still unsaved.
+    // An upload, alt text or delete that failed is not retried by saving.
+    bool offersRetry() const;
 
     // The current spread (the selected one, else the first) and page (the selected one of it,
     // else its first), by index; none when absent.

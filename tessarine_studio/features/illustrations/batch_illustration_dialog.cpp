@@ -1,6 +1,7 @@
 #include "features/illustrations/batch_illustration_dialog.h"
 
 #include "features/illustrations/illustration_chips.h"
+#include "features/illustrations/illustration_library_dialogs.h"
 #include "features/illustrations/illustration_provider.h"
 #include "features/illustrations/illustration_texts.h"
 
@@ -107,9 +108,8 @@ BatchIllustrationView::BatchIllustrationView(ProviderContainer& container, UuidV
         rowColumn->addLayout(header);
         rowColumn->addWidget(new QLabel(QStringLiteral("Scene description")));
         row->description = new QPlainTextEdit;
-        row->description->setAccessibleName(QStringLiteral("Scene description"));
-        row->description->setPlaceholderText(QStringLiteral("Describe this page scene..."));
-        row->description->setFixedHeight(QFontMetrics(row->description->font()).lineSpacing() * 2 + 16);
+        decorateMultiLineField(row->description, QStringLiteral("Scene description"),
+                               QStringLiteral("Describe this page scene..."), 2, 2);
         // Every edit re-weighs "Generate all".
         connect(row->description, &QPlainTextEdit::textChanged, this, [this] { render(); });
         rowColumn->addWidget(row->description);

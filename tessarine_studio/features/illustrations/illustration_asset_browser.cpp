@@ -12,13 +12,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace tessarine_studio {
 
@@ -30,8 +32,52 @@ namespace {
 constexpr double kTileAspect = 0.78;
 constexpr int kTileGap = 10;
 constexpr int kTileCaption = 44;
-constexpr int kAssetRole = Qt::UserRole + 1;
+constexpr int kTileRadius = 10;
 const QColor kCaptionInk(0xE6, 0xE8, 0xF0);
+
+// Icons drawn once per process for each name, size and colour: drawing a glyph costs more than
+// everything else a library needs to show its header.
+// Kept for the process and never destroyed, so no pixmap is freed after the application object.
+template <typename Drawn>
+Drawn shared(const QString& name, int size, const QColor& colour, Drawn (*draw)(const QString&, int, const QColor&)) {
+    static auto* drawn = new QHash<QString, Drawn>;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + QString::number(colour.rgba());
+    auto found = drawn->constFind(key);
+    if (found == drawn->constEnd()) found = drawn->insert(key, draw(name, size, colour));
+    return *found;
+}
+QIcon sharedIcon(const QString& name, int size, const QColor& colour) { return shared<QIcon>(name, size, colour, materialIcon); }
+QPixmap sharedPixmap(const QString& name, int size, const QColor& colour) {
+    return shared<QPixmap>(name, size, colour, [](const QString& n, int s, const QColor& c) {
+        return materialIcon(n, s, c).pixmap(s, s);
+    });
+}
+
+// The tiles as rows of the browser's list, read when the view asks: nothing is built per tile.
+class TileModel final : public QAbstractListModel {
+public:
+    TileModel(const std::vector<IllustrationAsset>* assets, QObject* parent) : QAbstractListModel(parent), assets_(assets) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(assets_->size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(assets_->size())) return {};
+        const IllustrationAsset& asset = (*assets_)[static_cast<std::size_t>(index.row())];
+        if (role == Qt::AccessibleTextRole) return QString::fromStdString(asset.originalFileName);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+private:
+    const std::vector<IllustrationAsset>* assets_;
+};
 
 // Paints one tile from the browser's list; the picture comes through the lookup each time, so a
 // picture that finished loading shows on the next paint.
@@ -41,10 +87,10 @@ public:
                  QObject* parent)
         : QStyledItemDelegate(parent), assets_(assets), lookup_(lookup), cell_(cell),
           // Drawn once: rendering an icon's glyph for every tile of every frame is most of a frame.
-          altText_(materialIcon(QStringLiteral("accessibility_new"), 18, kCaptionInk).pixmap(18, 18)),
-          remove_(materialIcon(QStringLiteral("delete_outline"), 18, kCaptionInk).pixmap(18, 18)),
-          loading_(materialIcon(QStringLiteral("image"), 32, TessarineColors::softInk).pixmap(32, 32)),
-          broken_(materialIcon(QStringLiteral("broken_image"), 32, TessarineColors::softInk).pixmap(32, 32)) {}
+          altText_(sharedPixmap(QStringLiteral("accessibility_new"), 18, kCaptionInk)),
+          remove_(sharedPixmap(QStringLiteral("delete_outline"), 18, kCaptionInk)),
+          loading_(sharedPixmap(QStringLiteral("image"), 32, TessarineColors::softInk)),
+          broken_(sharedPixmap(QStringLiteral("broken_image"), 32, TessarineColors::softInk)) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return *cell_; }
 
@@ -59,18 +105,26 @@ public:
         const QPoint origin = tile.topLeft();
         shapeFor(tile.size());
         painter->translate(origin);
-        painter->fillPath(shape_, TessarineColors::surface3);
         bool failed = false;
         const QImage image = *lookup_ ? (*lookup_)(asset, &failed) : QImage();
-        if (!image.isNull()) {
-            // Scaled to cover its area, the overflow cut off: the picture fills the tile's rounded
-            // top as a texture, cheaper than clipping to a curved path.
-            const QSize covered = image.size().scaled(pictureArea.size(), Qt::KeepAspectRatioByExpanding);
+        if (image.isNull()) {
+            painter->fillPath(shape_, TessarineColors::surface3);
+        } else {
+            // Scaled to cover its area, the overflow cut off. Below the rounded corners the picture
+            // is a plain scaled copy; only the strip with the corners is filled as a curved shape,
+            // since filling a curved shape with a scaled picture costs many times a copy.
+            const QSizeF covered = QSizeF(image.size()).scaled(QSizeF(pictureArea.size()), Qt::KeepAspectRatioByExpanding);
             const QPointF at((pictureArea.width() - covered.width()) / 2.0, (pictureArea.height() - covered.height()) / 2.0);
+            const double sx = image.width() / covered.width();
+            const double sy = image.height() / covered.height();
+            const QRectF below(0, kTileRadius, pictureArea.width(), pictureArea.height() - kTileRadius);
+            painter->drawImage(below, image,
+                               QRectF((below.left() - at.x()) * sx, (below.top() - at.y()) * sy, below.width() * sx,
+                                      below.height() * sy));
             QBrush texture(image);
-            texture.setTransform(QTransform::fromTranslate(at.x(), at.y())
-                                     .scale(double(covered.width()) / image.width(), double(covered.height()) / image.height()));
-            painter->fillPath(picture_, texture);
+            texture.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(1.0 / sx, 1.0 / sy));
+            painter->fillPath(corners_, texture);
+            painter->fillPath(caption_, TessarineColors::surface3);
         }
         painter->translate(-origin);
         if (image.isNull()) painter->drawPixmap(pictureArea.center() - QPoint(16, 16), failed ? broken_ : loading_);
@@ -104,15 +158,19 @@ private:
         if (size == shapeSize_) return;
         shapeSize_ = size;
         shape_ = QPainterPath();
-        shape_.addRoundedRect(QRectF(QPointF(0, 0), size), 10, 10);
-        QPainterPath top;
-        top.addRect(QRectF(0, 0, size.width(), size.height() - kTileCaption));
-        picture_ = shape_.intersected(top);
+        shape_.addRoundedRect(QRectF(QPointF(0, 0), size), kTileRadius, kTileRadius);
+        QPainterPath strip;
+        strip.addRect(QRectF(0, 0, size.width(), kTileRadius));
+        corners_ = shape_.intersected(strip);
+        QPainterPath caption;
+        caption.addRect(QRectF(0, size.height() - kTileCaption, size.width(), kTileCaption));
+        caption_ = shape_.intersected(caption);
     }
 
     mutable QSize shapeSize_;
-    mutable QPainterPath shape_;
-    mutable QPainterPath picture_;
+    mutable QPainterPath shape_;    // the whole tile
+    mutable QPainterPath corners_;  // the top strip with the rounded corners
+    mutable QPainterPath caption_;  // under the picture, with the bottom corners
     QPixmap altText_;
     QPixmap remove_;
     QPixmap loading_;
@@ -121,7 +179,7 @@ private:
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, 20, kLightInk));
+    button->setIcon(sharedIcon(icon, 20, kLightInk));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -192,9 +250,6 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("libraryError"));
     error_->setWordWrap(true);
-    // A style sheet: the rail's own sheet would win over a palette. The label is not in any frame's
-    // path while it is hidden.
-    error_->setStyleSheet(QStringLiteral("color:#F2B8B5;"));
     error_->hide();
     column->addWidget(error_);
 
@@ -213,7 +268,8 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     list_->setPalette(clear);
     list_->viewport()->setAutoFillBackground(false);
     list_->setMouseTracking(true);
-    model_ = new QStandardItemModel(list_);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new TileModel(&shown_, list_);
     list_->setModel(model_);
     // Until the list knows its width: the rail panel's.
     cell_ = illustrationTileCell(300);
@@ -222,6 +278,10 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     list_->viewport()->installEventFilter(this);
     body_->addWidget(list_);
 
+    column->addWidget(body_, 1);
+}
+
+void IllustrationAssetBrowser::buildEmptyState() {
     empty_ = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch();
@@ -240,8 +300,18 @@ IllustrationAssetBrowser::IllustrationAssetBrowser(Actions actions, Illustration
     emptyColumn->addWidget(emptyUpload_, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
     body_->addWidget(empty_);
-    column->addWidget(body_, 1);
-    rebuild();
+}
+
+QPushButton* IllustrationAssetBrowser::emptyUploadButton() {
+    if (!empty_) buildEmptyState();
+    return emptyUpload_;
+}
+
+bool IllustrationAssetBrowser::event(QEvent* event) {
+    // A library shown before any pictures were given shows its empty state; one given its
+    // pictures first never builds it.
+    if (event->type() == QEvent::Polish) rebuild();
+    return QWidget::event(event);
 }
 
 QToolButton* IllustrationAssetBrowser::headerButton(const QString& tooltip) const {
@@ -251,27 +321,23 @@ QToolButton* IllustrationAssetBrowser::headerButton(const QString& tooltip) cons
 }
 
 void IllustrationAssetBrowser::setAssets(std::vector<IllustrationAsset> assets) {
-    // Newest first, whatever order they came in; equal times keep it.
-    std::stable_sort(assets.begin(), assets.end(), [](const IllustrationAsset& a, const IllustrationAsset& b) {
-        return a.createdAt.microsecondsSinceEpoch() > b.createdAt.microsecondsSinceEpoch();
+    // Newest first, whatever order they came in; equal times keep it. The order is found on the
+    // times alone and the records moved once: sorting the records themselves moves each many times.
+    std::vector<std::int64_t> times(assets.size());
+    for (std::size_t i = 0; i < assets.size(); ++i) times[i] = assets[i].createdAt.microsecondsSinceEpoch();
+    std::vector<std::size_t> order(assets.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] > times[b]; });
+    static_cast<TileModel*>(model_)->reset([&] {
+        shown_.clear();
+        shown_.reserve(assets.size());
+        for (const std::size_t i : order) shown_.push_back(std::move(assets[i]));
     });
-    shown_ = std::move(assets);
     rebuild();
 }
 
 void IllustrationAssetBrowser::rebuild() {
-    model_->clear();
-    // Inserted in one go: the list lays out once, not once a tile.
-    QList<QStandardItem*> items;
-    items.reserve(qsizetype(shown_.size()));
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
-        auto* item = new QStandardItem;
-        item->setData(static_cast<int>(i), kAssetRole);
-        item->setData(QString::fromStdString(shown_[i].originalFileName), Qt::AccessibleTextRole);
-        item->setEditable(false);
-        items.push_back(item);
-    }
-    model_->invisibleRootItem()->appendRows(items);
+    if (shown_.empty() && !empty_) buildEmptyState();
     body_->setCurrentWidget(shown_.empty() ? empty_ : list_);
 }
 
@@ -285,12 +351,16 @@ void IllustrationAssetBrowser::setUploading(bool uploading) {
 void IllustrationAssetBrowser::recolourHeader() {
     // The library sits on the studios' dark rail whatever the theme, like its tiles.
     for (auto* button : headerButtons_)
-        button->setIcon(materialIcon(button->property("iconName").toString(), button == upload_ ? 18 : 20, kLightInk));
+        button->setIcon(sharedIcon(button->property("iconName").toString(), button == upload_ ? 18 : 20, kLightInk));
 }
 
 void IllustrationAssetBrowser::setErrorText(const std::optional<QString>& text) {
+    const bool shown = text && !text->isEmpty();
+    // A style sheet, since the rail's own sheet would win over a palette; set once there is
+    // something to say, as building a sheet's style is costly for a library that opens.
+    if (shown && error_->styleSheet().isEmpty()) error_->setStyleSheet(QStringLiteral("color:#F2B8B5;"));
     error_->setText(text.value_or(QString()));
-    error_->setVisible(text && !text->isEmpty());
+    error_->setVisible(shown);
 }
 
 void IllustrationAssetBrowser::imagesChanged() { list_->viewport()->update(); }

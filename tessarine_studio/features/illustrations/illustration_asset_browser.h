@@ -18,7 +18,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
-class QStandardItemModel;
+class QAbstractListModel;
 class QToolButton;
 
 namespace tessarine_studio {
@@ -61,16 +61,19 @@ public:
     QListView* tiles() const { return list_; }
     QToolButton* headerButton(const QString& tooltip) const;
     QLabel* errorLabel() const { return error_; }
-    QPushButton* emptyUploadButton() const { return emptyUpload_; }
+    // The empty state's button; the empty state is built the first time it is needed.
+    QPushButton* emptyUploadButton();
     // Where a tile's two buttons are, inside the tile's rectangle.
     enum class TileButton { altText, remove };
     static QRect tileButtonRect(const QRect& tile, TileButton which);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void buildEmptyState();
     void fitTiles();
     void recolourHeader();
     void activate(const QModelIndex& index, const QPoint& at);
@@ -84,7 +87,7 @@ private:
     QStackedWidget* body_ = nullptr;
     QListView* list_ = nullptr;
     QSize cell_;
-    QStandardItemModel* model_ = nullptr;
+    QAbstractListModel* model_ = nullptr;
     QPushButton* emptyUpload_ = nullptr;
     QWidget* empty_ = nullptr;
 };

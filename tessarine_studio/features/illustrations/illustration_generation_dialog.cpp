@@ -1,6 +1,7 @@
 #include "features/illustrations/illustration_generation_dialog.h"
 
 #include "features/illustrations/illustration_chips.h"
+#include "features/illustrations/illustration_library_dialogs.h"
 #include "features/illustrations/illustration_provider.h"
 #include "features/illustrations/illustration_texts.h"
 
@@ -66,9 +67,7 @@ IllustrationGenerationView::IllustrationGenerationView(ProviderContainer& contai
     formColumn->setContentsMargins(0, 0, 0, 0);
     prompt_ = new QPlainTextEdit;
     prompt_->setObjectName(QStringLiteral("scenePrompt"));
-    prompt_->setAccessibleName(QStringLiteral("Scene prompt"));
-    prompt_->setPlaceholderText(QStringLiteral("A bear cub splashing in a sunlit pond"));
-    prompt_->setFixedHeight(QFontMetrics(prompt_->font()).lineSpacing() * 3 + 16);
+    decorateMultiLineField(prompt_, QStringLiteral("Scene prompt"), QStringLiteral("A bear cub splashing in a sunlit pond"), 3, 3);
     formColumn->addWidget(new QLabel(QStringLiteral("Scene prompt")));
     formColumn->addWidget(prompt_);
     error_ = new QLabel;

@@ -3,27 +3,50 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/theme/tessarine_theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace tessarine_studio {
 
 using tessarine_client::IllustrationAsset;
 
+void decorateMultiLineField(QPlainTextEdit* field, const QString& label, const QString& hint, int lines, int maxLines) {
+    // The line fields' own decoration, so both kinds follow the theme and its palette alike.
+    QLineEdit look;
+    TessarineDialog::inputDecoration(label, hint).applyTo(&look);
+    field->setStyleSheet(look.styleSheet().replace(QStringLiteral("QLineEdit"), QStringLiteral("QPlainTextEdit")));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, look.palette().color(QPalette::PlaceholderText));
+    field->setPalette(palette);
+    field->setPlaceholderText(look.placeholderText());
+    field->setAccessibleName(label);
+    // The padding sets the text in as far as a line field's.
+    field->document()->setDocumentMargin(0);
+    field->ensurePolished();
+    const int line = QFontMetrics(field->font()).lineSpacing();
+    // The decoration's padding and border, the same focused or not (the focus ring's extra width
+    // is taken from the padding).
+    const auto& in = currentTheme().inputDecoration;
+    const int border = std::max(1, static_cast<int>(std::lround(in.borderWidth)));
+    // The field keeps a pixel under its last line, or it scrolls by a line it already shows.
+    const int extra = in.contentPadding.top() + in.contentPadding.bottom() + 2 * border + 1;
+    field->setMinimumHeight(line * lines + extra);
+    field->setMaximumHeight(line * std::max(lines, maxLines) + extra);
+}
+
 QCoro::Task<std::optional<QString>> showIllustrationAltTextDialog(QWidget* context, QString current) {
     auto* field = new QPlainTextEdit(current);
     field->setObjectName(QStringLiteral("altText"));
-    field->setAccessibleName(QStringLiteral("Alt text"));
-    field->setPlaceholderText(QStringLiteral("Describe what the illustration shows."));
-    const int line = QFontMetrics(field->font()).lineSpacing();
-    field->setMinimumHeight(line * 3 + 16);
-    field->setMaximumHeight(line * 7 + 16);
+    decorateMultiLineField(field, QStringLiteral("Alt text"), QStringLiteral("Describe what the illustration shows."), 3, 7);
     field->setFixedWidth(440);
     auto* cancel = TessarineDialog::actionButton(QStringLiteral("Cancel"), {}, false);
     auto* save = TessarineDialog::actionButton(QStringLiteral("Save alt text"), {});

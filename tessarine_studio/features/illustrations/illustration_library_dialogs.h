@@ -11,9 +11,14 @@
 #include <optional>
 #include <vector>
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace tessarine_studio {
+
+// A multi-line field that looks like the studio's other fields (fill, border, focus ring, text
+// size): `label` as its name, `hint` shown while it is empty, `lines` to `maxLines` lines high.
+void decorateMultiLineField(QPlainTextEdit* field, const QString& label, const QString& hint, int lines, int maxLines);
 
 // The text exactly as typed (an empty text too), or none for "Cancel".
 QCoro::Task<std::optional<QString>> showIllustrationAltTextDialog(QWidget* context, QString current);

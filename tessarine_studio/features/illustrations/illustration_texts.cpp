@@ -59,7 +59,21 @@ QString comicInUseText(int count) {
         .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-bool isStillUsedError(const QString& error) { return error.contains(QStringLiteral("still used by another book")); }
+namespace {
+const QString kStillUsed = QStringLiteral("still used by another book");
+}  // namespace
+
+bool isStillUsedError(const QString& error) { return error.contains(kStillUsed); }
+
+QString comicStillUsedText(const QString& reason) {
+    const QString start = QStringLiteral("The illustration is ") + kStillUsed;
+    const qsizetype at = reason.indexOf(kStillUsed);
+    QString detail = at < 0 ? reason : reason.mid(at + kStillUsed.size());
+    // "(1 placement)." -> "1 placement"
+    static const QRegularExpression kWrapping(QStringLiteral("^[\\s(:,-]+|[\\s).]+$"));
+    detail.remove(kWrapping);
+    return detail.isEmpty() ? start + QLatin1Char('.') : start + QStringLiteral(": ") + detail + QLatin1Char('.');
+}
 
 namespace {
 

@@ -40,6 +40,9 @@ QString pictureBookInUseText(int count, const QString& fileName);
 QString comicInUseText(int count);
 // Whether a delete failure is the server's refusal for a picture another book still places.
 bool isStillUsedError(const QString& error);
+// The comic's text for that refusal: "The illustration is still used by another book: " and what
+// the server's sentence adds to it ("1 placement."), not the sentence again.
+QString comicStillUsedText(const QString& reason);
 // What went wrong with a call, in the author's words, to follow a message's start ("Could not
 // delete illustration: "): the server's own sentence without the call's wrapping (class, status
 // code), or a plain sentence for a server that could not be reached or whose answer says nothing

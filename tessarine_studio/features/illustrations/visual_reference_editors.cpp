@@ -1,5 +1,6 @@
 // The character sheet and style bible editors.
 
+#include "features/illustrations/illustration_library_dialogs.h"
 #include "features/illustrations/illustration_provider.h"
 #include "features/illustrations/illustration_texts.h"
 #include "features/illustrations/visual_references_panel.h"
@@ -47,9 +48,7 @@ QLineEdit* lineField(QVBoxLayout* column, const QString& label, const QString& h
 QPlainTextEdit* twoLineField(QVBoxLayout* column, const QString& label, const QString& hintText, const QString& text) {
     column->addWidget(new QLabel(label));
     auto* edit = new QPlainTextEdit(text);
-    edit->setAccessibleName(label);
-    edit->setPlaceholderText(hintText);
-    edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * 2 + 16);
+    decorateMultiLineField(edit, label, hintText, 2, 2);
     column->addWidget(edit);
     return edit;
 }

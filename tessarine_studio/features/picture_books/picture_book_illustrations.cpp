@@ -64,12 +64,19 @@ QCoro::Task<void> PictureBookIllustrations::upload() {
     PictureBookStudioModel* model = host_.model();
     if (!model) co_return;
     const std::shared_ptr<bool> alive = alive_;
+    QByteArray bytes;
+    try {
+        // Checked here: a file the server would refuse fails at once, before it is sent.
+        bytes = readIllustrationUpload(path);
+    } catch (...) {
+        setStatus(QStringLiteral("Upload failed: ") + illustrationFailureReported(kPictureBookArtOwner, std::current_exception()));
+        co_return;
+    }
+    // A file without bytes is as a picker that gave none: nothing is sent, placed or said.
+    if (bytes.isEmpty()) co_return;
     busy_ = true;
     setStatus(std::nullopt);
     try {
-        // Checked here: a file the server would refuse fails at once, before it is sent.
-        const QByteArray bytes = readIllustrationUpload(path);
-        if (bytes.isEmpty()) throw IllustrationProblem(QStringLiteral("The file is empty."));
         const UuidValue projectId = model->document().projectId;
         IllustrationAsset asset = co_await PictureBookActions::uploadIllustration(
             host_.container, bytes, QFileInfo(path).fileName().toStdString(), projectId);

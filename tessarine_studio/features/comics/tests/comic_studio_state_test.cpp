@@ -235,11 +235,27 @@ TEST_F(ComicStudioStateTest, AnOrdinaryFailureKeepsEverythingAndRetrySendsItAgai
     EXPECT_EQ(state->statusMessage(), QStringLiteral("Changes are still local. Save failed: Connection refused"));
     EXPECT_TRUE(state->isDirty());
     EXPECT_FALSE(state->isPausedByConflict());
+    EXPECT_TRUE(state->offersRetry());
     waitForTask(state->save());  // Retry
     ASSERT_EQ(server_.sent.size(), 2u);
     EXPECT_EQ(server_.sentSpreads[1].size(), 3u);
     EXPECT_FALSE(state->statusMessage());
     EXPECT_FALSE(state->isDirty());
+}
+
+// A save does not redo a failed delete, upload or alt text: only a failed save offers Retry.
+TEST_F(ComicStudioStateTest, OnlyAFailedSaveOffersRetry) {
+    const auto state = open();
+    state->showStatus(QStringLiteral("Could not delete illustration: The server could not be reached."));
+    EXPECT_FALSE(state->offersRetry());
+    server_.failures = {"Connection refused"};
+    state->addSpread();
+    autosave(*state);
+    EXPECT_TRUE(state->offersRetry());
+    // The author's unsaved change stays, but the message now tells of a failed upload.
+    state->showStatus(QStringLiteral("Illustration upload failed: The server could not be reached."));
+    EXPECT_TRUE(state->isDirty());
+    EXPECT_FALSE(state->offersRetry());
 }
 
 TEST_F(ComicStudioStateTest, AConflictPausesAndTheBannerStaysThroughLaterEdits) {

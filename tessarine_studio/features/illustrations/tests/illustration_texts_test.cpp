@@ -73,6 +73,25 @@ TEST(IllustrationTexts, InUseTextsCountPlacementsInBothStudios) {
     EXPECT_FALSE(isStillUsedError(QStringLiteral("Connection refused")));
 }
 
+// The comic's refusal names the picture's use once, with what the server adds to it.
+TEST(IllustrationTexts, TheComicsRefusalSaysStillUsedOnce) {
+    const struct {
+        const char* reason;
+        const char* shown;
+    } cases[] = {
+        {"The picture is still used by another book (1 placement).",
+         "The illustration is still used by another book: 1 placement."},
+        {"The picture is still used by another book (3 placements).",
+         "The illustration is still used by another book: 3 placements."},
+        {"still used by another book", "The illustration is still used by another book."},
+    };
+    for (const auto& c : cases) {
+        const QString shown = comicStillUsedText(QString::fromUtf8(c.reason));
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.reason;
+        EXPECT_EQ(shown.count(QStringLiteral("still used")), 1) << shown.toStdString();
+    }
+}
+
 // A failed call reads as the server's sentence or a plain one, never as the call's own wording.
 TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
     using tessarine_client::EndpointCallException;

@@ -93,6 +93,13 @@ TEST(IllustrationAssetBrowser, NewestFirstWhateverTheOrderGiven) {
     EXPECT_EQ(browser.shownAssets()[1].originalFileName, "middle.png");
     EXPECT_EQ(browser.shownAssets()[2].originalFileName, "old.png");
     EXPECT_EQ(browser.tiles()->model()->rowCount(), 3);
+    // Equal times keep the order given; a new list replaces the rows.
+    browser.setAssets({asset("first.png", 5), asset("second.png", 5), asset("later.png", 6)});
+    ASSERT_EQ(browser.tiles()->model()->rowCount(), 3);
+    EXPECT_EQ(browser.shownAssets()[0].originalFileName, "later.png");
+    EXPECT_EQ(browser.shownAssets()[1].originalFileName, "first.png");
+    EXPECT_EQ(browser.shownAssets()[2].originalFileName, "second.png");
+    EXPECT_EQ(browser.tiles()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("first.png"));
 }
 
 TEST(IllustrationAssetBrowser, UploadingDisablesTheHeaderButtonButNotTheEmptyStatesButton) {
@@ -172,6 +179,31 @@ TEST(IllustrationAssetBrowser, TilesStandInTwoColumnsAtAnyWidth) {
         EXPECT_LE(second.right(), list->viewport()->width()) << c.width;
         EXPECT_GE(second.right(), room - 4) << c.width;
     }
+}
+
+// The picture fills its part of the tile to the edges, rounded at the top corners: a copy below the
+// corners and a curved strip above them meet without a seam.
+TEST(IllustrationAssetBrowser, APictureFillsTheTopOfItsTileUpToTheRoundedCorners) {
+    BrowserProbe probe;
+    QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(0x2B, 0x4C, 0x7E));
+    IllustrationAssetBrowser browser(probe.actions(false),
+                                     [&picture](const IllustrationAsset&, bool*) { return picture; });
+    browser.resize(360, 500);
+    browser.setAssets({asset("river.png", 10)});
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QListView* tiles = browser.tiles();
+    const QImage shown = tiles->viewport()->grab().toImage();
+    const QRect tile = tiles->visualRect(tiles->model()->index(0, 0)).adjusted(0, 0, -10, -10);
+    const int pictureBottom = tile.bottom() - 44;
+    for (const QPoint at : {QPoint(tile.center().x(), tile.top()), QPoint(tile.center().x(), tile.top() + 9),
+                            QPoint(tile.center().x(), tile.top() + 10), QPoint(tile.left(), tile.center().y()),
+                            QPoint(tile.right(), tile.top() + 20), QPoint(tile.center().x(), pictureBottom)})
+        EXPECT_EQ(shown.pixelColor(at).rgb(), picture.pixelColor(0, 0).rgb()) << at.x() << "," << at.y();
+    // The corner itself lies outside the rounded tile.
+    EXPECT_NE(shown.pixelColor(tile.topLeft()).rgb(), picture.pixelColor(0, 0).rgb());
+    EXPECT_NE(shown.pixelColor(tile.center().x(), pictureBottom + 2).rgb(), picture.pixelColor(0, 0).rgb());
 }
 
 TEST(IllustrationAssetBrowser, APictureThatCannotBeHadShowsTheTileAllTheSame) {
