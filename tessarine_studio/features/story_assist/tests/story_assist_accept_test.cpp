@@ -219,6 +219,8 @@ TEST(StoryAssistAccept, WrittenTextsMatchTheJsonWriter) {
         QString(QChar(0)) + QStringLiteral("after nul"),
         QString::fromUtf16(u"Se\u00f1or: \u00a0\u2028\u4e16\u754c \U0001F30A"),
         QString(QChar(0xD800)) + QStringLiteral(" lone half"),
+        QStringLiteral("low half last ") + QChar(0xDC00),
+        QStringLiteral("high half last ") + QChar(0xD83C),
         QStringLiteral("</script><!--"),
     };
     for (const QString& text : texts) {
