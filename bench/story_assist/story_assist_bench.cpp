@@ -150,15 +150,21 @@ void BM_ReviewOf200PagesOpens(benchmark::State& state) {
     QWidget window;
     window.resize(1400, 900);
     window.show();
+    int tiles = 0;
     for (auto _ : state) {
         auto* dialog = new StoryAssistDialog(source, proposal, {}, {}, &window);
         dialog->setGeometry(window.rect());
         dialog->show();
+        // Open means the first screen of tiles is made and laid out: the tiles wanted once the
+        // list has its size come from the events after the show.
+        QApplication::processEvents();
         QApplication::processEvents();
         state.PauseTiming();
+        tiles = dialog->builtPageTiles();
         delete dialog;
         state.ResumeTiming();
     }
+    state.counters["tiles_built"] = tiles;
 }
 BENCHMARK(BM_ReviewOf200PagesOpens)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +67,16 @@ const QString kScript = QStringLiteral(
     "# lightning\n"
     "Hero: Then step into the light.\n");
 
+// Whether a thread of this process has the name (as the kernel keeps it, cut to 15 bytes).
+bool threadNamed(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return true;
+    }
+    return false;
+}
+
 class StoryAssistE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
     StoryAssistE2E()
@@ -76,6 +88,17 @@ protected:
         ASSERT_TRUE(entry);
         click(entry);
         ASSERT_TRUE(waitForServer([&] { return workspace() != nullptr; }));
+        // The signed-in studio's client talks through its own network thread: the one the
+        // tear-down must see go.
+        ASSERT_TRUE(threadNamed(QByteArrayLiteral("QNetworkAccessM")));
+    }
+
+    // The closed studio takes its network thread along: one still running when the program's
+    // statics went crashed it at exit, after every case had passed.
+    void TearDown() override {
+        SignedUpAuthorWithProject::TearDown();
+        EXPECT_TRUE(waitUntil([] { return !threadNamed(QByteArrayLiteral("QNetworkAccessM")); }))
+            << "a network thread outlives the closed studio";
     }
 
     WorkspaceSection* workspace() {

@@ -125,6 +125,7 @@ ProposalPanel comicPanel(std::int64_t pageNumber, std::size_t index, const Norma
                          ReadingDirection direction) {
     const QString prefix = QStringLiteral("-%1-%2").arg(pageNumber).arg(index);
     std::vector<ProposalElement> lettering;
+    lettering.reserve(beats.size());
     QStringList notes;
     for (const auto* beat : beats) {
         if (beat->kind == u"illustration_note") {

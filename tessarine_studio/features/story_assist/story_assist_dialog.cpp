@@ -27,11 +27,16 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <array>
+#include <utility>
+
 namespace tessarine_studio {
 
 namespace {
 
-constexpr int kTileBatch = 8;
+constexpr std::size_t kTileBatch = 8;
+// Pixels of tiles to build ahead before the list has its size.
+constexpr int kMinimumLookAhead = 600;
 
 QIcon icon(const QString& name, const QColor& color = {}) {
     return materialIcon(name, 20, color.isValid() ? color : currentTheme().colorScheme.onSurface);
@@ -82,6 +87,37 @@ QString metadataLabel(const ProposalElement& element, const char* key) {
     const std::string* text = proposalMetadataText(element, key);
     return text ? QString::fromStdString(*text) : QString();
 }
+
+// An element's wrapped text. The list's layout asks every row's height for a few widths on each
+// pass and a plain label shapes its text anew each time; the text is set once, so the answers
+// are kept until the font changes.
+class RowText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        for (const auto& [w, h] : heights_)
+            if (w == width) return h;
+        const int height = QLabel::heightForWidth(width);
+        heights_[next_++ % heights_.size()] = {width, height};
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) forget();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    void forget() {
+        heights_.fill({-2, 0});
+        next_ = 0;
+    }
+
+    mutable std::array<std::pair<int, int>, 4> heights_{{{-2, 0}, {-2, 0}, {-2, 0}, {-2, 0}}};
+    mutable std::size_t next_ = 0;
+};
 
 struct Label {
     QString icon;
@@ -235,12 +271,8 @@ StoryAssistDialog::StoryAssistDialog(StorySourceModel source, LayoutProposal pro
     column->addWidget(list_, 1);
     column->addWidget(empty_, 1);
     // Tiles are made as the list nears its end, so a long proposal opens at once.
-    auto more = [this] {
-        const QScrollBar* bar = list_->verticalScrollBar();
-        if (bar->value() >= bar->maximum() - list_->viewport()->height()) buildMoreTiles();
-    };
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, more);
-    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, more);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildTilesInView(); });
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildTilesInView(); });
 
     auto* bottom = new QWidget;
     auto* bottomRow = new QHBoxLayout(bottom);
@@ -298,11 +330,24 @@ void StoryAssistDialog::showProposal() {
     refreshSelection();
 }
 
+void StoryAssistDialog::buildTilesInView() {
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - list_->viewport()->height()) buildMoreTiles();
+}
+
 void StoryAssistDialog::buildMoreTiles() {
-    const std::size_t end = std::min(proposal_.pages.size(), nextTile_ + kTileBatch);
-    for (; nextTile_ < end; ++nextTile_)
-        tileColumn_->insertWidget(tileColumn_->count() - 1, pageTile(proposal_.pages[nextTile_]));
-    refreshSelection();
+    // About one screen more of tiles, at least one: a comic page's tile alone can fill the list,
+    // and every tile built is laid out again on each pass of the list's layout.
+    const int wanted = std::max(list_->viewport()->height(), kMinimumLookAhead);
+    int added = 0;
+    std::size_t built = 0;
+    while (nextTile_ < proposal_.pages.size() && (built == 0 || added < wanted) && built < kTileBatch) {
+        QWidget* tile = pageTile(proposal_.pages[nextTile_++]);
+        tileColumn_->insertWidget(tileColumn_->count() - 1, tile);
+        added += tile->sizeHint().height() + tileColumn_->spacing();
+        ++built;
+    }
+    if (built > 0) refreshSelection();
 }
 
 QWidget* StoryAssistDialog::pageTile(const ProposalPage& page) {
@@ -375,7 +420,7 @@ QWidget* StoryAssistDialog::elementRow(const ProposalElement& element) {
     auto* glyph = new QLabel;
     glyph->setPixmap(icon(label.icon).pixmap(18, 18));
     layout->addWidget(glyph, 0, Qt::AlignTop);
-    auto* text = new QLabel(label.text);
+    auto* text = new RowText(label.text);
     text->setObjectName(QStringLiteral("story-element-") + element.id);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
@@ -511,10 +556,7 @@ void StoryAssistDialog::keyPressEvent(QKeyEvent* event) {
 
 void StoryAssistDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        const QScrollBar* bar = list_->verticalScrollBar();
-        if (bar->value() >= bar->maximum() - list_->viewport()->height()) buildMoreTiles();
-    });
+    QTimer::singleShot(0, this, [this] { buildTilesInView(); });
 }
 
 bool StoryAssistDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -76,6 +76,7 @@ private:
     static QCoro::Task<void> commit(QPointer<StoryAssistDialog> self, std::vector<ProposalPage> pages);
     static QCoro::Task<void> rerun(QPointer<StoryAssistDialog> self);
     void showProposal();
+    void buildTilesInView();
     void buildMoreTiles();
     QWidget* pageTile(const ProposalPage& page);
     QWidget* elementRow(const ProposalElement& element);

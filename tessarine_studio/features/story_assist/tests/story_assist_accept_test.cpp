@@ -207,5 +207,106 @@ TEST(StoryAssistAccept, TextWithoutDeltaGetsAnEmptyInsert) {
               R"({"delta":"[{\"insert\":\"\"}]","style":{"fontSize":22},"color":"#000000","alignment":"left"})");
 }
 
+// The payload and geometry texts are written directly; they must be what the JSON writer makes of
+// the same members, for every kind of character a script can hold.
+TEST(StoryAssistAccept, WrittenTextsMatchTheJsonWriter) {
+    const std::vector<QString> texts{
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("\"quoted\" and \\back\\slashed/"),
+        QStringLiteral("\b\f\n\r\t"),
+        QString::fromUtf16(u"\u0001\u001f\u007f end"),
+        QString(QChar(0)) + QStringLiteral("after nul"),
+        QString::fromUtf16(u"Se\u00f1or: \u00a0\u2028\u4e16\u754c \U0001F30A"),
+        QString(QChar(0xD800)) + QStringLiteral(" lone half"),
+        QStringLiteral("low half last ") + QChar(0xDC00),
+        QStringLiteral("high half last ") + QChar(0xD83C),
+        QStringLiteral("</script><!--"),
+    };
+    for (const QString& text : texts) {
+        ProposalPage page;
+        page.kind = QStringLiteral("comic");
+        ProposalElement balloon;
+        balloon.kind = QStringLiteral("balloon");
+        balloon.text = text;
+        balloon.frame = {-0.0, 0.0, 0.5, 0.2};
+        balloon.metadata["speaker"] = text.toStdString();
+        balloon.source = ProposalSourceRef{QStringLiteral("dialogue"), text, -3, std::nullopt};
+        ProposalElement art;
+        art.kind = QStringLiteral("artwork");
+        art.assetId = text;
+        art.frame = {0.0, 0.0, 0.5, 0.2};
+        art.metadata["note"] = text.toStdString();
+        page.panels.push_back(ProposalPanel{QStringLiteral("p"), 0, {0, 0, 1, 1}, {art, balloon}});
+        const auto spreads = StoryAssistAccept::comicSpreads(comicDocument(), {page});
+        const auto& elements = *spreads[0].pages->front().elements;
+
+        Json expectedBalloon = Json::object();
+        expectedBalloon["shape"] = "speech";
+        expectedBalloon["text"] = text.toStdString();
+        expectedBalloon["tail"] = Json{{"x", 0.5}, {"y", 1.0}};
+        expectedBalloon["style"] = Json{{"fontSize", 13}};
+        expectedBalloon["speaker"] = text.toStdString();
+        expectedBalloon["sourceRef"] = StoryAssistAccept::sourceRefJson(*balloon.source);
+        EXPECT_EQ(elements[1].payloadJson, tessarine_client::dumpJson(expectedBalloon)) << text.toStdString();
+        EXPECT_EQ(Json::parse(elements[1].payloadJson)["text"].get<std::string>(), text.toStdString());
+
+        Json expectedArt = Json::object();
+        expectedArt["assetId"] = text.toStdString();
+        expectedArt["crop"] = Json{{"x", 0.0}, {"y", 0.0}, {"width", 1.0}, {"height", 1.0}};
+        expectedArt["note"] = text.toStdString();
+        EXPECT_EQ(elements[0].payloadJson, tessarine_client::dumpJson(expectedArt)) << text.toStdString();
+
+        // -0.0 and 0.0 are told apart, as the writer does.
+        Json geometry = NormalizedRect{-0.0, 0.0, 0.5, 0.2}.toJson();
+        geometry["rotationDegrees"] = 0.0;
+        EXPECT_EQ(elements[1].geometryJson, tessarine_client::dumpJson(geometry));
+        EXPECT_EQ(elements[0].geometryJson, R"({"x":0.0,"y":0.0,"width":0.5,"height":0.2,"rotationDegrees":0.0})");
+
+        ProposalPage picture;
+        picture.kind = QStringLiteral("picture-book");
+        ProposalElement words;
+        words.kind = QStringLiteral("text");
+        words.delta = text;
+        picture.elements.push_back(words);
+        Json expectedText = Json::object();
+        expectedText["delta"] = text.toStdString();
+        expectedText["style"] = Json{{"fontSize", 22}};
+        expectedText["color"] = "#000000";
+        expectedText["alignment"] = "left";
+        EXPECT_EQ(StoryAssistAccept::pictureBookSpreads(PictureBookDocument{}, {picture})[0]
+                      .pages->front()
+                      .elements->front()
+                      .payloadJson,
+                  tessarine_client::dumpJson(expectedText))
+            << text.toStdString();
+    }
+}
+
+// Many records in one call: every id new, distinct and version 4.
+TEST(StoryAssistAccept, HundredsOfRecordsGetDistinctNewIds) {
+    QString script;
+    for (int n = 1; n <= 150; ++n) script += QStringLiteral("[PAGE %1]\nHero: hi\n").arg(n);
+    const auto spreads = StoryAssistAccept::comicSpreads(comicDocument(), comicPages(script.toUtf8().constData()));
+    ASSERT_EQ(spreads.size(), 150u);
+    std::set<std::string> ids;
+    std::size_t records = 0;
+    auto take = [&](const UuidValue& id) {
+        EXPECT_TRUE(isLowerV4(id)) << id.toString();
+        ids.insert(id.toString());
+        ++records;
+    };
+    for (const auto& spread : spreads) {
+        take(spread.id);
+        for (const auto& page : *spread.pages) {
+            take(page.id);
+            for (const auto& panel : *page.panels) take(panel.id);
+            for (const auto& element : *page.elements) take(element.id);
+        }
+    }
+    EXPECT_EQ(records, 150u * 5);
+    EXPECT_EQ(ids.size(), records);
+}
+
 }  // namespace
 }  // namespace tessarine_studio

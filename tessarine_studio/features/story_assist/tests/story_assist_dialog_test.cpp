@@ -255,6 +255,32 @@ TEST_F(StoryAssistDialogTest, LongProposalsMakeTheirTilesAsTheListScrolls) {
     EXPECT_EQ(accepted_->size(), std::size_t(kPages));
 }
 
+// Pages of five full panels: one tile nearly fills the list, so opening makes only the tiles of
+// the first screen and one more screen, not a fixed batch; scrolling makes the rest.
+TEST_F(StoryAssistDialogTest, LongPagesOpenWithTheTilesOfTheFirstScreens) {
+    constexpr int kPages = 40;
+    QString script;
+    for (int page = 1; page <= kPages; ++page) {
+        script += QStringLiteral("[PAGE %1]\n").arg(page);
+        for (int panel = 1; panel <= 5; ++panel)
+            script += QStringLiteral("[PANEL %1]\n// rain\nHero: One.\nOld Sailor: Two.\nThe lamps go out.\n"
+                                     "Hero: Three.\nStranger: Four.\nA gull cries.\n")
+                          .arg(panel);
+    }
+    auto* dialog = open(comicProposal(script), sourceOf(QStringLiteral("comic"), script));
+    tessarine_testing::drainEvents();
+    auto* list = dialog->findChild<QScrollArea*>(QStringLiteral("story-assist-pages"));
+    const int first = dialog->builtPageTiles();
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 4);
+    // What was made covers the list with more to scroll to.
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        return dialog->builtPageTiles() == kPages;
+    }));
+}
+
 TEST_F(StoryAssistDialogTest, SourceDialogGivesTheTextAsTyped) {
     struct Case {
         bool comic;
