@@ -77,11 +77,50 @@ void StreamHub::setRecheckInterval(int intervalMs) { recheckTimer_->start(interv
 // life is (and a test moves both).
 qint64 StreamHub::nowMs() const { return qint64(accounts_.now()) * 1000; }
 
-bool StreamHub::stillAllowed(const Stream& stream) {
-    const std::optional<Session> session = accounts_.sessionFor(stream.auth);
-    if (!session) return false;  // signed out, expired, or its password was reset
-    if (stream.endpoint == "projectUpdates") return data_.canReadProject(*session, stream.projectId);
-    if (stream.endpoint == "chat") return data_.canJoinTeam(*session, stream.teamId);
+// What the sign-ins of many streams may reach, each asked once: an author's streams share one
+// token, and a sweep or a fan-out that asked per stream held every other call back meanwhile.
+// Lives for one pass of the event loop, in which neither sign-ins nor access change.
+class StreamHub::AccessCheck {
+public:
+    AccessCheck(AccountService& accounts, DataService& data) : accounts_(accounts), data_(data) {}
+
+    const std::optional<Session>& session(const std::string& auth) {
+        auto [it, fresh] = sessions_.try_emplace(auth);
+        if (fresh) it->second = accounts_.sessionFor(auth);
+        return it->second;
+    }
+    bool canReadProject(const std::string& auth, const std::string& projectId) {
+        return asked(projects_, auth, projectId, [&](const Session& s) { return data_.canReadProject(s, projectId); });
+    }
+    bool canSeeUpdate(const std::string& auth, const std::string& projectId, const std::string& bookId) {
+        return asked(updates_, auth, bookId,
+                     [&](const Session& s) { return data_.canSeeUpdate(s, projectId, bookId); });
+    }
+    bool canJoinTeam(const std::string& auth, const std::string& teamId) {
+        return asked(teams_, auth, teamId, [&](const Session& s) { return data_.canJoinTeam(s, teamId); });
+    }
+
+private:
+    using Answers = std::map<std::pair<std::string, std::string>, bool>;
+    template <typename Ask>
+    bool asked(Answers& answers, const std::string& auth, const std::string& what, Ask ask) {
+        const std::optional<Session>& signedIn = session(auth);
+        if (!signedIn) return false;
+        auto [it, fresh] = answers.try_emplace({auth, what}, false);
+        if (fresh) it->second = ask(*signedIn);
+        return it->second;
+    }
+
+    AccountService& accounts_;
+    DataService& data_;
+    std::map<std::string, std::optional<Session>> sessions_;
+    Answers projects_, updates_, teams_;
+};
+
+bool StreamHub::stillAllowed(const Stream& stream, AccessCheck& access) {
+    if (!access.session(stream.auth)) return false;  // signed out, expired, or its password was reset
+    if (stream.endpoint == "projectUpdates") return access.canReadProject(stream.auth, stream.projectId);
+    if (stream.endpoint == "chat") return access.canJoinTeam(stream.auth, stream.teamId);
     return true;
 }
 
@@ -92,10 +131,11 @@ void StreamHub::closeStream(QWebSocket* socket, const std::string& cid, const St
 
 void StreamHub::recheck() {
     const qint64 silentSince = nowMs() - kPresenceSilenceMs;
+    AccessCheck access(accounts_, data_);
     for (auto& [socket, connection] : connections_) {
         for (auto it = connection.streams.begin(); it != connection.streams.end();) {
             const bool silent = it->second.endpoint == "presence" && it->second.lastHeardMs < silentSince;
-            if (!silent && stillAllowed(it->second)) {
+            if (!silent && stillAllowed(it->second, access)) {
                 ++it;
                 continue;
             }
@@ -419,6 +459,7 @@ void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json
     if (followers == byProject_.end()) return;
     // A copy: closing a stream changes the index.
     const std::vector<std::pair<QWebSocket*, std::string>> targets(followers->second.begin(), followers->second.end());
+    AccessCheck access(accounts_, data_);
     for (const auto& [socket, cid] : targets) {
         auto connection = connections_.find(socket);
         if (connection == connections_.end()) continue;
@@ -426,14 +467,13 @@ void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json
         if (it == connection->second.streams.end()) continue;
         const Stream& stream = it->second;
         // Access is checked again before anything is sent.
-        const std::optional<Session> session = accounts_.sessionFor(stream.auth);
-        if (!session || !data_.canReadProject(*session, projectId)) {
+        if (!access.canReadProject(stream.auth, projectId)) {
             closeStream(socket, cid, stream);
             forget(socket, cid, stream);
             connection->second.streams.erase(it);
             continue;
         }
-        if (!data_.canSeeUpdate(*session, projectId, bookId)) continue;
+        if (!access.canSeeUpdate(stream.auth, projectId, bookId)) continue;
         send(socket, Json{{"type", "msm"},
                           {"data",
                            {{"en", stream.endpoint},
@@ -448,6 +488,7 @@ void StreamHub::publishProjectUpdate(const std::string& rawProjectId, const Json
 namespace tessarine_server {
 
 void StreamHub::publishNotification(const std::string& authorId, const Json& notification) {
+    AccessCheck access(accounts_, data_);
     for (auto& [socket, connection] : connections_) {
         for (auto it = connection.streams.begin(); it != connection.streams.end();) {
             const Stream& stream = it->second;
@@ -456,7 +497,7 @@ void StreamHub::publishNotification(const std::string& authorId, const Json& not
                 continue;
             }
             // A stream whose sign-in has ended gets nothing more.
-            if (!accounts_.sessionFor(stream.auth)) {
+            if (!access.session(stream.auth)) {
                 closeStream(socket, it->first, stream);
                 it = connection.streams.erase(it);
                 continue;

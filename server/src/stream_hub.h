@@ -78,8 +78,9 @@ private:
     void onText(QWebSocket* socket, const QString& text);
     void onOpen(QWebSocket* socket, Connection& connection, const Json& data);
     void send(QWebSocket* socket, const Json& frame);
+    class AccessCheck;
     // Whether the stream's token is still valid and still reaches what the stream follows.
-    bool stillAllowed(const Stream& stream);
+    bool stillAllowed(const Stream& stream, AccessCheck& access);
     void closeStream(QWebSocket* socket, const std::string& cid, const Stream& stream);
     void badRequest(QWebSocket* socket, const QString& text);
     // Forgets a stream, also in the index by project.

@@ -42,6 +42,7 @@ public:
     std::map<std::string, Json> profiles;              // by author id
     std::map<std::string, std::string> projectOwners;  // project id → author id
     std::map<std::string, std::string> teamMembers;    // team id → author id
+    int projectChecks = 0;                             // canReadProject calls so far
 
     bool knowsEndpoint(const std::string& e) const override { return e == "author" || e == "projects"; }
     bool knowsMethod(const std::string& e, const std::string& m) const override {
@@ -97,6 +98,7 @@ public:
         profiles.at(authorId)["isModerator"] = value;
     }
     bool canReadProject(const Session& session, const std::string& projectId) override {
+        ++projectChecks;
         auto it = projectOwners.find(projectId);
         return it != projectOwners.end() && it->second == session.authorId;
     }

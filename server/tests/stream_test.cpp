@@ -225,6 +225,37 @@ TEST_F(StreamTest, AConnectionHoldsABoundedNumberOfStreams) {
     EXPECT_EQ(another.open("presence", "s0", Json::object(), token), "success");
 }
 
+// An author's streams share one sign-in: the sweep over them and an update's fan-out ask what it
+// may reach once per project, not once per stream (which held every other call back meanwhile),
+// and still close every stream that lost its access.
+TEST_F(StreamTest, AccessIsAskedOncePerSignInHoweverManyOfItsStreamsFollowAProject) {
+    t.server().streams().setRecheckInterval(3'600'000);  // only the sweeps this test runs
+    StreamClient client(t.port());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(client.open("projectUpdates", "u" + std::to_string(i), {{"projectId", kProject}}, token), "success");
+    ASSERT_EQ(client.open("projectUpdates", "other", {{"projectId", kOtherProject}}, token), "success");
+
+    t.data().projectChecks = 0;
+    t.server().streams().recheck();
+    EXPECT_EQ(t.data().projectChecks, 2);
+    EXPECT_EQ(t.server().streams().openStreamCount(), 41u);
+
+    t.data().projectChecks = 0;
+    t.server().streams().publishProjectUpdate(kProject, Json{{"projectId", kProject}});
+    EXPECT_EQ(t.data().projectChecks, 2);  // may it read the project, may it see the update
+    std::size_t updates = 0;
+    for (const Json& f : client.sync()) updates += f["type"] == "msm";
+    EXPECT_EQ(updates, 40u);
+
+    // The project given away: all forty close, the other project's stream stays.
+    t.data().projectOwners[kProject] = "9b8c7d6e-5f4a-4b3c-8d2e-1f0a9b8c7d6e";
+    t.server().streams().recheck();
+    (void)client.sync();
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(closedStream(client, "u" + std::to_string(i))) << i;
+    EXPECT_FALSE(closedStream(client, "other"));
+    EXPECT_EQ(t.server().streams().openStreamCount(), 1u);
+}
+
 TEST_F(StreamTest, AnAccountHoldsABoundedNumberOfStreamsOverAllItsConnections) {
     // Connections: one stream each up to the cap, then none on a new connection.
     std::vector<std::unique_ptr<StreamClient>> clients;

@@ -8,6 +8,7 @@
 // no daemon runs) and Arabic right to left, in the scene editor and in the script editor.
 
 #include "animations_ended.h"
+#include "test_task.h"
 #include "studio_harness.h"
 #include "signed_up_author.h"
 #include "studio_project.h"
@@ -29,6 +30,7 @@
 #include "features/workspace/workspace_providers.h"
 #include "features/writing_rail/rail_host.h"
 #include "core/providers/live_reload_provider.h"
+#include "core/providers/open_editors.h"
 #include "shell/main_screen/main_screen.h"
 #include "shell/navigation/navigation_rail.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -129,11 +131,13 @@ protected:
     }
     void TearDown() override {
         if (ibusUsed) switchEngine(QStringLiteral("xkb:us::eng"));
-        // The tabs close (and their editors write what they hold) while the studio still runs.
-        if (studio && main())
+        // The editors write what they hold while the studio still runs; their tabs then close
+        // with nothing left to send, and the studio goes once its calls have ended.
+        if (studio && main()) {
+            tessarine_testing::waitForTask(container().read(openEditorsProvider)->flushAll());
             for (const WorkspaceTab& tab : tabs().tabs()) tabs().closeTab(tab.id());
-        tessarine_testing::runFor(std::chrono::milliseconds(300));
-        studio.reset();
+        }
+        tessarine_testing::closeStudio(studio);
     }
 
     WorkspaceController& tabs() { return *container().read(workspaceControllerProvider); }

@@ -6,6 +6,7 @@
 
 #include "core/local/operation_queue.h"
 #include "core/providers/record_write_services.h"
+#include "core/state/container_lifetime.h"
 
 #include <QCoro/QCoroTask>
 
@@ -75,6 +76,7 @@ QCoro::Task<R> RecordWrites::write(Call call, Offline offline) {
         }
     }
     if (policy_.beforeCall) policy_.beforeCall();
+    const std::weak_ptr<const void> lifetime = containerLifetime(scope_);
     std::exception_ptr failure;
     std::conditional_t<std::is_void_v<R>, std::monostate, R> result{};
     try {
@@ -82,6 +84,12 @@ QCoro::Task<R> RecordWrites::write(Call call, Offline offline) {
         else result = co_await call();
     } catch (...) {
         failure = std::current_exception();
+    }
+    // Answered after the studio closed: its container is gone, nothing is left to reload.
+    if (lifetime.expired()) {
+        if (failure) std::rethrow_exception(failure);
+        if constexpr (!std::is_void_v<R>) co_return result;
+        else co_return;
     }
     if (failure) {
         failed(failure);

@@ -8,6 +8,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/record_writes.h"
+#include "core/state/container_lifetime.h"
 #include "features/world/cached_list.h"
 
 #include "protocol/client.h"
@@ -44,7 +45,9 @@ QCoro::Task<MindMap> MindMapActions::createMindMap(ProviderContainer& scope, Min
     const UuidValue projectId = map.projectId;
     RecordWrites writes = mindMapWrites(scope, projectId, "creating mind map");
     auto call = [&]() -> QCoro::Task<MindMap> {
+        const auto lifetime = containerLifetime(scope);
         const MindMap created = co_await scope.read(clientProvider)->mindMap.createMindMap(map);
+        if (lifetime.expired()) co_return created;  // answered after the studio closed
         // Its tab opens now; the server's notice of the new map is this client's own.
         scope.read(recordWriteServicesProvider).markSelfSaved(scope, created.id);
         AppEvent::fire(scope, std::make_shared<MindMapCreatedEvent>(created));
@@ -71,8 +74,9 @@ QCoro::Task<MindMap> MindMapActions::updateMindMap(ProviderContainer& scope, Min
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
     RecordWrites writes = mindMapWrites(scope, projectId, "updating mind map");
     auto call = [&]() -> QCoro::Task<MindMap> {
+        const auto lifetime = containerLifetime(scope);
         const MindMap saved = co_await scope.read(clientProvider)->mindMap.updateMindMap(map);
-        AppEvent::fire(scope, std::make_shared<MindMapUpdatedEvent>(saved));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<MindMapUpdatedEvent>(saved));
         co_return saved;
     };
     auto offline = [&] {
@@ -91,8 +95,9 @@ QCoro::Task<void> MindMapActions::deleteMindMap(ProviderContainer& scope, MindMa
     scope.read(recordWriteServicesProvider).markSelfSaved(scope, map.id);
     RecordWrites writes = mindMapWrites(scope, projectId, "deleting mind map");
     auto call = [&]() -> QCoro::Task<void> {
+        const auto lifetime = containerLifetime(scope);
         co_await scope.read(clientProvider)->mindMap.deleteMindMap(map.id);
-        AppEvent::fire(scope, std::make_shared<MindMapDeletedEvent>(QString::fromStdString(map.name)));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<MindMapDeletedEvent>(QString::fromStdString(map.name)));
     };
     auto offline = [&] {
         patchList(scope, projectId, ListChange::remove({map.id.toString()}));

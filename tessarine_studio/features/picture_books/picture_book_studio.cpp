@@ -135,9 +135,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         if (library_) library_->setAssets({assets.valueOrNull()->begin(), assets.valueOrNull()->end()});
         if (!model_) {
             buildLoaded(book, *spreads.valueOrNull());
-        } else if (model_->adoptLoaded(book, *spreads.valueOrNull())) {
-            refresh();
         } else {
+            // Taken over only once both reads ended: the fresh book beside the pages read before
+            // the last save would take those pages back until their own read ended.
+            if (!document.isLoading() && !spreads.isLoading()) model_->adoptLoaded(book, *spreads.valueOrNull());
             refresh();
         }
         const auto progress = ref.watch(

@@ -17,3 +17,6 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/picture_book_studio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_picture_books.cpp
 )
+list(APPEND APP_UI_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_studio_test.cpp
+)

@@ -89,6 +89,31 @@ TEST_F(MindMapActionsTest, OnlineWritesReachTheServerAndLogTheirLines) {
     EXPECT_TRUE(queued.empty());
 }
 
+// A map's last save leaves as its tab closes; the studio can close before the server answers.
+TEST_F(MindMapActionsTest, ASaveAnsweredAfterTheStudioClosedTouchesNothing) {
+    const MindMap answer = map("Heist");
+    server.onJson("mindMap.updateMindMap", answer.toJson());
+    server.hold("mindMap.updateMindMap");
+    startWith(true);
+    bool done = false;
+    bool failed = false;
+    auto save = [&]() -> QCoro::Task<void> {
+        try {
+            (void)co_await MindMapActions::updateMindMap(container(), answer);
+        } catch (...) {
+            failed = true;
+        }
+        done = true;
+    };
+    auto running = save();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !server.calls("mindMap.updateMindMap").empty(); }));
+    closeContainer();
+    server.release("mindMap.updateMindMap");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return done; }));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(events.empty()) << "an event was fired on the closed studio's container";
+}
+
 TEST_F(MindMapActionsTest, OnlineFailurePassesOnWithoutEventOrQueue) {
     server.on("mindMap.updateMindMap", R"({"message":"boom"})", 500);
     startWith(true);

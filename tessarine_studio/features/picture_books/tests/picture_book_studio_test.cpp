@@ -1,0 +1,95 @@
+// The picture book studio against a canned server: after a save it takes over the server's copy
+// only once the book and its pages have both been read again, so the rail never shows the pages
+// of before the save beside the book of after it; a copy changed elsewhere is still taken over.
+
+#include "features/fixed_layout/layout_recovery_store.h"
+#include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_studio.h"
+#include "features/picture_books/spread_thumbnail_rail.h"
+#include "features/picture_books/tests/picture_book_test_records.h"
+
+#include "core/providers/tests/studio_test_support.h"
+
+#include "test_wait.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tessarine_studio {
+namespace picture_book_studio_test {
+
+using tessarine_client::DateTime;
+using tessarine_client::PictureBookDocument;
+using namespace test_records;
+
+class PictureBookStudioTest : public testing::StudioFixture {
+protected:
+    PictureBookDocument book(int second) {
+        PictureBookDocument b;
+        b.id = uuid(1);
+        b.projectId = uuid(2);
+        b.title = "Moon River";
+        b.trimWidthPt = 612;
+        b.trimHeightPt = 792;
+        b.createdAt = DateTime::utc(2026, 1, 1);
+        b.updatedAt = DateTime::utc(2026, 1, 1, 10, 0, second);
+        return b;
+    }
+    // Both reads of the book have ended (the one of the pages may be held).
+    bool settled(const char* which) {
+        const OptionalUuid id(uuid(1));
+        if (std::string(which) == "document") return !container().read(pictureBookDocumentProvider(id)).isLoading();
+        return !container().read(pictureBookSpreadsProvider(id)).isLoading();
+    }
+};
+
+TEST_F(PictureBookStudioTest, AfterASaveTheRailKeepsItsSpreadsUntilTheBookAndItsPagesAreReadAgain) {
+    server.onJson("pictureBook.getDocument", book(0).toJson());
+    server.onJson("pictureBook.getSpreads", tessarine_client::Json::array());
+    server.onJson("pictureBook.getAssetsForProject", tessarine_client::Json::array());
+    start();
+    QTemporaryDir kept;
+    PictureBookStudio studio(container(), uuid(1), nullptr, std::make_shared<const LayoutRecoveryStore>(kept.path()));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return studio.model() != nullptr; }));
+    for (int i = 0; i < 3; ++i) studio.rail()->addButton()->click();
+    ASSERT_EQ(studio.rail()->rowCount(), 3);
+    const std::size_t undoSteps = studio.model()->undoDepth();
+
+    // The save; the book is read again at once, its pages come only when the test lets them.
+    const PictureBookDocument saved = book(1);
+    server.onJson("pictureBook.saveDocumentLayout", saved.toJson());
+    server.onJson("pictureBook.getDocument", saved.toJson());
+    server.onJson("pictureBook.getSpreads", studio.model()->spreads().toJson());
+    server.hold("pictureBook.getSpreads");
+    tessarine_testing::waitForTask(studio.flush());
+    ASSERT_FALSE(studio.model()->dirty());
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return settled("document"); }));
+    tessarine_testing::drainEvents();
+    EXPECT_FALSE(settled("spreads"));
+    EXPECT_EQ(studio.rail()->rowCount(), 3) << "the pages read before the save were taken over";
+    EXPECT_EQ(studio.model()->spreads().size(), 3u);
+
+    // The pages arrive: the studio's own save, so its undo history stays.
+    server.release("pictureBook.getSpreads");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return settled("spreads"); }));
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(studio.rail()->rowCount(), 3);
+    EXPECT_EQ(studio.model()->undoDepth(), undoSteps);
+
+    // Saved elsewhere with one spread left: once both are read, the studio shows it.
+    PictureBookSpreads theirs;
+    theirs.push_back(studio.model()->spreads()[0]);
+    PictureBookDocument elsewhere = book(2);
+    elsewhere.title = "Moon River, theirs";
+    server.onJson("pictureBook.getDocument", elsewhere.toJson());
+    server.onJson("pictureBook.getSpreads", theirs.toJson());
+    container().invalidate(pictureBookDocumentProvider(OptionalUuid(uuid(1))));
+    container().invalidate(pictureBookSpreadsProvider(OptionalUuid(uuid(1))));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return studio.rail()->rowCount() == 1; }));
+    EXPECT_EQ(studio.model()->document().title, "Moon River, theirs");
+}
+
+}  // namespace picture_book_studio_test
+}  // namespace tessarine_studio
