@@ -88,7 +88,11 @@ KindLive screenplayDocumentLive() {
                         c.invalidate(screenplayDocumentProvider(OptionalId(id)));
                         c.invalidate(seasonBoardProvider);
                     },
-                    {}};
+                    // An open tab is held against the fresh copy: it may be the tab's own save.
+                    [](ProviderContainer& c, tessarine_client::UuidValue id,
+                       std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
+                        co_await c.read(screenplayDocumentProvider(OptionalId(id)).future());
+                    }};
 }
 
 KindLive screenplaySeasonLive() {
