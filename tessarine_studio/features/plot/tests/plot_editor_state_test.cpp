@@ -473,7 +473,7 @@ TEST_F(PlotTabTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
     notice();
     EXPECT_TRUE(ownCopy()) << "the plot the tab opened with";
     EXPECT_FALSE(aware->showsFreshData("plot", UuidValue::random()));
-    EXPECT_FALSE(aware->showsFreshData("mindMap", kPlot));
+    EXPECT_FALSE(aware->showsFreshData("otherKind", kPlot));
 
     // Two writes of the plot; the notice of each, however late, finds the copy they left.
     for (const char* renamed : {"Heist II", "Heist III"}) {
