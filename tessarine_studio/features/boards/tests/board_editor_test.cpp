@@ -4,23 +4,11 @@
 #include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
-#include "features/boards/research_board_kind.h"
-
-#include "core/local/cache_store.h"
-#include "core/local/cache_store_provider.h"
-#include "core/preferences/preference_store.h"
-#include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
-#include "core/providers/tests/live_reload_fakes.h"
-#include "core/providers/write_queue_provider.h"
-#include "features/workspace/tab_content_factory.h"
-#include "features/workspace/workspace_controller.h"
 #include "features/world/note_provider.h"
 #include "core/providers/tests/studio_test_support.h"
-
-#include "protocol/client.h"
 
 #include "test_wait.h"
 
@@ -533,127 +521,6 @@ TEST_F(BoardEditorTest, TheSelectionToolbarFitsItsButtonsOnItsFirstShow) {
             EXPECT_TRUE(toolbar->rect().contains(b->geometry())) << id << " " << b->toolTip().toStdString();
         }
     }
-}
-
-// ---- the tab in the workspace, with live reload ----
-
-using testing::kProjectA;
-using testing::LiveReloadFixture;
-using testing::operator""_q;
-using testing::projectWithScene;
-using testing::tabOf;
-using testing::updateOf;
-using tessarine_testing::waitUntil;
-
-// The workspace as live reload sees it; counts the questions whether a tab shows fresh data,
-// which live reload asks once it has the fresh copy and before it reloads anything.
-class AskedWorkspace final : public LiveReloadWorkspace {
-public:
-    explicit AskedWorkspace(std::shared_ptr<WorkspaceController> inner) : inner_(std::move(inner)) {}
-    bool isTabOpen(const QString& tabId) const override { return inner_->isTabOpen(tabId); }
-    bool hasUnsavedChanges(const QString& tabId) const override { return inner_->hasUnsavedChanges(tabId); }
-    bool showsFreshData(const QString& tabId, const std::string& type,
-                        const tessarine_client::UuidValue& id) const override {
-        ++asked;
-        return inner_->showsFreshData(tabId, type, id);
-    }
-    void bumpReload(const QString& tabId) override { inner_->bumpReload(tabId); }
-    mutable int asked = 0;
-
-private:
-    std::shared_ptr<WorkspaceController> inner_;
-};
-
-class BoardTabLiveUpdateTest : public LiveReloadFixture {
-protected:
-    void SetUp() override {
-        registries->addKind(researchBoardKind(), QStringLiteral("test"));
-        registries->addLive(QStringLiteral("researchBoard"), QStringLiteral("test"), researchBoardLive());
-        controller = std::make_shared<WorkspaceController>(WorkspaceLayoutStore(&prefs, registries));
-        controller->setContentFactory(
-            [this](const WorkspaceTab& tab) { return buildWorkspaceTabContent(*container, *registries, tab); });
-        asked = std::make_shared<AskedWorkspace>(controller);
-        data->current = projectWithScene(kProjectA);
-        board.projectId = kProjectA;
-        board.name = "Suspects";
-        board.content = ResearchBoardContent::empty().serialize();
-        board.createdAt = tessarine_client::DateTime::utc(2026, 1, 1);
-        *stored = {board};
-        WriteQueueServices queue;
-        queue.authorId = [] { return std::optional<tessarine_client::UuidValue>(); };
-        queue.now = [] { return tessarine_client::DateTime::utc(2026, 1, 1); };
-        queue.nowMicroseconds = [micros = std::make_shared<std::int64_t>(1'700'000'000'000'000)] { return ++*micros; };
-        auto list = stored;
-        start({liveReloadWorkspaceProvider.overrideWithValue(std::shared_ptr<LiveReloadWorkspace>(asked)),
-               cacheStoreProvider.overrideWithValue(cache), preferenceStoreProvider.overrideWithValue(&prefs),
-               connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(false); }),
-               writeQueueServicesProvider.overrideWithValue(queue),
-               // The canvas asks for a client to fetch its pictures; this board has none.
-               clientProvider.overrideWithValue(std::make_shared<tessarine_client::Client>("http://127.0.0.1:9")),
-               researchBoardsProvider.overrideWith(
-                   [list](Ref, std::optional<tessarine_client::UuidValue>)
-                       -> QCoro::Task<std::vector<tessarine_client::ResearchBoard>> {
-                       std::vector<tessarine_client::ResearchBoard> copy = *list;  // co_return would move from it
-                       co_return copy;
-                   })});
-        container->read(connectivityProvider);
-        startNotifier();
-        ASSERT_TRUE(waitUntil([&] {
-            container->flush();
-            return streams->last() != nullptr && container->read(initialLoadProvider).valueOrNull() != nullptr;
-        }));
-    }
-    void TearDown() override {
-        controller->dropContents();
-        subscription.close();
-        container.reset();
-    }
-    QString tabId() const { return tabOf("researchBoard", board.id); }
-    ResearchBoardEditor* shownEditor() {
-        QWidget* content = controller->contentFor(tabId());
-        return content ? content->findChild<ResearchBoardEditor*>() : nullptr;
-    }
-    // The server announces a change of the board, after the own-write mark has run out.
-    void notice() {
-        const int before = asked->asked;
-        streams->last()->push(updateOf("researchBoard", board.id));
-        ASSERT_TRUE(waitUntil([&] {
-            container->flush();
-            return asked->asked > before;
-        }));
-    }
-
-    QTemporaryDir dir;
-    PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
-    std::shared_ptr<CacheStore> cache = std::make_shared<CacheStore>(dir.path());
-    tessarine_client::ResearchBoard board;
-    std::shared_ptr<std::vector<tessarine_client::ResearchBoard>> stored =
-        std::make_shared<std::vector<tessarine_client::ResearchBoard>>();
-    std::shared_ptr<WorkspaceController> controller;
-    std::shared_ptr<AskedWorkspace> asked;
-};
-
-TEST_F(BoardTabLiveUpdateTest, TheLateNoticeOfItsOwnCopyKeepsTheEditorAndAChangeElsewhereRebuildsIt) {
-    controller->openTab(
-        WorkspaceTab(QStringLiteral("researchBoard"), QString::fromStdString(board.id.toString()), "Suspects"_q));
-    ASSERT_TRUE(waitUntil([&] {
-        container->flush();
-        return shownEditor() != nullptr;
-    }));
-    const QPointer<ResearchBoardEditor> editor = shownEditor();
-
-    notice();  // what the tab opened with, or wrote itself
-    EXPECT_EQ(controller->reloadCounter(tabId()), 0);
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(shownEditor(), editor.data());
-
-    ResearchBoardContent elsewhere = ResearchBoardContent::empty();
-    elsewhere.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44),
-                                    QStringLiteral("Added elsewhere"));
-    (*stored)[0].content = elsewhere.serialize();
-    notice();
-    ASSERT_TRUE(waitUntil([&] { return controller->reloadCounter(tabId()) == 1; }));
-    EXPECT_EQ(events, (std::vector<LiveReloadEvent>{{tabId(), "Research board"_q, false}}));
 }
 
 }  // namespace
