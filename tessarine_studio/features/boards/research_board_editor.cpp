@@ -198,6 +198,7 @@ ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchB
         QPointer<ResearchBoardEditor> self(this);
         launch(QStringLiteral("ResearchBoardEditor"), [](QPointer<ResearchBoardEditor> self) -> QCoro::Task<void> {
             ResearchBoard record = self->board_;
+            self->ownTexts_.note(textOf(record));  // the rename carries the content as it is
             const auto renamed = co_await showRenameResearchBoardDialog(self, self->container_, record);
             if (self && renamed && *renamed) {
                 self->board_.name = record.name;
@@ -225,6 +226,7 @@ ResearchBoardEditor::ResearchBoardEditor(ProviderContainer& container, ResearchB
     });
 
     load(board_);
+    ownTexts_.reset(lastText_);
 }
 
 ResearchBoardEditor::~ResearchBoardEditor() = default;
@@ -232,6 +234,7 @@ ResearchBoardEditor::~ResearchBoardEditor() = default;
 void ResearchBoardEditor::load(const ResearchBoard& board) {
     autosaveTimer_->stop();
     board_ = board;
+    ownTexts_.clear();
     lastText_ = textOf(board);
     unreadable_.reset();
     try {
@@ -310,7 +313,11 @@ BoardCanvasServices ResearchBoardEditor::canvasServices() {
 }
 
 void ResearchBoardEditor::setBoard(const ResearchBoard& board) {
-    if (board.id != board_.id) return load(board);
+    if (board.id != board_.id) {
+        load(board);
+        ownTexts_.reset(lastText_);
+        return;
+    }
     if (dirty_ || saving_) return;  // unsaved work is never replaced
     if (textOf(board) != lastText_) return load(board);
     // The same content: keep the canvas, take the rest of the record.
@@ -318,6 +325,10 @@ void ResearchBoardEditor::setBoard(const ResearchBoard& board) {
     board_ = board;
     if (!board_.thumbnailPath) board_.thumbnailPath = thumbnail;
     refreshBar();
+}
+
+bool ResearchBoardEditor::isOwnText(const std::optional<std::string>& stored) const {
+    return ownTexts_.holds(stored.value_or(std::string()));
 }
 
 void ResearchBoardEditor::onCanvasChanged() {
@@ -401,6 +412,7 @@ QCoro::Task<void> ResearchBoardEditor::saveBoard(bool showSnackBar) {
         ResearchBoard record = board_;
         record.content = text;
         record.updatedAt = tessarine_client::DateTime::now();
+        ownTexts_.note(text);
         try {
             co_await ResearchBoardActions::updateResearchBoard(container_, record);
             if (!self) co_return;
@@ -452,6 +464,7 @@ QCoro::Task<void> ResearchBoardEditor::saveThumbnailPath(QString path) {
     // The content last saved, not what is on the canvas: the thumbnail never saves unsaved work.
     ResearchBoard record = board_;
     record.content = lastText_;
+    ownTexts_.note(lastText_);
     saving_ = true;
     try {
         co_await ResearchBoardActions::updateResearchBoard(container_, record);
@@ -539,6 +552,10 @@ TabContent makeResearchBoardTabContent(ProviderContainer& container, UuidValue p
         return new ResearchBoardEditor(container, board, std::move(onDeleted), tabId, parent);
     };
     editorKind.reload = [](ResearchBoardEditor& editor, const ResearchBoard& board) { editor.setBoard(board); };
+    editorKind.entityType = "researchBoard";
+    editorKind.isOwnCopy = [](const ResearchBoardEditor& editor, const ResearchBoard& board) {
+        return editor.isOwnText(board.content);
+    };
     return makeRecordTabContent<ResearchBoard, ResearchBoardEditor>(
         container, researchBoardsProvider(std::optional<UuidValue>(projectId)), boardId, std::move(tabId),
         std::move(editorKind));

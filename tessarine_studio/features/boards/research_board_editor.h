@@ -7,6 +7,7 @@
 
 #include "features/boards/board_canvas_view.h"
 
+#include "core/providers/live_reload_own_copies.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider_container.h"
 
@@ -55,6 +56,9 @@ public:
     QLabel* lastSavedLabel() const { return lastSavedLabel_; }
     int canvasGeneration() const { return generation_; }
     bool isDirty() const { return dirty_; }
+    // Whether a stored text is this editor's own: the one it opened with or one it sent. The
+    // server's notice of such a write changes nothing it shows.
+    bool isOwnText(const std::optional<std::string>& stored) const;
 
     // The picture sources; tests replace them.
     std::function<std::optional<PickedImage>()> clipboardImage;
@@ -89,6 +93,7 @@ private:
     ResearchBoardContent content_;
     std::optional<QString> unreadable_;
     std::string lastText_;  // the content text last loaded or saved here
+    OwnCopies<> ownTexts_;
     bool dirty_ = false;
     bool saving_ = false;
     bool pendingSave_ = false;

@@ -8,7 +8,6 @@
 #include "features/world/note_provider.h"
 
 #include "core/preferences/display_preferences.h"
-#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
@@ -43,9 +42,6 @@ const QColor kSoftInk(0x66, 0x6B, 0x88);
 const QColor kDanger(0x8A, 0x4A, 0x4A);
 
 std::string textOf(const MindMap& m) { return m.content.value_or(std::string()); }
-
-// Texts of this editor's own writes kept for telling their echoes: a few saves in a row.
-constexpr std::size_t kOwnTexts = 4;
 
 std::optional<QDateTime> timeOf(const MindMap& m) {
     if (!m.updatedAt) return std::nullopt;
@@ -184,7 +180,7 @@ MindMapEditor::MindMapEditor(ProviderContainer& container, MindMap map, std::fun
         }(QPointer<MindMapEditor>(this)));
     });
     load(map_);
-    ownTexts_ = {lastText_};
+    ownTexts_.reset(lastText_);
 }
 
 MindMapEditor::~MindMapEditor() = default;
@@ -273,7 +269,7 @@ void MindMapEditor::setMap(const MindMap& map) {
                     }
                 }(chain_, container_, recordToSave()));
         load(map);
-        ownTexts_ = {lastText_};
+        ownTexts_.reset(lastText_);
         return;
     }
     if (dirty_ || saving_) return;  // unsaved work is never replaced
@@ -298,16 +294,8 @@ void MindMapEditor::setMap(const MindMap& map) {
     refreshBar();
 }
 
-void MindMapEditor::noteOwnText(const std::string& text) {
-    if (!ownTexts_.empty() && ownTexts_.back() == text) return;
-    std::erase(ownTexts_, text);
-    ownTexts_.push_back(text);
-    if (ownTexts_.size() > kOwnTexts) ownTexts_.erase(ownTexts_.begin());
-}
-
 bool MindMapEditor::isOwnText(const std::optional<std::string>& stored) const {
-    const std::string text = stored.value_or(std::string());
-    return std::find(ownTexts_.begin(), ownTexts_.end(), text) != ownTexts_.end();
+    return ownTexts_.holds(stored.value_or(std::string()));
 }
 
 void MindMapEditor::onCanvasChanged() {
@@ -378,7 +366,7 @@ QCoro::Task<void> MindMapEditor::saveMindMap(bool showSnackBar) {
     refreshBar();
     const MindMap record = recordToSave();
     const std::string text = *record.content;
-    noteOwnText(text);
+    ownTexts_.note(text);
     const QDateTime now = QDateTime::currentDateTime();
     std::shared_ptr<MindMapSaveChain> chain = chain_;
     try {
@@ -426,7 +414,7 @@ void MindMapEditor::captureThumbnail(bool force) {
         self->map_.thumbnailPath = path.toStdString();
         MindMap saved = self->map_;
         saved.content = self->lastText_;
-        self->noteOwnText(self->lastText_);
+        self->ownTexts_.note(self->lastText_);
         launch(QStringLiteral("MindMapEditor"),
                self->chain_->saveThumbnail(self->container_, std::move(saved), path.toStdString()));
     });
@@ -480,7 +468,7 @@ QCoro::Task<void> MindMapEditor::rename() {
     QPointer<MindMapEditor> self(this);
     MindMap record = map_;
     record.content = lastText_;  // the rename carries the saved content, never unsaved work
-    noteOwnText(lastText_);
+    ownTexts_.note(lastText_);
     const auto renamed = co_await showRenameMindMapDialog(this, container_, record);
     if (!self || !renamed || !*renamed) co_return;
     map_.name = record.name;  // only after the save succeeded
@@ -529,48 +517,6 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
 
 // ---- the tab ----
 
-namespace {
-
-// The tab's handle for the workspace; it also tells live reload when the list's fresh copy of the
-// map is this editor's own write, however late the server's notice of it came, so the editor
-// keeps its canvas and its undo history.
-class MindMapTabHandle final : public TabEditorHandle, public LiveReloadAware {
-public:
-    MindMapTabHandle(std::shared_ptr<TabEditorHandle> inner, QWidget* content, ProviderContainer& container,
-                     UuidValue projectId, UuidValue mapId)
-        : inner_(std::move(inner)),
-          content_(content),
-          container_(container),
-          projectId_(std::move(projectId)),
-          mapId_(std::move(mapId)) {}
-    bool hasUnsavedChanges() const override { return inner_->hasUnsavedChanges(); }
-    QCoro::Task<void> flush() override {
-        const std::shared_ptr<TabEditorHandle> inner = inner_;
-        co_await inner->flush();
-    }
-    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override {
-        const MindMapEditor* editor = content_ ? content_->findChild<MindMapEditor*>() : nullptr;
-        if (entityType != "mindMap" || entityId != mapId_ || !editor) return false;
-        // Live reload asks once the list read for the notice has arrived; a list being read
-        // again since (after a save of this editor) still holds that copy.
-        const auto fresh = container_.read(mindMapsProvider(std::optional<UuidValue>(projectId_)));
-        const auto* list = fresh.valueOrNull();
-        if (fresh.hasError() || !list) return false;
-        for (const MindMap& map : *list)
-            if (map.id == mapId_) return editor->isOwnText(map.content);
-        return false;
-    }
-
-private:
-    std::shared_ptr<TabEditorHandle> inner_;
-    QPointer<QWidget> content_;
-    ProviderContainer& container_;
-    UuidValue projectId_;
-    UuidValue mapId_;
-};
-
-}  // namespace
-
 TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue projectId, UuidValue mapId, QString tabId) {
     RecordTabEditor<MindMap, MindMapEditor> editorKind;
     editorKind.notFound = QStringLiteral("Mind map not found");
@@ -578,12 +524,13 @@ TabContent makeMindMapTabContent(ProviderContainer& container, UuidValue project
         return new MindMapEditor(container, map, std::move(onDeleted), tabId, parent);
     };
     editorKind.reload = [](MindMapEditor& editor, const MindMap& map) { editor.setMap(map); };
-    TabContent tab = makeRecordTabContent<MindMap, MindMapEditor>(
-        container, mindMapsProvider(std::optional<UuidValue>(projectId)), mapId, std::move(tabId),
-        std::move(editorKind));
-    tab.editor = std::make_shared<MindMapTabHandle>(std::move(tab.editor), tab.widget, container, std::move(projectId),
-                                                    std::move(mapId));
-    return tab;
+    // The list's fresh copy of the map is this editor's own write, however late the server's
+    // notice of it came: the editor keeps its canvas and its undo history.
+    editorKind.entityType = "mindMap";
+    editorKind.isOwnCopy = [](const MindMapEditor& editor, const MindMap& map) { return editor.isOwnText(map.content); };
+    return makeRecordTabContent<MindMap, MindMapEditor>(container,
+                                                        mindMapsProvider(std::optional<UuidValue>(projectId)), mapId,
+                                                        std::move(tabId), std::move(editorKind));
 }
 
 }  // namespace tessarine_studio

@@ -8,6 +8,7 @@
 #include "features/mind_map/mind_map_canvas_view.h"
 #include "features/mind_map/mind_map_save_chain.h"
 
+#include "core/providers/live_reload_own_copies.h"
 #include "core/registry/tab_content.h"
 #include "core/state/autosave_timer.h"
 #include "core/state/provider_container.h"
@@ -77,7 +78,6 @@ private:
     void followChain();
     void buildCanvas();
     void onCanvasChanged();
-    void noteOwnText(const std::string& text);
     void startAutosaveTimer();
     void refreshBar();
     void showMessage(const QString& text);
@@ -93,7 +93,7 @@ private:
     MindMapContent content_;
     std::optional<QString> unreadable_;
     std::string lastText_;  // the content text last loaded or saved here
-    std::vector<std::string> ownTexts_;  // newest last; a change from elsewhere clears them
+    OwnCopies<> ownTexts_;
     bool dirty_ = false;
     bool saving_ = false;
     int activeSaves_ = 0;

@@ -74,6 +74,8 @@ namespace {
 
 struct Line {
     bool busy = false;
+    bool writing = false;
+    std::uint64_t begun = 0;
     std::deque<std::coroutine_handle<>> waiting;
     std::optional<Plot> lastSaved;  // what the last plot save left on the server or in the cache
 };
@@ -98,11 +100,16 @@ struct TurnAwaiter {
 // Held for the length of one write; hands the turn to the next write on the event loop.
 class Turn {
 public:
-    explicit Turn(std::string key) : key_(std::move(key)) {}
+    explicit Turn(std::string key) : key_(std::move(key)) {
+        Line& line = lines()[key_];
+        ++line.begun;
+        line.writing = true;
+    }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
     ~Turn() {
         Line& line = lines()[key_];
+        line.writing = false;
         if (line.waiting.empty()) {
             line.busy = false;
             return;
@@ -187,6 +194,12 @@ std::int64_t countOf(const Json& owner, const char* key) {
 }  // namespace
 
 // ---- plots ----------------------------------------------------------------------------------------
+
+PlotActions::OwnWrites PlotActions::ownWritesOf(const UuidValue& plotId) {
+    const auto it = lines().find(plotId.toString());
+    if (it == lines().end()) return {};
+    return OwnWrites{it->second.begun, it->second.writing};
+}
 
 QCoro::Task<Plot> PlotActions::createPlot(ProviderContainer& c, NewPlotRequest request) {
     const UuidValue projectId = request.projectId;

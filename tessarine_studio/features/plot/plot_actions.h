@@ -24,6 +24,13 @@ struct OperationEntry;
 
 class PlotActions {
 public:
+    // This client's writes of one plot: how many have begun and whether one runs now.
+    struct OwnWrites {
+        std::uint64_t begun = 0;
+        bool running = false;
+    };
+    static OwnWrites ownWritesOf(const tessarine_client::UuidValue& plotId);
+
     static QCoro::Task<tessarine_client::Plot> createPlot(ProviderContainer& scope,
                                                           tessarine_client::NewPlotRequest request);
     // Saves the whole plot as given.

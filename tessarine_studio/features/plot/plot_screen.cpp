@@ -15,6 +15,8 @@
 
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
+#include "core/providers/live_reload_own_copies.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/workspace_commands.h"
 #include "core/services/thumbnail_service.h"
@@ -24,6 +26,7 @@
 #include "ui/theme/tessarine_theme.h"
 
 #include "protocol/definitions/project_record.h"
+#include "protocol/json.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -737,15 +740,21 @@ namespace {
 
 class PlotTabContent;
 
-class PlotTabHandle final : public TabEditorHandle {
+// The tab's handle for the workspace; it also tells live reload when the fresh copy of the plot
+// followed this client's own writes, however late the server's notice of them came, so the
+// editor keeps its selection and scroll.
+class PlotTabHandle final : public TabEditorHandle, public LiveReloadAware {
 public:
     explicit PlotTabHandle(QPointer<QWidget> content) : content_(std::move(content)) {}
     bool hasUnsavedChanges() const override { return false; }
     QCoro::Task<void> flush() override;
+    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override;
 
 private:
     QPointer<QWidget> content_;
 };
+
+std::string plotText(const Plot& plot) { return tessarine_client::dumpJson(plot.toJson()); }
 
 class PlotTabContent final : public QWidget {
 public:
@@ -767,8 +776,28 @@ public:
         show();
     }
     PlottingEditor* editor() const { return editor_; }
+    bool showsOwnCopy(const std::string& entityType, const UuidValue& entityId) const {
+        if (!editor_ || entityType != "plot" || entityId != plotId_) return false;
+        const auto fresh = container_.read(plotProvider(plotId_));
+        const auto* plot = fresh.valueOrNull();
+        if (fresh.isLoading() || fresh.hasError() || !plot || !*plot) return false;
+        return ownCopies_.holds(plotText(**plot));
+    }
 
 private:
+    // A copy read while this client writes the plot, or once a write of it has begun since the
+    // last copy, is what those writes left; any other new copy came from elsewhere.
+    void takeCopy(const Plot& plot, bool opened) {
+        std::string text = plotText(plot);
+        if (!opened && text == lastText_) return;  // the same copy again (the project reloaded)
+        lastText_ = text;
+        const auto writes = PlotActions::ownWritesOf(plotId_);
+        const bool own = writes.running || writes.begun != writesSeen_;
+        writesSeen_ = writes.begun;
+        if (opened) ownCopies_.reset(std::move(text));
+        else if (own) ownCopies_.note(std::move(text));
+        else if (!ownCopies_.holds(text)) ownCopies_.clear();
+    }
     void show() {
         const auto* project = container_.read(initialLoadProvider).valueOrNull();
         const auto* plot = container_.read(plotProvider(plotId_)).valueOrNull();
@@ -781,6 +810,7 @@ private:
             return;
         }
         message_->hide();
+        takeCopy(**plot, !editor_);
         if (editor_) {
             editor_->setPlot(**plot);
             return;
@@ -808,10 +838,18 @@ private:
     QVBoxLayout* column_;
     QLabel* message_ = nullptr;
     QPointer<PlottingEditor> editor_;
+    OwnCopies<> ownCopies_;
+    std::string lastText_;  // of the copy last shown
+    std::uint64_t writesSeen_ = 0;
     QueuedWritesWatch queued_;
     ProviderSubscription projectSub_;
     ProviderSubscription plotSub_;
 };
+
+bool PlotTabHandle::showsFreshData(const std::string& entityType, const UuidValue& entityId) const {
+    const auto* content = static_cast<PlotTabContent*>(content_.data());
+    return content && content->showsOwnCopy(entityType, entityId);
+}
 
 QCoro::Task<void> PlotTabHandle::flush() {
     if (auto* content = static_cast<PlotTabContent*>(content_.data()))

@@ -7,6 +7,7 @@
 #include "core/local/fetch_with_cache.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
 
@@ -88,7 +89,16 @@ KindLive screenplayDocumentLive() {
                         c.invalidate(screenplayDocumentProvider(OptionalId(id)));
                         c.invalidate(seasonBoardProvider);
                     },
-                    {}};
+                    // An open tab is held against the fresh copy: it may be the tab's own save. With
+                    // no tab open nothing is read, or the copy read would be kept, and go stale.
+                    [](ProviderContainer& c, tessarine_client::UuidValue id,
+                       std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
+                        const auto workspace = c.read(liveReloadWorkspaceProvider);
+                        const QString tabId =
+                            QStringLiteral("screenplayDocument:") + QString::fromStdString(id.toString());
+                        if (workspace && workspace->isTabOpen(tabId))
+                            co_await c.read(screenplayDocumentProvider(OptionalId(id)).future());
+                    }};
 }
 
 KindLive screenplaySeasonLive() {

@@ -16,6 +16,7 @@
 
 #include "core/preferences/editor_display_options.h"
 #include "core/providers/creative_progress.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -89,6 +90,14 @@ ScreenplayWorkspace::~ScreenplayWorkspace() {
 bool ScreenplayWorkspace::hasUnsavedChanges() const {
     return timer_->isActive() || inFlight_ > 0 || status_ == ScreenplaySaveStatus::unsaved ||
            status_ == ScreenplaySaveStatus::failed;
+}
+
+bool ScreenplayWorkspace::showsOwnCopy() const {
+    if (!controller_) return false;
+    const auto fresh = container_.read(screenplayDocumentProvider(OptionalId(documentId_)));
+    const auto* document = fresh.valueOrNull();
+    if (fresh.isLoading() || fresh.hasError() || !document || !*document) return false;
+    return ownCopies_.holds({scriptOfServerDocument(**document), (*document)->titlePageJson});
 }
 
 QString ScreenplayWorkspace::errorMessage() const {
@@ -221,6 +230,8 @@ void ScreenplayWorkspace::adoptController(const ScreenplayDocument& document) {
             return;
         }
     }
+    // A version from elsewhere replaces the script: what this tab wrote is no longer stored.
+    if (controller_) ownCopies_.clear();
     held_ = false;
     controllerKey_ = key;
     createdAt_.clear();
@@ -230,8 +241,10 @@ void ScreenplayWorkspace::adoptController(const ScreenplayDocument& document) {
     // The editor refers to the controller: it is rebuilt around the new one.
     delete editor_;
     editor_ = nullptr;
+    const bool opened = !controller_;
     controller_ = std::move(next);
     lastSeen_ = controller_->document();
+    if (opened) ownCopies_.reset({controller_->document(), document.titlePageJson});
     rebuildEditor();
 }
 
@@ -464,6 +477,7 @@ QCoro::Task<void> ScreenplayWorkspace::save() {
     setStatus(ScreenplaySaveStatus::saving);
     ++inFlight_;
     const DateTime now = DateTime::now().toUtc();
+    ownCopies_.note({controller_->document(), document_ ? document_->titlePageJson : std::nullopt});
     auto blocks = screenplayBlocksForSave(controller_->document(), documentId_, createdAt_, now);
     for (const auto& b : blocks) createdAt_.try_emplace(workspaceLowerId(b.id), b.createdAt);
     ProviderContainer* c = &container_;
@@ -578,6 +592,7 @@ QCoro::Task<void> ScreenplayWorkspace::editTitlePage() {
     std::optional<std::string> text;
     if (!json.empty()) text = tessarine_client::dumpJson(json);
     bool ok = true;
+    if (self->controller_) self->ownCopies_.note({self->controller_->document(), text});
     try {
         auto task = ScreenplayActions::saveTitlePage(self->container_, self->documentId_, text);
         co_await std::move(task);
@@ -585,6 +600,8 @@ QCoro::Task<void> ScreenplayWorkspace::editTitlePage() {
         ok = false;
     }
     if (!self) co_return;
+    // What the server holds now, until its copy comes back.
+    if (ok && self->document_) self->document_->titlePageJson = text;
     self->setStatus(ok ? ScreenplaySaveStatus::saved : ScreenplaySaveStatus::failed);
 }
 
@@ -640,10 +657,17 @@ void ScreenplayWorkspace::openExport() {
 
 namespace {
 
-class ScreenplayEditorHandle : public TabEditorHandle {
+// The tab's handle for the workspace; it also tells live reload when the fresh copy of the
+// document is this tab's own save, however late the server's notice of it came, so the script
+// keeps its caret and undo.
+class ScreenplayEditorHandle : public TabEditorHandle, public LiveReloadAware {
 public:
     explicit ScreenplayEditorHandle(ScreenplayWorkspace* workspace) : workspace_(workspace) {}
     bool hasUnsavedChanges() const override { return workspace_ && workspace_->hasUnsavedChanges(); }
+    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override {
+        return workspace_ && entityType == "screenplayDocument" && entityId == workspace_->documentId() &&
+               workspace_->showsOwnCopy();
+    }
     QCoro::Task<void> flush() override {
         QPointer<ScreenplayWorkspace> w = workspace_;
         if (!w) co_return;

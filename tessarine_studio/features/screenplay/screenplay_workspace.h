@@ -11,6 +11,7 @@
 #include "features/screenplay/screenplay_imports.h"
 #include "features/screenplay/screenplay_studio_model.h"
 
+#include "core/providers/live_reload_own_copies.h"
 #include "core/registry/tab_content.h"
 #include "core/state/autosave_timer.h"
 
@@ -26,7 +27,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 class QLabel;
 class QStackedWidget;
@@ -68,6 +71,9 @@ public:
     // The message shown in place of the editor (loading failed, document gone); empty otherwise.
     QString errorMessage() const;
     bool isSavePending() const { return timer_->isActive(); }
+    // Whether the providers' copy of the document holds what this tab opened with or saved:
+    // the server's notice of such a write changes nothing it shows.
+    bool showsOwnCopy() const;
 
     // ---- views ----
     ScriptEditor* editor() const { return editor_; }
@@ -128,6 +134,8 @@ private:
     std::optional<tessarine_client::DateTime> lastSavedAt_;
     std::unordered_map<QString, tessarine_client::DateTime> createdAt_;
     tessarine_export::ScriptDocument lastSeen_;
+    // The script and the title page's text of the copies this tab opened with or saved.
+    OwnCopies<std::pair<tessarine_export::ScriptDocument, std::optional<std::string>>> ownCopies_;
     ScreenplaySaveStatus status_ = ScreenplaySaveStatus::saved;
     bool held_ = false;
     int inFlight_ = 0;

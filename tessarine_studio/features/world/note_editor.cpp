@@ -1,5 +1,6 @@
 #include "features/world/note_editor.h"
 
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -164,7 +165,7 @@ private:
 class NoteTab : public QWidget {
 public:
     NoteTab(ProviderContainer& container, UuidValue projectId, UuidValue noteId, QString tabId)
-        : container_(container), tabId_(std::move(tabId)) {
+        : container_(container), projectId_(projectId), noteId_(noteId), tabId_(std::move(tabId)) {
         stack_ = new QStackedLayout(this);
         message_ = new QLabel(QStringLiteral("Loading…"), this);
         message_->setAlignment(Qt::AlignCenter);
@@ -178,6 +179,17 @@ public:
                                           });
     }
     NoteEditor* editor() const { return editor_; }
+    // The project's fresh copy of the note is this editor's own write, however late the server's
+    // notice of it came: the editor keeps its text, caret and undo.
+    bool showsOwnCopy(const std::string& entityType, const UuidValue& entityId) const {
+        if (entityType != "note" || entityId != noteId_ || !editor_) return false;
+        const auto fresh = container_.read(notesProvider(std::optional<UuidValue>(projectId_)));
+        const auto* list = fresh.valueOrNull();
+        if (fresh.hasError() || !list) return false;
+        for (const Note& n : *list)
+            if (n.id == noteId_) return editor_->state().isOwnText(n.content);
+        return false;
+    }
 
 private:
     QCoro::Task<void> load(UuidValue projectId, UuidValue noteId) {
@@ -195,6 +207,8 @@ private:
     }
 
     ProviderContainer& container_;
+    UuidValue projectId_;
+    UuidValue noteId_;
     QString tabId_;
     QStackedLayout* stack_ = nullptr;
     QLabel* message_ = nullptr;
@@ -202,7 +216,7 @@ private:
     ProviderSubscription subscription_;
 };
 
-class NoteTabContentHandle final : public TabEditorHandle {
+class NoteTabContentHandle final : public TabEditorHandle, public LiveReloadAware {
 public:
     explicit NoteTabContentHandle(NoteTab* tab) : tab_(tab) {}
     bool hasUnsavedChanges() const override {
@@ -211,6 +225,9 @@ public:
     QCoro::Task<void> flush() override {
         if (!tab_ || !tab_->editor()) co_return;
         co_await tab_->editor()->state().flushPendingSaves();
+    }
+    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override {
+        return tab_ && tab_->showsOwnCopy(entityType, entityId);
     }
 
 private:

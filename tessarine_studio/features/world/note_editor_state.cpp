@@ -61,6 +61,7 @@ NoteEditorState::NoteEditorState(ProviderContainer& container, Note note, SaveNo
                    ThumbnailService::instance().capture(std::move(id), boundary, std::move(done), force));
         };
     baseline_ = contentJson();
+    ownTexts_.reset(note_.content.value_or(std::string()));
     // Loaded before listening, so loading never counts as an edit.
     changeSubscription_ = controller_->changes().listen([this](const rte::DocChange&) { onDocumentChanged(); });
 }
@@ -71,8 +72,14 @@ NoteEditorState::~NoteEditorState() {
 }
 
 void NoteEditorState::setNote(Note note) {
+    // A text from elsewhere: what this editor wrote before is no longer what is stored.
+    if (!isOwnText(note.content)) ownTexts_.clear();
     note_ = std::move(note);
     Q_EMIT noteChanged();
+}
+
+bool NoteEditorState::isOwnText(const std::optional<std::string>& stored) const {
+    return ownTexts_.holds(stored.value_or(std::string()));
 }
 
 std::string NoteEditorState::contentJson() const {
@@ -115,6 +122,7 @@ QCoro::Task<void> NoteEditorState::runSave(bool forceThumbnail) {
     Note value = note_;
     value.content = contentJson();
     baseline_ = *value.content;
+    ownTexts_.note(*value.content);
     const SaveNote saveNote = saveNote_;
     const std::weak_ptr<int> alive = alive_;
     std::exception_ptr failure;
@@ -145,6 +153,7 @@ void NoteEditorState::captureThumbnail(bool force) {
             note_.thumbnailPath = path.toStdString();
             Note value = note_;
             value.content = contentJson();
+            ownTexts_.note(*value.content);
             const SaveNote saveNote = saveNote_;
             launch(QStringLiteral("NoteEditor"),
                    lane_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));

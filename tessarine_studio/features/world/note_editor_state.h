@@ -7,6 +7,7 @@
 // one runs (the timer, a flush) follows it with the newest content; the saves hold the note's
 // values, not this state, so they end even after the tab has closed.
 
+#include "core/providers/live_reload_own_copies.h"
 #include "core/state/autosave_timer.h"
 #include "core/state/save_lane.h"
 
@@ -68,6 +69,9 @@ public:
     QCoro::Task<void> flushPendingSaves();
     // The note's content as it is now, as Delta JSON text.
     std::string contentJson() const;
+    // Whether a stored text is this editor's own: the one it opened with or one it sent. The
+    // server's notice of such a write changes nothing it shows.
+    bool isOwnText(const std::optional<std::string>& stored) const;
 
 Q_SIGNALS:
     void statusChanged();
@@ -91,6 +95,7 @@ private:
     // The content as loaded or last handed to a save: document changes reach the listener one
     // event-loop turn late, so a flush compares against it to miss none.
     std::string baseline_;
+    OwnCopies<> ownTexts_;
     bool dirty_ = false;
     int inFlight_ = 0;
     NoteSaveStatus status_ = NoteSaveStatus::saved;

@@ -1,6 +1,7 @@
 #include "features/world/world_node_editor.h"
 #include "ui/components/menu_text.h"
 
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -377,17 +378,33 @@ QCoro::Task<void> WorldNodeEditor::openTemplateManager() {
 
 namespace {
 
-class WorldNodeTabHandle final : public TabEditorHandle {
+// The tab's handle for the workspace; it also tells live reload when the project's fresh copy of
+// the node is this editor's own write, however late the server's notice of it came, so the
+// editor keeps its fields, caret and undo.
+class WorldNodeTabHandle final : public TabEditorHandle, public LiveReloadAware {
 public:
-    explicit WorldNodeTabHandle(WorldNodeEditor* editor) : editor_(editor) {}
+    WorldNodeTabHandle(WorldNodeEditor* editor, ProviderContainer& container)
+        : editor_(editor), container_(container) {}
     bool hasUnsavedChanges() const override { return editor_ && editor_->state().hasUnsavedChanges(); }
     QCoro::Task<void> flush() override {
         if (!editor_) co_return;
         co_await editor_->state().flushPendingSaves();
     }
+    bool showsFreshData(const std::string& entityType, const UuidValue& entityId) const override {
+        if (!editor_ || entityType != "worldNode") return false;
+        const WorldNodeEditorState& state = editor_->state();
+        if (entityId != state.nodeId() || !state.node()) return false;
+        const auto fresh = container_.read(worldNodesProvider(state.node()->projectId));
+        const auto* list = fresh.valueOrNull();
+        if (fresh.hasError() || !list) return false;
+        for (const tessarine_client::WorldNode& node : *list)
+            if (node.id == entityId) return state.isOwnCopy(node);
+        return false;
+    }
 
 private:
     QPointer<WorldNodeEditor> editor_;
+    ProviderContainer& container_;
 };
 
 }  // namespace
@@ -396,7 +413,7 @@ TabContent buildWorldNodeTab(ProviderContainer& container, const TabContentReque
     const auto id = tabTargetId(request);
     if (!id) return tabMessage(QStringLiteral("This tab names no world node."));
     auto* editor = new WorldNodeEditor(container, *id, request.tabId);
-    return TabContent{editor, std::make_shared<WorldNodeTabHandle>(editor)};
+    return TabContent{editor, std::make_shared<WorldNodeTabHandle>(editor, container)};
 }
 
 }  // namespace tessarine_studio

@@ -33,6 +33,24 @@ std::optional<UuidValue> currentProjectId(ProviderContainer& c) {
     return std::nullopt;
 }
 
+// What the editor shows of a node and writes back, as text; a missing list, map or text reads
+// as an empty one, as the editor takes them.
+std::string shownText(const WorldNode& node) {
+    tessarine_client::Json shown = tessarine_client::Json::object();
+    shown["name"] = node.name;
+    shown["type"] = node.toJson()["type"];
+    if (node.type != WorldNodeType::folder) {
+        shown["notes"] = node.notes.value_or(std::string());
+        shown["tags"] = node.tags.value_or(std::vector<std::string>{});
+        shown["templateId"] = node.templateId ? node.templateId->toString() : std::string();
+        tessarine_client::Json fields = tessarine_client::Json::object();
+        if (node.extraFields)
+            for (const auto& [key, value] : *node.extraFields) fields[key] = value;
+        shown["extraFields"] = std::move(fields);
+    }
+    return tessarine_client::dumpJson(shown);
+}
+
 }  // namespace
 
 WorldNodeEditorState::WorldNodeEditorState(ProviderContainer& container, UuidValue nodeId, QString tabId,
@@ -76,6 +94,7 @@ QCoro::Task<void> WorldNodeEditorState::load() {
     loading_ = true;
     node_.reset();  // records with extra fields are built anew, never copy-assigned
     node_.emplace(*found);
+    ownCopies_.reset(shownText(*found));
     name_ = QString::fromStdString(found->name);
     notes_->changes().cancel(notesSubscription_);
     notes_->setDocument(noteDocument(found->notes));
@@ -245,6 +264,7 @@ QCoro::Task<void> WorldNodeEditorState::saveNode() {
     timer_->stop();
     const WorldNode value = buildUpdatedNode();
     if (value.notes) notesBaseline_ = *value.notes;
+    ownCopies_.note(shownText(value));
     const std::uint64_t editsAtStart = edits_;
     const UpdateNode update = update_;
     const std::weak_ptr<int> alive = alive_;
@@ -277,6 +297,10 @@ QCoro::Task<void> WorldNodeEditorState::saveNode() {
     }
     if (!failure) container.invalidate(linkedWorldNodesProvider);
     if (failure) std::rethrow_exception(failure);
+}
+
+bool WorldNodeEditorState::isOwnCopy(const WorldNode& stored) const {
+    return stored.id == nodeId_ && ownCopies_.holds(shownText(stored));
 }
 
 QCoro::Task<void> WorldNodeEditorState::flushPendingSaves() {

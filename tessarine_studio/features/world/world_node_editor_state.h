@@ -8,6 +8,7 @@
 // runs follows it with the newest content; saves hold the node's values, not this state, so they
 // end after the tab has gone. Handed another node, the editor saves the old node's edits first.
 
+#include "core/providers/live_reload_own_copies.h"
 #include "core/state/autosave_timer.h"
 #include "core/state/save_lane.h"
 
@@ -78,6 +79,9 @@ public:
     QCoro::Task<void> saveNode();
     // The workspace closes the tab or changes the project.
     QCoro::Task<void> flushPendingSaves();
+    // Whether a stored copy of the node is this editor's own: what it shows of the node is as it
+    // opened with or saved it. The server's notice of such a write changes nothing it shows.
+    bool isOwnCopy(const tessarine_client::WorldNode& stored) const;
 
 Q_SIGNALS:
     void loaded();
@@ -112,6 +116,7 @@ private:
     // The notes as loaded or last handed to a save: document changes reach the listener one
     // event-loop turn late, so a flush compares against it to miss none.
     std::string notesBaseline_;
+    OwnCopies<> ownCopies_;
     bool dirty_ = false;
     bool loading_ = false;
     int inFlight_ = 0;

@@ -9,10 +9,14 @@
 // While the offline queue holds writes of the record, a copy read from the server predates them
 // (the list is often read again before the replay, when the connection returns): the editor keeps
 // what it shows. Once the replay has sent them, the list is read again.
+//
+// An editor that can tell its own copies of the record (the one it opened with, the ones it sent)
+// keeps its tab when live reload announces one of them, however late the notice comes.
 
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/workspace_commands.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/state/provider_container.h"
 
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +42,10 @@ struct RecordTabEditor {
     std::function<Editor*(const Record&, std::function<void()> onDeleted, QWidget* parent)> make;
     // Hands a reloaded copy of the record to the editor.
     std::function<void(Editor&, const Record&)> reload;
+    // The kind live reload names the record by ("mindMap") and whether a copy of the record is the
+    // editor's own; without them every notice of the record rebuilds a clean tab.
+    std::string entityType;
+    std::function<bool(const Editor&, const Record&)> isOwnCopy;
 };
 
 // Answers whether the offline queue holds writes of one record, and runs `onSent` when the
@@ -147,9 +156,11 @@ private:
 };
 
 template <typename Editor>
-class Handle final : public TabEditorHandle {
+class Handle final : public TabEditorHandle, public LiveReloadAware {
 public:
-    explicit Handle(std::function<Editor*()> editor) : editor_(std::move(editor)) {}
+    using ShowsFresh = std::function<bool(const std::string&, const tessarine_client::UuidValue&)>;
+    Handle(std::function<Editor*()> editor, ShowsFresh showsFresh)
+        : editor_(std::move(editor)), showsFresh_(std::move(showsFresh)) {}
     bool hasUnsavedChanges() const override {
         const Editor* e = editor_();
         return e && e->hasUnsavedChanges();
@@ -157,9 +168,13 @@ public:
     QCoro::Task<void> flush() override {
         if (Editor* e = editor_()) co_await e->flushPendingSaves();
     }
+    bool showsFreshData(const std::string& entityType, const tessarine_client::UuidValue& entityId) const override {
+        return showsFresh_ && showsFresh_(entityType, entityId);
+    }
 
 private:
     std::function<Editor*()> editor_;
+    ShowsFresh showsFresh_;
 };
 
 }  // namespace record_tab_detail
@@ -170,11 +185,28 @@ TabContent makeRecordTabContent(ProviderContainer& container, ListProvider provi
                                 decltype(std::declval<Record>().id) recordId, QString tabId,
                                 RecordTabEditor<Record, Editor> editorKind) {
     using Content = record_tab_detail::Content<Record, Editor, ListProvider>;
-    auto* content =
-        new Content(container, std::move(provider), std::move(recordId), std::move(tabId), std::move(editorKind));
+    using Handle = record_tab_detail::Handle<Editor>;
+    std::string entityType = editorKind.entityType;
+    auto isOwnCopy = editorKind.isOwnCopy;
+    auto* content = new Content(container, provider, recordId, std::move(tabId), std::move(editorKind));
     QPointer<Content> guard(content);
     auto editor = std::function<Editor*()>([guard]() -> Editor* { return guard ? guard->editor() : nullptr; });
-    return TabContent{content, std::make_shared<record_tab_detail::Handle<Editor>>(std::move(editor))};
+    typename Handle::ShowsFresh showsFresh;
+    if (isOwnCopy && !entityType.empty())
+        showsFresh = [&container, provider, recordId, entityType, isOwnCopy, editor](
+                         const std::string& type, const tessarine_client::UuidValue& id) {
+            const Editor* e = editor();
+            if (type != entityType || id != recordId || !e) return false;
+            // Asked once the list read for the notice has arrived; a list being read again since
+            // (after a save of this editor) still holds that copy.
+            const auto fresh = container.read(provider);
+            const auto* list = fresh.valueOrNull();
+            if (fresh.hasError() || !list) return false;
+            for (const Record& record : *list)
+                if (record.id == recordId) return isOwnCopy(*e, record);
+            return false;
+        };
+    return TabContent{content, std::make_shared<Handle>(std::move(editor), std::move(showsFresh))};
 }
 
 }  // namespace tessarine_studio

@@ -5,6 +5,7 @@
 #include "features/boards/research_board_editor.h"
 
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
 #include "features/world/note_provider.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -358,6 +359,69 @@ TEST_F(BoardEditorTest, SelectingDoesNotDirtyAndAReloadOfTheSameTextKeepsTheCanv
     echoed.content = ResearchBoardContent::empty().serialize();  // changed elsewhere
     editor.setBoard(echoed);
     EXPECT_EQ(editor.canvasGeneration(), generation + 1);
+}
+
+// A live update of the board that comes after the own-write mark has run out (a busy machine)
+// must not rebuild the tab: the tab tells its own writes from a change made elsewhere.
+TEST_F(BoardEditorTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
+    ResearchBoardContent content;
+    content.elements.emplace_back(QStringLiteral("n"), ElementType::text, QPointF(100, 100), QSizeF(248, 44),
+                                  QStringLiteral("Hi"));
+    ResearchBoard stored = board(content.serialize());
+    server.onJson("researchBoard.getResearchBoardsForProject", testing::jsonList(std::vector<ResearchBoard>{stored}));
+    server.onJson("researchBoard.updateResearchBoard", stored.toJson());
+    startOnline();
+    container().read(researchBoardAutoSaveProvider.notifier()).setEnabled(false);
+    TabContent tab = makeResearchBoardTabContent(container(), projectId, stored.id, QStringLiteral("researchBoard:x"));
+    std::unique_ptr<QWidget> host(tab.widget);
+    ResearchBoardEditor* editor = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return (editor = host->findChild<ResearchBoardEditor*>()) != nullptr; }));
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the board tab cannot tell its own writes";
+    // The list is read again after every save; the canned answer would bring the first text
+    // back, so the reads wait until the test says what the server holds.
+    const std::string listRoute = "researchBoard.getResearchBoardsForProject";
+    server.hold(listRoute);
+    const auto listHolds = [&](const std::string& text) {
+        ResearchBoard copy = stored;
+        copy.content = text;
+        server.onJson(listRoute, testing::jsonList(std::vector<ResearchBoard>{copy}));
+        server.release(listRoute);
+        container().invalidate(researchBoardsProvider);
+        (void)tessarine_testing::waitForTask(
+            container().read(researchBoardsProvider(std::optional<UuidValue>(projectId)).future()));
+        server.hold(listRoute);
+    };
+    const auto ownCopy = [&] { return aware->showsFreshData("researchBoard", stored.id); };
+    EXPECT_TRUE(ownCopy()) << "the text the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("researchBoard", UuidValue::random()));
+    EXPECT_FALSE(aware->showsFreshData("otherKind", stored.id));
+
+    // Two saves; both copies count as its own, also while the author has gone on editing.
+    editor->canvas()->addNoteAtOrigin();
+    tessarine_testing::waitForTask(editor->saveBoard(false));
+    const std::string first = savedContents().back();
+    editor->canvas()->addGroupAtOrigin();
+    tessarine_testing::waitForTask(editor->saveBoard(false));
+    const std::string second = savedContents().back();
+    ASSERT_NE(first, second);
+    editor->canvas()->addNoteAtOrigin();
+    ASSERT_TRUE(editor->hasUnsavedChanges());
+    for (const std::string& text : {first, second}) {
+        listHolds(text);
+        EXPECT_TRUE(ownCopy());
+    }
+
+    // A change from elsewhere is not its own, also once the tab has shown it.
+    tessarine_testing::waitForTask(editor->saveBoard(false));
+    ASSERT_FALSE(editor->hasUnsavedChanges());
+    const std::string elsewhere = ResearchBoardContent::empty().serialize();
+    listHolds(elsewhere);
+    tessarine_testing::drainEvents();
+    EXPECT_EQ(editor->board().content, elsewhere);
+    EXPECT_FALSE(ownCopy());
+    server.release(listRoute);
 }
 
 TEST_F(BoardEditorTest, PasteAndDropUploadPicturesOnly) {

@@ -7,12 +7,17 @@
 #include "core/local/cache_keys.h"
 #include "core/local/operation_queue.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_tabs.h"
+#include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
 #include "features/plot/plot_cache.h"
 #include "features/plot/plot_editor_state.h"
+#include "features/plot/plot_actions.h"
 #include "features/plot/plot_providers.h"
+#include "features/plot/plot_screen.h"
 
 #include "protocol/definitions/plot_records.h"
+#include "protocol/definitions/project_record.h"
 
 #include <deque>
 
@@ -412,6 +417,85 @@ TEST_F(PlotEditorStateTest, CopyServicesWriteDraftsAndDeletionsThroughTheManuscr
     run(services.deleteChapter(old, QStringLiteral("Old")));
     EXPECT_EQ(queuedTypes(), (std::vector<std::string>{ManuscriptOp::createDraft, ManuscriptOp::deleteChapter}));
     EXPECT_EQ(lastPayload()["id"], old.toString());
+}
+
+// A live update of the plot that comes after the own-write mark has run out (a busy machine) must
+// not rebuild the tab: the tab tells the copies its own writes left from a change made elsewhere.
+class PlotTabTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        tessarine_client::Project project;
+        project.id = kProject;
+        project.name = "Heist";
+        start(true, true,
+              {connectivityProvider.overrideWith([](Ref, StreamSink<bool> sink) { sink.add(false); }),
+               plotSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {}),
+               initialLoadProvider.overrideWithValue(std::optional<tessarine_client::Project>(project))});
+        storeCopy(editorPlot());
+        cache->put(CK::plots(kProject), tessarine_client::dumpJson(Json::array({editorPlot().toJson()})));
+        container().read(connectivityProvider);
+        tessarine_testing::drainEvents();
+    }
+    void TearDown() override {
+        host.reset();
+        tessarine_testing::waitUntil([&] {
+            container().flush();
+            return !container().read(plotProvider(kPlot)).isLoading() &&
+                   !container().read(plotsProvider(kProject)).isLoading();
+        });
+        StudioFixture::TearDown();
+    }
+    void storeCopy(const Plot& plot) { cache->put(CK::plot(kPlot), tessarine_client::dumpJson(plot.toJson())); }
+    // What live reload does for a notice of the plot: drops its providers and waits for them.
+    void notice() {
+        invalidatePlotProvidersForUpdate(container(), kPlot);
+        (void)tessarine_testing::waitForTask(container().read(plotProvider(kPlot).future()));
+        tessarine_testing::drainEvents();
+    }
+    std::string name() {
+        const auto* plot = container().read(plotProvider(kPlot)).valueOrNull();
+        return plot && *plot ? (*plot)->name : std::string();
+    }
+    std::unique_ptr<QWidget> host;
+    PlottingEditor* editor = nullptr;
+};
+
+TEST_F(PlotTabTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
+    const QString id = QString::fromStdString(kPlot.toString());
+    TabContent tab =
+        makePlotTabContent(container(), TabContentRequest{QStringLiteral("plot:") + id, QStringLiteral("plot"), id, {}});
+    host.reset(tab.widget);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return (editor = host->findChild<PlottingEditor*>()) != nullptr; }));
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the plot tab cannot tell its own writes";
+    const auto ownCopy = [&] { return aware->showsFreshData("plot", kPlot); };
+    notice();
+    EXPECT_TRUE(ownCopy()) << "the plot the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("plot", UuidValue::random()));
+    EXPECT_FALSE(aware->showsFreshData("otherKind", kPlot));
+
+    // Two writes of the plot; the notice of each, however late, finds the copy they left.
+    for (const char* renamed : {"Heist II", "Heist III"}) {
+        std::function<Plot(Plot)> rename = [renamed](Plot p) {
+            p.name = renamed;
+            return p;
+        };
+        const auto written = finish(PlotActions::updatePlotWith(container(), kProject, kPlot, rename));
+        ASSERT_FALSE(written.error) << written.message();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return name() == renamed; }));
+        tessarine_testing::drainEvents();
+        notice();
+        EXPECT_TRUE(ownCopy()) << renamed;
+    }
+
+    // A change from elsewhere is not its own.
+    Plot elsewhere = editorPlot();
+    elsewhere.name = "Heist (theirs)";
+    storeCopy(elsewhere);  // the writes are still queued: the plot is read from this copy
+    notice();
+    ASSERT_EQ(name(), "Heist (theirs)");
+    EXPECT_FALSE(ownCopy());
 }
 
 }  // namespace plot_editor_state_test

@@ -14,6 +14,7 @@
 #include "features/screenplay/script_editor.h"
 
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
@@ -631,6 +632,66 @@ TEST_F(ScreenplayWorkspaceTest, BeatStatusAndDetailsWriteMetadata) {
     EXPECT_FALSE(m.contains("beatTag"));
     EXPECT_EQ(m["summary"], "They meet.");
     EXPECT_EQ(workspace->saveStatus(), ScreenplaySaveStatus::unsaved);
+}
+
+// A live update of the document that comes after the own-write mark has run out (a busy machine)
+// must not rebuild the tab: the tab tells its own saves from a change made elsewhere.
+TEST_F(ScreenplayWorkspaceTest, TheTabTellsItsOwnSavesFromAChangeElsewhere) {
+    TabContent tab = makeScreenplayDocumentTabContent(container(), documentId);
+    std::unique_ptr<QWidget> host(tab.widget);
+    auto* own = static_cast<ScreenplayWorkspace*>(tab.widget);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return own->controller() != nullptr; }));
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the screenplay tab cannot tell its own saves";
+    const auto ownCopy = [&] { return aware->showsFreshData("screenplayDocument", documentId); };
+    EXPECT_TRUE(ownCopy()) << "the document the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("screenplayDocument", UuidValue::random()));
+    EXPECT_FALSE(aware->showsFreshData("screenplaySeason", documentId));
+
+    const auto typeInto = [&](const QString& text) {
+        auto* c = own->controller();
+        c->replaceText(c->document().blocks().back().id(), text);
+        own->editor()->onChanged();
+    };
+    // What the server holds after the last save: the blocks it was sent, under a later stamp.
+    int stamp = 10;
+    const auto storedAfterSave = [&] {
+        const Json body = tessarine_client::parseJson(server.calls("screenplay.saveBlocks").back().body);
+        ScreenplayDocument stored = document;
+        stored.blocks = RecordList<ScreenplayBlock>{};
+        for (const Json& b : body["blocks"]) stored.blocks->push_back(ScreenplayBlock::fromJson(b));
+        stored.updatedAt = DateTime::utc(2026, 1, stamp++);
+        return stored;
+    };
+    const auto saveNow = [&] {
+        own->saveNow();
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return own->saveStatus() == ScreenplaySaveStatus::saved; }));
+    };
+
+    // Two saves; the server's copy of each counts as its own, also while the author goes on typing.
+    typeInto(QStringLiteral("Rain on the glass."));
+    saveNow();
+    const ScreenplayDocument first = storedAfterSave();
+    typeInto(QStringLiteral("Rain on the roof."));
+    saveNow();
+    const ScreenplayDocument second = storedAfterSave();
+    typeInto(QStringLiteral("Rain everywhere."));
+    ASSERT_TRUE(own->hasUnsavedChanges());
+    for (const ScreenplayDocument* stored : {&first, &second}) {
+        serve(*stored);
+        reload();
+        EXPECT_TRUE(ownCopy());
+    }
+
+    // A change from elsewhere is not its own, also once the tab has shown it.
+    ASSERT_FALSE(tessarine_studio::testing::finishVoid(own->flush()).error);
+    ScreenplayDocument elsewhere = storedAfterSave();
+    elsewhere.blocks->back().text = "Theirs.";
+    serve(elsewhere);
+    reload();
+    ASSERT_TRUE(tessarine_testing::waitUntil(
+        [&] { return own->controller()->document().blocks().back().text() == QStringLiteral("Theirs."); }));
+    EXPECT_FALSE(ownCopy());
 }
 
 TEST_F(ScreenplayWorkspaceTest, ADocumentTheServerRefusesShowsTheFailureInPlaceOfTheEditor) {

@@ -3,11 +3,16 @@
 // follows it with the newest text, also after the tab is gone; failures keep the changes.
 #include "core/providers/tests/studio_test_support.h"
 
+#include "core/providers/live_reload_tabs.h"
+#include "core/providers/project_providers.h"
 #include "core/state/guarded.h"
 #include "features/world/note_editor.h"
 #include "features/world/note_editor_state.h"
+#include "features/world/note_provider.h"
+#include "features/world/world_queue.h"
 #include "features/world/tests/world_editor_support.h"
 
+#include "protocol/definitions/project_record.h"
 #include "protocol/json.h"
 
 #include <QLabel>
@@ -214,6 +219,83 @@ TEST_F(NoteEditorTest, TheViewShowsTheNameAndTheStatus) {
     editor.state().setNote(renamed);
     EXPECT_EQ(editor.findChild<QLabel*>(QStringLiteral("noteName"))->text(), QStringLiteral("Renamed"));
     EXPECT_EQ(plain(editor.state().controller()), QStringLiteral("x\n")) << "the text being edited stays";
+}
+
+// A live update of the note that comes after the own-write mark has run out (a busy machine) must
+// not rebuild the tab: the tab tells its own writes from a change made elsewhere.
+class NoteTabTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        tessarine_client::Project project;
+        project.id = projectId;
+        project.name = "World";
+        stored.projectId = projectId;
+        stored.name = "Ideas";
+        stored.content = R"([{"insert":"Harbour\n"}])";
+        server.onJson("note.getNotesForProject", jsonList(std::vector<Note>{stored}));
+        server.onJson("note.updateNote", stored.toJson());
+        // Live reload stays out: the test plays its part.
+        start(true, true,
+              {initialLoadProvider.overrideWithValue(std::optional<tessarine_client::Project>(project)),
+               worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
+    }
+    void listHolds(const std::string& content) {
+        Note copy = stored;
+        copy.content = content;
+        server.onJson("note.getNotesForProject", jsonList(std::vector<Note>{copy}));
+        container().invalidate(notesProvider);
+        (void)tessarine_testing::waitForTask(container().read(notesProvider(std::optional<UuidValue>(projectId)).future()));
+    }
+    std::string lastSent() {
+        const auto calls = server.calls("note.updateNote");
+        return calls.empty() ? std::string()
+                             : tessarine_client::parseJson(calls.back().body)["note"].value("content", std::string());
+    }
+    UuidValue projectId = UuidValue::random();
+    Note stored;
+};
+
+TEST_F(NoteTabTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
+    const QString id = QString::fromStdString(stored.id.toString());
+    TabContent tab = buildNoteTab(container(), TabContentRequest{QStringLiteral("note:") + id, QStringLiteral("note"), id, {}});
+    std::unique_ptr<QWidget> host(tab.widget);
+    NoteEditor* editor = nullptr;
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return (editor = host->findChild<NoteEditor*>()) != nullptr; }));
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the note tab cannot tell its own writes";
+    const auto ownCopy = [&] { return aware->showsFreshData("note", stored.id); };
+    EXPECT_TRUE(ownCopy()) << "the text the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("note", UuidValue::random()));
+    EXPECT_FALSE(aware->showsFreshData("worldNode", stored.id));
+
+    // Two saves; both texts count as its own, also while the author has gone on editing.
+    NoteEditorState& state = editor->state();
+    type(state.controller(), " wall");
+    tessarine_testing::drainEvents();
+    tessarine_testing::waitForTask(state.save());
+    const std::string first = lastSent();
+    type(state.controller(), " at dawn");
+    tessarine_testing::drainEvents();
+    tessarine_testing::waitForTask(state.save());
+    const std::string second = lastSent();
+    ASSERT_NE(first, second);
+    type(state.controller(), "!");
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(state.hasUnsavedChanges());
+    for (const std::string& text : {first, second}) {
+        listHolds(text);
+        EXPECT_TRUE(ownCopy()) << text;
+    }
+
+    // A change from elsewhere is not its own, also after the list has brought it to the editor.
+    tessarine_testing::waitForTask(state.flushPendingSaves());
+    ASSERT_FALSE(state.hasUnsavedChanges());
+    listHolds(R"([{"insert":"Rewritten elsewhere\n"}])");
+    tessarine_testing::drainEvents();
+    EXPECT_FALSE(ownCopy());
+    listHolds(lastSent());
+    EXPECT_FALSE(ownCopy()) << "what it wrote before the change from elsewhere";
 }
 
 }  // namespace note_editor_test

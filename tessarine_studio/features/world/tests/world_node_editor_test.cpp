@@ -4,13 +4,16 @@
 // editor fails nothing.
 #include "core/providers/tests/studio_test_support.h"
 
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "features/workspace/workspace_providers.h"
 #include "features/world/tag_editor.h"
 #include "features/world/tests/world_editor_support.h"
+#include "features/world/world_builder_provider.h"
 #include "features/world/world_node_editor.h"
 #include "features/world/world_node_editor_state.h"
+#include "features/world/world_queue.h"
 #include "ui/components/dialogs/dialog_action_button.h"
 #include "ui/components/markdown/markdown_note.h"
 
@@ -92,7 +95,9 @@ protected:
         cast.tags = std::vector<std::string>{"t"};
         start(true, true,
               {initialLoadProvider.overrideWithValue(std::optional<Project>(project)),
-               workspaceControllerProvider.overrideWithValue(nullptr)});
+               workspaceControllerProvider.overrideWithValue(nullptr),
+               // Live reload stays out: the tab's test plays its part.
+               worldSelfSaveMarkProvider.overrideWithValue([](ProviderContainer&, const UuidValue&) {})});
         server.onJson("world.getAllNodes", jsonList(std::vector<WorldNode>{mara, node(kOlm, "Olm"), cast}));
         server.onJson("world.getTemplates", jsonList(std::vector<WorldNodeTemplate>{heroTemplate()}));
         server.onJson("worldNodeMention.getMentionedScenes", Json::array());
@@ -195,6 +200,62 @@ TEST_F(WorldNodeEditorTest, AFolderSavesWithoutItsSections) {
     EXPECT_FALSE(saved[0].tags);
     EXPECT_FALSE(saved[0].templateId);
     EXPECT_FALSE(saved[0].extraFields);
+}
+
+// A live update of the node that comes after the own-write mark has run out (a busy machine) must
+// not rebuild the tab: the tab tells its own writes from a change made elsewhere.
+TEST_F(WorldNodeEditorTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
+    server.onJson("world.updateNode", node(kMara, "Mara").toJson());
+    const QString tabId = QStringLiteral("worldNode:") + QString::fromStdString(kMara.toString());
+    TabContent tab = buildWorldNodeTab(
+        container(), TabContentRequest{tabId, QStringLiteral("worldNode"), QString::fromStdString(kMara.toString()), {}});
+    std::unique_ptr<QWidget> host(tab.widget);
+    auto* editor = dynamic_cast<WorldNodeEditor*>(tab.widget);
+    ASSERT_TRUE(editor);
+    WorldNodeEditorState& state = editor->state();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return state.node() && !state.templates().empty(); }));
+    tessarine_testing::drainEvents();
+    const auto* aware = dynamic_cast<const LiveReloadAware*>(tab.editor.get());
+    ASSERT_TRUE(aware) << "the world-node tab cannot tell its own writes";
+    // The server's copy carries its own times and order, which the editor does not show.
+    const auto listHolds = [&](const WorldNode& stored) {
+        WorldNode copy(stored);
+        copy.updatedAt = tessarine_client::DateTime::now();
+        copy.sortOrder = 7;
+        server.onJson("world.getAllNodes", jsonList(std::vector<WorldNode>{copy, node(kOlm, "Olm")}));
+        container().invalidate(worldNodesProvider);
+        (void)tessarine_testing::waitForTask(container().read(worldNodesProvider(kProject).future()));
+    };
+    const auto ownCopy = [&] { return aware->showsFreshData("worldNode", kMara); };
+    const WorldNode opened(*state.node());
+    listHolds(opened);
+    EXPECT_TRUE(ownCopy()) << "the node the tab opened with";
+    EXPECT_FALSE(aware->showsFreshData("worldNode", kOlm));
+    EXPECT_FALSE(aware->showsFreshData("note", kMara));
+
+    // Two saves; both copies count as its own, also while the author has gone on editing.
+    state.setName(QStringLiteral("Mara Vell"));
+    ASSERT_FALSE(finishVoid(state.saveNode()).error);
+    const WorldNode first(*state.node());
+    state.setTags({"brave"});
+    state.setFieldValue("eye_color", "green");
+    ASSERT_FALSE(finishVoid(state.saveNode()).error);
+    const WorldNode second(*state.node());
+    type(state.notes(), " more");
+    tessarine_testing::drainEvents();
+    ASSERT_TRUE(state.hasUnsavedChanges());
+    for (const WorldNode* stored : {&first, &second}) {
+        listHolds(*stored);
+        EXPECT_TRUE(ownCopy()) << stored->name;
+    }
+
+    // A change from elsewhere is not its own.
+    ASSERT_FALSE(finishVoid(state.saveNode()).error);
+    ASSERT_FALSE(state.hasUnsavedChanges());
+    WorldNode elsewhere(*state.node());
+    elsewhere.tags = std::vector<std::string>{"brave", "scarred"};
+    listHolds(elsewhere);
+    EXPECT_FALSE(ownCopy());
 }
 
 TEST_F(WorldNodeEditorTest, TheGuardsSaveOfAClosedEditorFailsNothing) {
