@@ -1,5 +1,7 @@
 #include "features/manuscript/footnote_dialog.h"
 
+#include "ui/theme/theme_fonts.h"
+
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -28,7 +30,7 @@ FootnoteDialog::FootnoteDialog(const QString& initial, QWidget* parent) : QDialo
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Footnote"), this);
     QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.2);
+    setScaledSize(f, f, 1.2);
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);

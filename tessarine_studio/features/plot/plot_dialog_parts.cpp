@@ -2,6 +2,7 @@
 
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,7 @@ namespace tessarine_studio::plot_dialog_parts {
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text.toUpper());
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.8);
+    setScaledSize(font, font, 0.8);
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     label->setFont(font);

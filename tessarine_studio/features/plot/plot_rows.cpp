@@ -2,6 +2,7 @@
 
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -79,7 +80,7 @@ void ChoiceRow::paintEvent(QPaintEvent*) {
         p.drawText(top, Qt::AlignBottom | Qt::AlignLeft, this->text());
         QFont small = font;
         small.setWeight(QFont::Normal);
-        small.setPointSizeF(font.pointSizeF() * 0.85);
+        setScaledSize(small, font, 0.85);
         p.setFont(small);
         p.setPen(alpha(TessarineColors::inkBlack, 0.55));
         const QRectF bottom(text.left(), text.center().y() + 2, text.width(), text.height() / 2 - 6);

@@ -13,12 +13,15 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/state/container_lifetime.h"
 #include "core/state/save_lane.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
 
 #include <QDebug>
+
+#include <stdexcept>
 
 namespace tessarine_studio {
 
@@ -116,7 +119,10 @@ QCoro::Task<ScreenplayDocument> saveOnline(ProviderContainer& scope, Blocks bloc
     try {
         const std::optional<std::string> token = tokenOf(cachedDocument(scope, documentId));
         const auto client = scope.read(clientProvider);
+        const auto lifetime = containerLifetime(scope);
         ScreenplayDocument saved = co_await client->screenplay.saveBlocks(documentId, blocks, now, token);
+        // A tab's last save, sent as it closed, can be answered after the studio has gone.
+        if (lifetime.expired()) co_return saved;
         cacheDocument(scope, saved);
         if (const auto season = seasonOf(scope, saved)) scope.invalidate(seasonBoardProvider(OptionalId(*season)));
         // The page and word counts changed with the script.
@@ -160,7 +166,11 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::saveBlocks(ProviderContainer&
     // replaced are answered with the document as the newer one leaves it.
     auto lane = SaveLane<ScreenplayDocument>::forKey(QString::fromStdString(documentId.toString()));
     ProviderContainer* c = &scope;
-    auto saved = lane->save([c, blocks = std::move(blocks), documentId, now]() -> QCoro::Task<ScreenplayDocument> {
+    const auto lifetime = containerLifetime(scope);
+    auto saved = lane->save([c, lifetime, blocks = std::move(blocks), documentId,
+                             now]() -> QCoro::Task<ScreenplayDocument> {
+        // A save waiting behind another when the studio closed has nowhere to go.
+        if (lifetime.expired()) throw std::runtime_error("The studio closed before the script was saved.");
         if (online(*c)) co_return co_await saveOnline(*c, blocks, documentId, now);
         co_return co_await saveOffline(*c, blocks, documentId, now);
     });
@@ -292,9 +302,11 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::saveTitlePage(ProviderContain
                                                                  std::optional<std::string> titlePageJson) {
     const auto client = scope.read(clientProvider);
     services(scope).markSelfSaved(scope, documentId);
+    const auto lifetime = containerLifetime(scope);
     // The server clears the title page for an empty text.
     ScreenplayDocument saved =
         co_await client->screenplay.updateTitlePage(documentId, titlePageJson.value_or(std::string()), utcNow(scope));
+    if (lifetime.expired()) co_return saved;
     // The answer carries no blocks: the cached copy keeps its own.
     if (!saved.blocks)
         if (const auto cached = cachedDocument(scope, documentId)) saved.blocks = cached->blocks;

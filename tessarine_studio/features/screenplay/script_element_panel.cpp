@@ -4,6 +4,7 @@
 
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ MetadataField::MetadataField(const QString& label, const QString& value, std::fu
     column->setSpacing(4);
     auto* caption = new QLabel(label, this);
     QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setScaledSize(small, small, 0.85);
     caption->setFont(small);
     editor_ = new QPlainTextEdit(this);
     editor_->setAccessibleName(label);

@@ -10,6 +10,7 @@
 #include "ui/theme/tessarine_theme.h"
 
 #include "protocol/json.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -216,7 +217,7 @@ StoryAssistDialog::StoryAssistDialog(StorySourceModel source, LayoutProposal pro
     topRow->setContentsMargins(16, 8, 8, 8);
     auto* title = new QLabel(QStringLiteral("Story assist review"));
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    setScaledSize(titleFont, titleFont, 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
     topRow->addWidget(title, 1);

@@ -20,6 +20,7 @@
 #include "toolbar/simple_toolbar.h"
 
 #include "protocol/definitions/project_record.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ const QColor kEditorBackground{0xF7, 0xF7, 0xFC};
 QLabel* smallCaps(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text.toUpper(), parent);
     QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.8);
+    setScaledSize(f, f, 0.8);
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     label->setFont(f);

@@ -15,6 +15,7 @@
 #include "ui/components/material_icon.h"
 
 #include "protocol/client.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ QLabel* boldLabel(const QString& text, double scale, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * scale);
+    setScaledSize(f, f, scale);
     label->setFont(f);
     return label;
 }

@@ -13,6 +13,7 @@
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -284,7 +285,7 @@ TimelinePanel::TimelinePanel(const RailPanelContext& context, QWidget* parent) :
                 l->setObjectName(QStringLiteral("timelineCoordinate"));
                 QFont f = l->font();
                 f.setWeight(QFont::DemiBold);
-                f.setPointSizeF(f.pointSizeF() * 0.85);
+                setScaledSize(f, f, 0.85);
                 l->setFont(f);
                 l->setStyleSheet(
                     QStringLiteral("color: %1;").arg(withOpacity(railPrimary(), 0.8).name(QColor::HexArgb)));

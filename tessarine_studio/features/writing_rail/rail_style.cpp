@@ -4,6 +4,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/theme/tessarine_colors.h"
 #include "ui/theme/tessarine_theme.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -80,7 +81,7 @@ QLabel* makeSectionLabel(const QString& text, QWidget* parent) {
     QFont f = label->font();
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    f.setPointSizeF(f.pointSizeF() * 0.8);
+    setScaledSize(f, f, 0.8);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: rgba(242,235,221,150);"));
     return label;

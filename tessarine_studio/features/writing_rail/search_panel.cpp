@@ -6,6 +6,7 @@
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
 #include "ui/components/material_icon.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -87,7 +88,7 @@ public:
         p->setBrush(current ? QColor(0x63, 0x66, 0xF1, 40) : QColor(255, 255, 255, 10));
         p->drawRoundedRect(card, railPx(10), railPx(10));
         QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.8);
+        setScaledSize(small, small, 0.8);
         p->setFont(small);
         p->setPen(QColor(242, 235, 221, 150));
         const QRect inner = card.adjusted(railPx(10), railPx(6), -railPx(10), -railPx(6));

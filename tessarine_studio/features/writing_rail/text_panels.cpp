@@ -7,6 +7,7 @@
 #include "ui/components/material_icon.h"
 
 #include "book/delta_convert.h"
+#include "ui/theme/theme_fonts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ QWidget* metricTile(const QString& label, const QString& value, const QString& s
     column->setContentsMargins(railPx(10), railPx(8), railPx(10), railPx(8));
     auto* l = new QLabel(label.toUpper(), tile);
     QFont small = l->font();
-    small.setPointSizeF(small.pointSizeF() * 0.75);
+    setScaledSize(small, small, 0.75);
     l->setFont(small);
     l->setStyleSheet(QStringLiteral("color: rgba(242,235,221,140);"));
     column->addWidget(l);
@@ -48,7 +49,7 @@ QWidget* metricTile(const QString& label, const QString& value, const QString& s
     v->setObjectName(QStringLiteral("styleValue_") + label);
     QFont big = v->font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.2);
+    setScaledSize(big, big, 1.2);
     v->setFont(big);
     v->setStyleSheet(QStringLiteral("color: %1;").arg(warn ? kRailAmber.name() : QStringLiteral("#F2EBDD")));
     row->addWidget(v);
@@ -268,7 +269,7 @@ BlogExportPanel::BlogExportPanel(const RailPanelContext& context, QWidget* paren
     preview_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(preview_->font().pointSizeF() * 0.85);
+    setScaledSize(mono, preview_->font(), 0.85);
     preview_->setFont(mono);
     preview_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 24 + railPx(20));
     preview_->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,40); border-radius: %1px; padding: %2px; }")

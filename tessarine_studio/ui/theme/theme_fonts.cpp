@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QtDebug>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessarine_studio {
 
 QStringList loadBundledFonts(const QString& fontsDirectory) {
@@ -31,6 +34,13 @@ QStringList loadBundledFonts(const QString& fontsDirectory) {
     }
     loaded.insert(key, families);
     return families;
+}
+
+void setScaledSize(QFont& font, const QFont& from, qreal factor) {
+    if (from.pointSizeF() > 0)
+        font.setPointSizeF(from.pointSizeF() * factor);
+    else if (from.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(from.pixelSize() * factor))));
 }
 
 }  // namespace tessarine_studio

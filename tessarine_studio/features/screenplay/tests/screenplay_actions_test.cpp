@@ -198,6 +198,36 @@ TEST_F(ScreenplayActionsTest, SavesOfOneDocumentRunOneAtATimeAndTheNewestWins) {
     EXPECT_EQ(tessarine_client::parseJson(calls[1].body)["blocks"][0]["text"], "3");
 }
 
+// A tab's last saves leave as it closes; the studio can close before the server answers them.
+TEST_F(ScreenplayActionsTest, SavesAnsweredAfterTheStudioClosedTouchesNothing) {
+    startWith(true);
+    server.onJson("screenplay.saveBlocks", serverDocument("Saved", {"Last."}).toJson());
+    server.onJson("screenplay.updateTitlePage", serverDocument("Saved", {}).toJson());
+    server.hold("screenplay.saveBlocks");
+    server.hold("screenplay.updateTitlePage");
+    int done = 0;
+    int failed = 0;
+    auto run = [&](QCoro::Task<ScreenplayDocument> task) -> QCoro::Task<void> {
+        try {
+            (void)co_await std::move(task);
+        } catch (...) {
+            ++failed;
+        }
+        ++done;
+    };
+    auto blocksSave = run(ScreenplayActions::saveBlocks(container(), blocks({"Last."}), documentId));
+    auto titleSave = run(ScreenplayActions::saveTitlePage(container(), documentId, std::string("{}")));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return !server.calls("screenplay.saveBlocks").empty() && !server.calls("screenplay.updateTitlePage").empty();
+    }));
+    closeContainer();
+    server.release("screenplay.saveBlocks");
+    server.release("screenplay.updateTitlePage");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return done == 2; }));
+    EXPECT_EQ(failed, 0) << "the server took both saves";
+    EXPECT_FALSE(cachedDocument()) << "an answer was written through the closed studio";
+}
+
 TEST_F(ScreenplayActionsTest, ImportFountainCreatesThenSavesAndAnEmptyScriptSavesNothing) {
     startWith(true);
     ScreenplayDocument created = serverDocument("Imported", {});

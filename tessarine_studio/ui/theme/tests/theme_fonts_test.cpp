@@ -12,6 +12,34 @@ namespace {
 
 const QString kFonts = QStringLiteral(TESSARINE_ASSETS_DIR "/fonts");
 
+TEST(ThemeFonts, AScaledSizeKeepsTheUnitItsFontIsSizedIn) {
+    QFont points;
+    points.setPointSizeF(10);
+    QFont pixels;
+    pixels.setPixelSize(14);
+    struct Case {
+        const char* what;
+        QFont from;
+        qreal factor;
+        qreal wantPoints;  // -1 when sized in pixels
+        int wantPixels;    // -1 when sized in points
+    };
+    const Case cases[] = {
+        {"points, larger", points, 1.2, 12, -1},
+        {"points, smaller", points, 0.75, 7.5, -1},
+        {"pixels, smaller", pixels, 0.8, -1, 11},
+        {"pixels, larger", pixels, 1.3, -1, 18},
+        {"pixels, never under one", pixels, 0.01, -1, 1},
+    };
+    for (const Case& c : cases) {
+        QFont font(QStringLiteral("Serif"));
+        setScaledSize(font, c.from, c.factor);
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.wantPoints) << c.what;
+        EXPECT_EQ(font.pixelSize(), c.wantPixels) << c.what;
+        EXPECT_EQ(font.family(), QStringLiteral("Serif")) << c.what << ": only the size changes";
+    }
+}
+
 TEST(ThemeFonts, BundledDisplayFamilyLoadsWithItsWeights) {
     const QStringList families = loadBundledFonts(kFonts);
     ASSERT_TRUE(families.contains(displayFontFamily())) << families.join(u',').toStdString();
