@@ -44,7 +44,10 @@ FormField::FormField(const InputDecoration& decoration, const QString& text, QWi
     column->addWidget(fieldLabel(decoration.labelText, this));
     edit_ = new QLineEdit(text, this);
     edit_->setObjectName(QStringLiteral("field"));
-    decoration.applyTo(edit_);
+    // Its label stands above the field: floated inside as well it would show twice.
+    InputDecoration inside = decoration;
+    inside.floatsLabel = false;
+    inside.applyTo(edit_);
     column->addWidget(edit_);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("fieldError"));

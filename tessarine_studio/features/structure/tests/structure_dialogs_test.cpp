@@ -13,7 +13,9 @@
 #include "features/structure/dialogs/edit_book_dialog.h"
 #include "features/structure/dialogs/project_dialogs.h"
 #include "features/structure/dialogs/rename_dialogs.h"
+#include "features/structure/dialogs/structure_form.h"
 #include "ui/components/book_cover_image.h"
+#include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/shell_message.h"
 #include "ui/utils/image_url.h"
 
@@ -128,6 +130,19 @@ std::vector<CreateCase> nameDialogs() {
         {"edit project", [](auto& s) { return EditProjectDialog::create(s, project()); }, "projects.updateProject",
          QStringLiteral("Please enter a name")},
     };
+}
+
+// A form field's label stands above it once; it does not float inside the field as well.
+TEST_F(DialogsTest, AFormFieldShowsItsLabelOnce) {
+    QWidget window;
+    auto* field = new FormField(TessarineDialog::inputDecoration(QStringLiteral("Book title"), QStringLiteral("e.g., The Awakening")),
+                                {}, &window);
+    window.show();
+    field->edit()->setText(QStringLiteral("Harbour"));
+    int shown = 0;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == QStringLiteral("Book title")) ++shown;
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DialogsTest, ABlankNameIsRefusedOnSubmitAndNothingIsSent) {

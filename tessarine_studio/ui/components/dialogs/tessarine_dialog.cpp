@@ -189,7 +189,7 @@ void InputDecoration::applyTo(QLineEdit* field) const {
             delete action;
         }
     if (!prefixIcon.isNull()) field->addAction(prefixIcon, QLineEdit::LeadingPosition)->setProperty(kPrefixIcon, true);
-    FloatingLabel::attach(field, labelText, !hintText.isEmpty());
+    if (floatsLabel) FloatingLabel::attach(field, labelText, !hintText.isEmpty());
 }
 
 TessarineDialog::TessarineDialog(const QString& title, QWidget* content, std::optional<QList<QWidget*>> actions,

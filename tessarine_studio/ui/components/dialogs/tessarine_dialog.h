@@ -28,6 +28,8 @@ struct InputDecoration {
     QString labelText;
     QString hintText;
     QIcon prefixIcon;
+    // Off where the form shows the label above the field itself.
+    bool floatsLabel = true;
 
     // Styles the field: filled, padded, rounded border, focus colour; the hint (or, without
     // one, the label) as placeholder, the label as accessible name, the icon in front. The label

@@ -322,6 +322,21 @@ TEST_F(DialogTest, InputDecorationKeepsTheLabelInSight) {
     }
 }
 
+// A form that shows the label above its field keeps it from floating inside as well.
+TEST_F(DialogTest, InputDecorationFloatsNoLabelWhereTheFormShowsItAbove) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    InputDecoration decoration = TessarineDialog::inputDecoration(QStringLiteral("Book title"), QStringLiteral("e.g., The Awakening"));
+    decoration.floatsLabel = false;
+    decoration.applyTo(field);
+    window.show();
+    field->setText(QStringLiteral("Harbour"));
+    const auto* label = field->findChild<QLabel*>(QStringLiteral("floatingLabel"));
+    EXPECT_TRUE(!label || !label->isVisible()) << "the label floats inside the field too";
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g., The Awakening"));
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Book title"));
+}
+
 // A dialog whose choice changes the field's icon applies the decoration again: one icon shows,
 // the newest, while the field's own actions stay.
 TEST_F(DialogTest, InputDecorationAppliedAgainReplacesItsIcon) {
