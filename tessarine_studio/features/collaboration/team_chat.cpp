@@ -318,6 +318,10 @@ TeamChatButtons::TeamChatButtons(ProviderContainer& container, bool collapsed, Q
     new WidgetBinding(this, container_, [this](ConsumerRef& ref) {
         const auto owned = ref.watch(teamsIOwnProvider);
         const auto memberships = ref.watch(myTeamMembershipsProvider);
+        // Both lists first: built from one alone the buttons would show in another order and
+        // move once the second arrives.
+        if ((owned.isLoading() && !owned.valueOrNull()) || (memberships.isLoading() && !memberships.valueOrNull()))
+            return;
         static const std::vector<tc::Team> noTeams;
         static const std::vector<tc::TeamMember> noMemberships;
         std::vector<std::pair<tc::UuidValue, QString>> teams;
