@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHashFunctions>
 #include <QPixmap>
+#include <QPointer>
 
 #include <unordered_map>
 
@@ -63,7 +64,9 @@ public:
 }  // namespace
 
 QPixmap materialPixmap(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
-    static GlyphPictures* pictures = new GlyphPictures(QCoreApplication::instance());
+    // Made again for an application object made after the first one went.
+    static QPointer<GlyphPictures> pictures;
+    if (!pictures) pictures = new GlyphPictures(QCoreApplication::instance());
     auto& kept = pictures->kept;
     GlyphKey key{name, pixelSize, color.rgba(), devicePixelRatio};
     if (const auto it = kept.find(key); it != kept.end()) return it->second;
