@@ -11,6 +11,7 @@
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/record_writes.h"
 #include "core/session/auth_invalidation.h"
+#include "core/state/container_lifetime.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
@@ -86,7 +87,9 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::createResearchBoard(ProviderCon
     const UuidValue projectId = board.projectId;
     RecordWrites writes = boardWrites(scope, projectId, "creating research board", false);
     auto call = [&]() -> QCoro::Task<ResearchBoard> {
+        const auto lifetime = containerLifetime(scope);
         const ResearchBoard created = co_await scope.read(clientProvider)->researchBoard.createResearchBoard(board);
+        if (lifetime.expired()) co_return created;  // answered after the studio closed
         // Its tab opens now; the server's notice of the new board is this client's own.
         scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, created.id);
         AppEvent::fire(scope, std::make_shared<ResearchBoardCreatedEvent>(created));
@@ -114,8 +117,9 @@ QCoro::Task<ResearchBoard> ResearchBoardActions::updateResearchBoard(ProviderCon
     scope.read(researchBoardActionServicesProvider).markSelfSaved(scope, board.id);
     RecordWrites writes = boardWrites(scope, projectId, "updating research board", false);
     auto call = [&]() -> QCoro::Task<ResearchBoard> {
+        const auto lifetime = containerLifetime(scope);
         const ResearchBoard saved = co_await scope.read(clientProvider)->researchBoard.updateResearchBoard(board);
-        AppEvent::fire(scope, std::make_shared<ResearchBoardUpdatedEvent>(saved));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<ResearchBoardUpdatedEvent>(saved));
         co_return saved;
     };
     auto offline = [&] {
@@ -141,8 +145,9 @@ QCoro::Task<void> ResearchBoardActions::deleteResearchBoard(ProviderContainer& s
     // The list reloads after a failed delete too: the board may be gone all the same.
     RecordWrites writes = boardWrites(scope, projectId, "deleting research board", true);
     auto call = [&]() -> QCoro::Task<void> {
+        const auto lifetime = containerLifetime(scope);
         co_await scope.read(clientProvider)->researchBoard.deleteResearchBoard(board.id);
-        AppEvent::fire(scope, std::make_shared<ResearchBoardDeletedEvent>(QString::fromStdString(board.name)));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<ResearchBoardDeletedEvent>(QString::fromStdString(board.name)));
     };
     auto offline = [&] {
         patchBoardList(scope, projectId, [&](std::vector<ResearchBoard>& list) {

@@ -11,6 +11,7 @@
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/record_writes.h"
+#include "core/state/container_lifetime.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
@@ -168,11 +169,13 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         // event, as a change of that timeline: marked, so that the tab just opened on it is not
         // reloaded as if it had been changed elsewhere.
         markSelfSaved(scope, t.id);
+        // The studio may close while the calls run: its container is not read after that.
+        const auto lifetime = containerLifetime(scope);
         try {
             Timeline answer = co_await client->timeline.createTimeline(t);
             created = normalizeTimelineForStudio(answer);
             createdId = created.id;
-            if (created.id != t.id) markSelfSaved(scope, created.id);
+            if (created.id != t.id && !lifetime.expired()) markSelfSaved(scope, created.id);
             if (t.lanes)
                 for (const TimelineLane& lane : *t.lanes) {
                     TimelineLane sent = lane;
@@ -189,7 +192,7 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
                     const TimelineIds scenes = timelineEventSceneIds(event);
                     co_await client->timeline.createTimelineEvent(sent, scenes, nodes);
                 }
-            AppEvent::fire(scope, std::make_shared<TimelineCreatedEvent>(created));
+            if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<TimelineCreatedEvent>(created));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -222,8 +225,9 @@ QCoro::Task<void> TimelineActions::updateTimeline(ProviderContainer& scope, Uuid
     markSelfSaved(scope, t.id);
     RecordWrites writes = timelineWrites(scope, projectId, "updating timeline");
     auto call = [&]() -> QCoro::Task<void> {
+        const auto lifetime = containerLifetime(scope);
         co_await scope.read(clientProvider)->timeline.updateTimeline(t);
-        AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<TimelineUpdatedEvent>(t));
     };
     auto offline = [&] {
         patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {
@@ -252,8 +256,9 @@ QCoro::Task<void> TimelineActions::deleteTimeline(ProviderContainer& scope, Uuid
                     name = QString::fromStdString(t.name);
                     break;
                 }
+        const auto lifetime = containerLifetime(scope);
         co_await scope.read(clientProvider)->timeline.deleteTimeline(timelineId);
-        AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
+        if (!lifetime.expired()) AppEvent::fire(scope, std::make_shared<TimelineDeletedEvent>(name));
     };
     auto offline = [&] {
         patchTimelineList(scope, projectId, [&](std::vector<Timeline>& list) {

@@ -30,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,8 +191,40 @@ protected:
     }
 
     ProviderContainer& container() { return *container_; }
-    // The studio closes: its container goes while requests may still be on their way.
-    void closeContainer() { container_.reset(); }
+    // The studio closes: its container goes while requests may still be on their way. Its
+    // memory is overwritten and kept until the test ends, so that work still reading the closed
+    // container fails at once instead of reading freed memory by luck.
+    void closeContainer() {
+        ProviderContainer* gone = container_.release();
+        gone->~ProviderContainer();
+        std::memset(static_cast<void*>(gone), 0xA5, sizeof(ProviderContainer));
+        closed_.reset(gone);
+    }
+    // Starts `write`; once the server has its call on `route`, the studio closes, and then the
+    // server answers. Waits for the write to end and gives its failure's text, if it failed.
+    std::optional<std::string> closeWhileAnswering(const std::string& route,
+                                                   const std::function<QCoro::Task<void>(ProviderContainer&)>& write) {
+        server.hold(route);
+        const std::size_t earlier = server.calls(route).size();
+        std::optional<std::string> failure;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await write(container());
+            } catch (const std::exception& e) {
+                failure = e.what();
+            } catch (...) {
+                failure = "unknown error";
+            }
+            done = true;
+        };
+        auto running = run();
+        EXPECT_TRUE(tessarine_testing::waitUntil([&] { return done || server.calls(route).size() > earlier; })) << route;
+        closeContainer();
+        server.release(route);
+        EXPECT_TRUE(tessarine_testing::waitUntil([&] { return done; })) << route;
+        return failure;
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<CacheStore> cache = std::make_shared<CacheStore>(dir.path());
@@ -200,6 +235,10 @@ private:
     std::shared_ptr<tessarine_client::Client> client_;
     std::shared_ptr<tessarine_client::AuthSessionManager> session_;
     std::unique_ptr<ProviderContainer> container_;
+    struct ReleaseStorage {
+        void operator()(void* storage) const { ::operator delete(storage); }
+    };
+    std::unique_ptr<void, ReleaseStorage> closed_;
 };
 
 }  // namespace tessarine_studio::testing

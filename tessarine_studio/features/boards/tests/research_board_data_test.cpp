@@ -124,6 +124,38 @@ TEST_F(ResearchBoardDataTest, OnlineDeleteLogsTheNameAndFailuresPassOn) {
     EXPECT_TRUE(queued.empty());
 }
 
+// A write answered after the studio closed (a board's last save leaves as its tab closes) fires
+// no event and reads nothing of the closed container: only the marks made before the call stand.
+TEST_F(ResearchBoardDataTest, WritesAnsweredAfterTheStudioClosedTouchNothingOfIt) {
+    const ResearchBoard b = board("Suspects");
+    struct Case {
+        const char* route;
+        std::string answer;
+        std::size_t marks;  // made before the call
+        std::function<QCoro::Task<void>(ProviderContainer&)> write;
+    };
+    const std::vector<Case> cases{
+        {"researchBoard.createResearchBoard", tessarine_client::dumpJson(b.toJson()), 0,
+         [&](ProviderContainer& c) -> QCoro::Task<void> { (void)co_await ResearchBoardActions::createResearchBoard(c, b); }},
+        {"researchBoard.updateResearchBoard", tessarine_client::dumpJson(b.toJson()), 1,
+         [&](ProviderContainer& c) -> QCoro::Task<void> { (void)co_await ResearchBoardActions::updateResearchBoard(c, b); }},
+        {"researchBoard.deleteResearchBoard", "true", 1,
+         [&](ProviderContainer& c) { return ResearchBoardActions::deleteResearchBoard(c, b); }},
+    };
+    std::vector<QString> texts;
+    auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
+    for (const Case& c : cases) {
+        server.on(c.route, c.answer);
+        startWith(true);
+        marked.clear();
+        const auto failure = closeWhileAnswering(c.route, c.write);
+        EXPECT_FALSE(failure) << c.route << ": " << failure.value_or("");
+        EXPECT_TRUE(texts.empty()) << c.route << ": an event was fired on the closed studio's container";
+        EXPECT_EQ(marked.size(), c.marks) << c.route;
+        texts.clear();
+    }
+}
+
 TEST_F(ResearchBoardDataTest, ListFallsBackToTheCacheAndAutosaveSettingPersists) {
     server.on("researchBoard.getResearchBoardsForProject", R"({"message":"down"})", 500);
     startWith(true);

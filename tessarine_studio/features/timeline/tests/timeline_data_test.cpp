@@ -340,6 +340,36 @@ TEST_F(TimelineActionsTest, OnlineAddTimelineMarksTheTimelineAsItsOwnWrite) {
     EXPECT_EQ(marked, std::vector<UuidValue>{t.id});
 }
 
+// A write answered after the studio closed (a tab's last save leaves as it closes) fires no
+// event and reads nothing of the closed container.
+TEST_F(TimelineActionsTest, WritesAnsweredAfterTheStudioClosedTouchNothingOfIt) {
+    const Timeline t = numericTimeline();
+    struct Case {
+        const char* route;
+        std::string answer;
+        std::function<QCoro::Task<void>(ProviderContainer&)> write;
+    };
+    const std::vector<Case> cases{
+        {"timeline.createTimeline", tessarine_client::dumpJson(t.toJson()),
+         [&](ProviderContainer& c) -> QCoro::Task<void> { (void)co_await TimelineActions::addTimeline(c, projectId, t); }},
+        {"timeline.updateTimeline", tessarine_client::dumpJson(t.toJson()),
+         [&](ProviderContainer& c) { return TimelineActions::updateTimeline(c, projectId, t); }},
+        {"timeline.deleteTimeline", "true",
+         [&](ProviderContainer& c) { return TimelineActions::deleteTimeline(c, projectId, t.id); }},
+    };
+    server.onJson("timeline.getTimelinesForProject", Json::array({t.toJson()}));
+    std::vector<QString> texts;
+    auto sub = appEventBus.listen([&](const AppEventPtr& e) { texts.push_back(e->toString()); });
+    for (const Case& c : cases) {
+        server.on(c.route, c.answer);
+        startWith(true);
+        const auto failure = closeWhileAnswering(c.route, c.write);
+        EXPECT_FALSE(failure) << c.route << ": " << failure.value_or("");
+        EXPECT_TRUE(texts.empty()) << c.route << ": an event was fired on the closed studio's container";
+        texts.clear();
+    }
+}
+
 TEST_F(TimelineActionsTest, DeletingAnUnknownTimelineNamesNothing) {
     server.onJson("timeline.getTimelinesForProject", Json::array());
     server.on("timeline.deleteTimeline", "true");
