@@ -177,10 +177,14 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::saveBlocks(ProviderContainer&
     co_return co_await std::move(saved);
 }
 
+// The actions below read their container again only while it stands: the author can close the
+// studio before the server answers.
 QCoro::Task<ScreenplayDocument> ScreenplayActions::createDocument(ProviderContainer& scope, UuidValue projectId,
                                                                   std::string title) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplayDocument created = co_await client->screenplay.createDocument(projectId, title, utcNow(scope));
+    if (lifetime.expired()) co_return created;
     // The creation comes back on the update stream once the new tab may be open: it is this
     // client's own and must not reload that tab.
     services(scope).markSelfSaved(scope, created.id);
@@ -192,8 +196,11 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::createDocument(ProviderContai
 QCoro::Task<ScreenplayDocument> ScreenplayActions::importFountain(ProviderContainer& scope, UuidValue projectId,
                                                                   tessarine_export::ScriptDocument script,
                                                                   std::string title) {
+    const auto lifetime = containerLifetime(scope);
     ScreenplayDocument created = co_await createDocument(scope, projectId, std::move(title));
     if (script.blocks().isEmpty()) co_return created;
+    // Made on the server, but the studio that would save its text has gone.
+    if (lifetime.expired()) throw ScreenplayImportSaveError(created, "The studio closed before the script was saved.");
     // Imported elements get new ids: a file's own ids need not be UUIDs or unique.
     Blocks blocks;
     const DateTime now = utcNow(scope);
@@ -223,9 +230,11 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& 
                                                              std::map<std::string, std::string> resolutions,
                                                              std::string xml) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     tessarine_client::StringMap map;
     for (auto& [key, value] : resolutions) map[key] = value;
     ScreenplayDocument created = co_await client->screenplay.importFdx(projectId, xml, map, utcNow(scope));
+    if (lifetime.expired()) co_return created;
     services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
     // As for a script made from nothing: the project tree lists the new one.
@@ -236,7 +245,9 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::importFdx(ProviderContainer& 
 QCoro::Task<ScreenplaySeason> ScreenplayActions::createSeason(ProviderContainer& scope, std::string name,
                                                               UuidValue projectId, std::int64_t sortOrder) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplaySeason season = co_await client->screenplay.createSeason(projectId, name, sortOrder, utcNow(scope));
+    if (lifetime.expired()) co_return season;
     refreshProjectLists(scope, projectId);
     co_return season;
 }
@@ -244,21 +255,27 @@ QCoro::Task<ScreenplaySeason> ScreenplayActions::createSeason(ProviderContainer&
 QCoro::Task<ScreenplaySeason> ScreenplayActions::updateSeason(ProviderContainer& scope, std::string name,
                                                               UuidValue projectId, UuidValue seasonId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplaySeason season = co_await client->screenplay.updateSeason(seasonId, name, utcNow(scope));
+    if (lifetime.expired()) co_return season;
     refreshProjectLists(scope, projectId);
     co_return season;
 }
 
 QCoro::Task<void> ScreenplayActions::deleteSeason(ProviderContainer& scope, UuidValue projectId, UuidValue seasonId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->screenplay.deleteSeason(seasonId);
+    if (lifetime.expired()) co_return;
     refreshProjectLists(scope, projectId);
 }
 
 QCoro::Task<ScreenplaySeason> ScreenplayActions::moveSeason(ProviderContainer& scope, UuidValue projectId,
                                                             UuidValue seasonId, std::int64_t toSortOrder) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplaySeason season = co_await client->screenplay.moveSeason(seasonId, toSortOrder, utcNow(scope));
+    if (lifetime.expired()) co_return season;
     refreshProjectLists(scope, projectId);
     co_return season;
 }
@@ -267,8 +284,10 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::createEpisodeDocument(Provide
                                                                          UuidValue projectId, UuidValue seasonId,
                                                                          std::int64_t sortOrder, std::string title) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplayDocument created =
         co_await client->screenplay.createEpisodeDocument(seasonId, code, title, sortOrder, utcNow(scope));
+    if (lifetime.expired()) co_return created;
     services(scope).markSelfSaved(scope, created.id);
     scope.invalidate(screenplayDocumentProvider(OptionalId(created.id)));
     refreshProjectLists(scope, projectId);
@@ -278,22 +297,28 @@ QCoro::Task<ScreenplayDocument> ScreenplayActions::createEpisodeDocument(Provide
 QCoro::Task<ScreenplayEpisode> ScreenplayActions::updateEpisode(ProviderContainer& scope, UuidValue episodeId,
                                                                 UuidValue projectId, EpisodeFields f) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplayEpisode episode = co_await client->screenplay.updateEpisode(
         episodeId, f.code, f.title, f.status, f.logline, f.storyNotes, f.productionNotes, utcNow(scope));
+    if (lifetime.expired()) co_return episode;
     refreshProjectLists(scope, projectId);
     co_return episode;
 }
 
 QCoro::Task<void> ScreenplayActions::deleteEpisode(ProviderContainer& scope, UuidValue episodeId, UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     co_await client->screenplay.deleteEpisode(episodeId);
+    if (lifetime.expired()) co_return;
     refreshProjectLists(scope, projectId);
 }
 
 QCoro::Task<ScreenplayEpisode> ScreenplayActions::moveEpisode(ProviderContainer& scope, UuidValue episodeId,
                                                               UuidValue projectId, std::int64_t toSortOrder) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplayEpisode episode = co_await client->screenplay.moveEpisode(episodeId, toSortOrder, utcNow(scope));
+    if (lifetime.expired()) co_return episode;
     refreshProjectLists(scope, projectId);
     co_return episode;
 }
@@ -319,8 +344,10 @@ QCoro::Task<ScreenplayBibleEntry> ScreenplayActions::upsertBibleEntry(ProviderCo
                                                                       std::string kind, std::string name,
                                                                       UuidValue projectId) {
     const auto client = scope.read(clientProvider);
+    const auto lifetime = containerLifetime(scope);
     ScreenplayBibleEntry entry = co_await client->screenplay.upsertBibleEntry(projectId, std::nullopt, kind, name, body,
                                                                               std::nullopt, utcNow(scope));
+    if (lifetime.expired()) co_return entry;
     scope.invalidate(screenplayBibleEntriesProvider(OptionalId(projectId)));
     co_return entry;
 }

@@ -228,6 +228,85 @@ TEST_F(ScreenplayActionsTest, SavesAnsweredAfterTheStudioClosedTouchesNothing) {
     EXPECT_FALSE(cachedDocument()) << "an answer was written through the closed studio";
 }
 
+// The author's other actions can be answered after the studio closed too: none marks, caches or
+// reloads anything through the closed container; an import whose script is still to be saved
+// says the studio closed.
+TEST_F(ScreenplayActionsTest, ActionsAnsweredAfterTheStudioClosedTouchNothingOfIt) {
+    using Actions = ScreenplayActions;
+    const ScreenplayDocument document = serverDocument("Pilot", {});
+    tessarine_client::ScreenplaySeason season;
+    season.projectId = projectId;
+    season.name = "One";
+    season.createdAt = DateTime::utc(2026);
+    tessarine_client::ScreenplayEpisode episode;
+    episode.seasonId = season.id;
+    episode.code = "1x01";
+    episode.title = "Pilot";
+    episode.status = "draft";
+    episode.createdAt = DateTime::utc(2026);
+    tessarine_client::ScreenplayBibleEntry entry;
+    entry.projectId = projectId;
+    entry.kind = "character";
+    entry.name = "Ana";
+    entry.createdAt = DateTime::utc(2026);
+    using tessarine_export::ScriptBlock;
+    using tessarine_export::ScriptElementType;
+    const tessarine_export::ScriptDocument script(
+        tessarine_export::ScriptFormatProfile::screen,
+        {ScriptBlock(QStringLiteral("a"), ScriptElementType::action, QStringLiteral("Rain."))});
+    auto ignore = [](auto task) -> QCoro::Task<void> { (void)co_await std::move(task); };
+    struct Case {
+        const char* route;
+        std::string answer;
+        std::function<QCoro::Task<void>(ProviderContainer&)> action;
+        std::optional<std::string> failure;
+    };
+    const std::string documentJson = tessarine_client::dumpJson(document.toJson());
+    const std::string seasonJson = tessarine_client::dumpJson(season.toJson());
+    const std::string episodeJson = tessarine_client::dumpJson(episode.toJson());
+    const std::vector<Case> cases{
+        {"screenplay.createDocument", documentJson,
+         [&](ProviderContainer& c) { return ignore(Actions::createDocument(c, projectId, "Pilot")); }, {}},
+        {"screenplay.createDocument", documentJson,
+         [&](ProviderContainer& c) { return ignore(Actions::importFountain(c, projectId, script, "Pilot")); },
+         "The studio closed before the script was saved."},
+        {"screenplay.importFdx", documentJson,
+         [&](ProviderContainer& c) { return ignore(Actions::importFdx(c, projectId, {}, "<FinalDraft/>")); }, {}},
+        {"screenplay.createSeason", seasonJson,
+         [&](ProviderContainer& c) { return ignore(Actions::createSeason(c, "One", projectId, 0)); }, {}},
+        {"screenplay.updateSeason", seasonJson,
+         [&](ProviderContainer& c) { return ignore(Actions::updateSeason(c, "Two", projectId, season.id)); }, {}},
+        {"screenplay.deleteSeason", "null",
+         [&](ProviderContainer& c) { return Actions::deleteSeason(c, projectId, season.id); }, {}},
+        {"screenplay.moveSeason", seasonJson,
+         [&](ProviderContainer& c) { return ignore(Actions::moveSeason(c, projectId, season.id, 1)); }, {}},
+        {"screenplay.createEpisodeDocument", documentJson,
+         [&](ProviderContainer& c) {
+             return ignore(Actions::createEpisodeDocument(c, "1x01", projectId, season.id, 0, "Pilot"));
+         },
+         {}},
+        {"screenplay.updateEpisode", episodeJson,
+         [&](ProviderContainer& c) { return ignore(Actions::updateEpisode(c, episode.id, projectId, {.code = "1x02"})); },
+         {}},
+        {"screenplay.deleteEpisode", "null",
+         [&](ProviderContainer& c) { return Actions::deleteEpisode(c, episode.id, projectId); }, {}},
+        {"screenplay.moveEpisode", episodeJson,
+         [&](ProviderContainer& c) { return ignore(Actions::moveEpisode(c, episode.id, projectId, 2)); }, {}},
+        {"screenplay.upsertBibleEntry", tessarine_client::dumpJson(entry.toJson()),
+         [&](ProviderContainer& c) { return ignore(Actions::upsertBibleEntry(c, "Lead.", "character", "Ana", projectId)); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        server.on(c.route, c.answer);
+        startWith(true);
+        marked.clear();
+        const auto failure = closeWhileAnswering(c.route, c.action);
+        EXPECT_EQ(failure, c.failure) << c.route;
+        EXPECT_TRUE(marked.empty()) << c.route << ": marked through the closed studio";
+        EXPECT_TRUE(server.calls("screenplay.saveBlocks").empty()) << c.route;
+    }
+}
+
 TEST_F(ScreenplayActionsTest, ImportFountainCreatesThenSavesAndAnEmptyScriptSavesNothing) {
     startWith(true);
     ScreenplayDocument created = serverDocument("Imported", {});
