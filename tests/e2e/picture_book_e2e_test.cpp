@@ -4,7 +4,8 @@
 // resized and turned by pointer, each drag one undo step, undone and redone, also after the
 // autosave; one save after the last change, the server holding the pages, orders, layouts and
 // texts; the tree's pages, "New Page" and "Delete Page"; the book settings saved against the
-// loaded time; and a save refused because the book changed elsewhere, resolved with "Resolve".
+// loaded time; another device's save shown in the open studio; and a change saved while another
+// device saved the book refused as a conflict, resolved with "Resolve".
 // Screenshots land in the build folder.
 
 #include "signed_up_author.h"
@@ -37,6 +38,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -160,16 +162,44 @@ protected:
         await(PictureBookActions::saveLayout(container(), latest.document, PictureBookSpreads{spread}));
         return book;
     }
-    // The book opened from the tree; another device saves it (with their title); the author's
-    // "Add text" is refused as a conflict.
-    void openInConflict(const PictureBookDocument& book, const std::string& theirTitle, PictureBookStudio*& s) {
+    // The author adds a text and, before the studio's save of it leaves (900 ms after the
+    // change), another device saves the book as it stood, with their title: the author's save is
+    // refused. Should the studio's save reach the server first, the other device's is refused
+    // instead, and both try again on the book as it then stands. Gives how many elements the first
+    // page holds in their copy.
+    std::size_t editWhileSavedElsewhere(PictureBookStudio* s, const UuidValue& bookId, const std::string& theirTitle) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            EXPECT_TRUE(waitForServer([&] {
+                const auto book = await(client().pictureBook.getDocument(bookId));
+                return !s->model()->dirty() && !s->model()->saving() && book &&
+                       s->model()->document().updatedAt == book->updatedAt;
+            }));
+            auto elsewhere = await(PictureBookActions::fetchLatest(container(), bookId));
+            elsewhere.document.title = theirTitle;
+            click(s->action(QStringLiteral("Add text")));
+            try {
+                await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+                return serverElements(bookId);
+            } catch (...) {
+                // The studio's save came first.
+            }
+        }
+        ADD_FAILURE() << "the studio's save reached the server first every time";
+        return 0;
+    }
+    // The book opened from the tree, and an edit refused as a conflict.
+    void openInConflict(const PictureBookDocument& book, const std::string& theirTitle, PictureBookStudio*& s,
+                        std::size_t& theirElements) {
         ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
         ASSERT_TRUE(waitForServer([&] { return (s = studioOf(book.id)) && s->model()->selectedPage(); }));
-        auto elsewhere = await(PictureBookActions::fetchLatest(container(), book.id));
-        elsewhere.document.title = theirTitle;
-        await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
-        click(s->action(QStringLiteral("Add text")));
+        theirElements = editWhileSavedElsewhere(s, book.id, theirTitle);
         ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
+    }
+    // Whether the studio's title bar shows the text.
+    static bool showsTitle(PictureBookStudio* s, const QString& title) {
+        for (auto* label : s->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == title) return true;
+        return false;
     }
     std::size_t serverElements(const UuidValue& id) {
         const auto spreads = serverSpreads(id);
@@ -467,13 +497,23 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     })) << s->statusText().toStdString() << " / " << s->model()->document().title;
     EXPECT_FALSE(s->model()->conflict());
 
-    // Another device saves the book; the author's next change is refused, then resolved.
+    // Another device saves the book while the author only looks at it: the open studio shows
+    // their copy at once, their title in its title bar, and stays saved.
     auto elsewhere = await(PictureBookActions::fetchLatest(container(), *bookId));
     elsewhere.document.title = "Changed elsewhere";
     await(client().pictureBook.saveDocumentLayout(elsewhere.document, elsewhere.spreads));
+    ASSERT_TRUE(waitForServer([&] {
+        return s->model()->document().title == "Changed elsewhere" && showsTitle(s, QStringLiteral("Changed elsewhere"));
+    })) << s->model()->document().title;
+    EXPECT_EQ(s->statusText(), QStringLiteral("Saved"));
+    EXPECT_FALSE(s->model()->conflict());
+    saveShot(*studio, QStringLiteral("picture_book_changed_elsewhere"));
+
+    // Another device saves while the author's change is still to be sent: it is refused, then
+    // resolved by keeping the author's layout.
     ASSERT_NO_FATAL_FAILURE(clickRailCard(s, 0));
     ASSERT_TRUE(waitUntil([&] { return s->model()->selectedPageId() == (*saved[0].pages)[0].id; }));
-    click(s->action(QStringLiteral("Add text")));
+    const std::size_t theirs = editWhileSavedElsewhere(s, *bookId, "Changed elsewhere again");
     ASSERT_TRUE(waitForServer([&] { return s->model()->conflict(); }));
     EXPECT_EQ(s->statusText(), QStringLiteral("This book changed elsewhere. Resolve before saving."));
     EXPECT_EQ(s->action(QStringLiteral("Resolve"))->text(), QStringLiteral("Resolve"));
@@ -484,7 +524,7 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     saveShot(*studio, QStringLiteral("picture_book_conflict"));
     click(tessarine_testing::buttonLabelled(resolve, QStringLiteral("Keep my changes")));
     ASSERT_TRUE(waitForServer([&] { return !s->model()->dirty() && s->statusText() == QStringLiteral("Saved"); }));
-    EXPECT_EQ((*serverSpreads(*bookId)[0].pages)[0].elements->size(), 3u);
+    EXPECT_EQ((*serverSpreads(*bookId)[0].pages)[0].elements->size(), theirs + 1);
 
     // The safe-area guides hidden and shown again from the toolbar.
     QToolButton* guides = s->action(QStringLiteral("Hide safe-area guides"));
@@ -514,12 +554,13 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
 TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
     const PictureBookDocument book = bookOfOnePage("Stars");
     PictureBookStudio* s = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Stars", s));
+    std::size_t theirs = 0;
+    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Stars", s, theirs));
 
     // Closed in conflict: nothing reaches the server, the layout waits on disk.
     closeTabOf(s);
     ASSERT_TRUE(waitUntil([&] { return studioOf(book.id) == nullptr; }));
-    EXPECT_TRUE((*serverSpreads(book.id)[0].pages)[0].elements->empty());
+    EXPECT_EQ(serverElements(book.id), theirs);
 
     ASSERT_NO_FATAL_FAILURE(openFromTree(book.id));
     TessarineDialog* offer = nullptr;
@@ -529,14 +570,13 @@ TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
     click(tessarine_testing::buttonLabelled(offer, QStringLiteral("Keep my changes")));
     ASSERT_TRUE(waitForServer([&] {
         const auto spreads = serverSpreads(book.id);
-        return !spreads.empty() && (*spreads[0].pages)[0].elements && (*spreads[0].pages)[0].elements->size() == 1;
+        return serverElements(book.id) == theirs + 1;
     })) << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
-    // The studio shows the kept layout as saved (a late notice of the other device's save may
-    // rebuild the tab, so it is looked up anew).
+    // The studio opened again shows the kept layout as saved.
     ASSERT_TRUE(waitForServer([&] {
         s = studioOf(book.id);
         return s && s->statusText() == QStringLiteral("Saved") && s->model()->selectedPage() &&
-               s->model()->selectedPage()->elements && s->model()->selectedPage()->elements->size() == 1;
+               s->model()->selectedPage()->elements && s->model()->selectedPage()->elements->size() == theirs + 1;
     }));
 }
 
@@ -546,7 +586,8 @@ TEST_F(PictureBookE2E, ClosingInAConflictKeepsTheLayoutForTheNextOpening) {
 TEST_F(PictureBookE2E, ReloadLatestAndEditsClosedAtOnceOrOfflineAreKept) {
     const PictureBookDocument book = bookOfOnePage("Comets");
     PictureBookStudio* s = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Comets, theirs", s));
+    std::size_t theirs = 0;
+    ASSERT_NO_FATAL_FAILURE(openInConflict(book, "Comets, theirs", s, theirs));
     click(s->action(QStringLiteral("Resolve")));
     TessarineDialog* resolve = nullptr;
     ASSERT_TRUE(waitForServer(
@@ -557,13 +598,13 @@ TEST_F(PictureBookE2E, ReloadLatestAndEditsClosedAtOnceOrOfflineAreKept) {
         return s && !s->model()->conflict() && s->model()->document().title == "Comets, theirs";
     }));
     EXPECT_FALSE(s->model()->dirty());
-    EXPECT_TRUE(s->model()->selectedPage()->elements->empty());
+    EXPECT_EQ(s->model()->selectedPage()->elements->size(), theirs);
     EXPECT_FALSE(s->action(QStringLiteral("Undo"))->isEnabled());
 
     // An edit, and Ctrl+W at once: saved.
     click(s->action(QStringLiteral("Add text")));
     closeTabOf(s);
-    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == 1u; }));
+    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == theirs + 1; }));
     ASSERT_TRUE(waitForServer([&] { return studioOf(book.id) == nullptr; }));
 
     // The server gone: an edit and a close keep the layout on disk; offered at the next opening.
@@ -571,7 +612,7 @@ TEST_F(PictureBookE2E, ReloadLatestAndEditsClosedAtOnceOrOfflineAreKept) {
     ASSERT_TRUE(waitForServer([&] {
         s = studioOf(book.id);
         return s && s->model()->selectedPage() && s->model()->selectedPage()->elements &&
-               s->model()->selectedPage()->elements->size() == 1;
+               s->model()->selectedPage()->elements->size() == theirs + 1;
     }));
     machine.server.kill();
     click(s->action(QStringLiteral("Add text")));
@@ -585,7 +626,7 @@ TEST_F(PictureBookE2E, ReloadLatestAndEditsClosedAtOnceOrOfflineAreKept) {
     ASSERT_TRUE(waitForServer(
         [&] { return (offer = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Unsaved changes found"))); }));
     click(tessarine_testing::buttonLabelled(offer, QStringLiteral("Keep my changes")));
-    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == 2u; }))
+    ASSERT_TRUE(waitForServer([&] { return serverElements(book.id) == theirs + 2; }))
         << (studioOf(book.id) ? studioOf(book.id)->statusText().toStdString() : std::string("no studio"));
 }
 

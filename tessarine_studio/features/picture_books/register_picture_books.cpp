@@ -9,6 +9,7 @@
 #include "features/workspace/workspace_providers.h"
 
 #include "core/providers/creative_progress.h"
+#include "core/providers/project_providers.h"
 #include "core/registry/kind_spec.h"
 #include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
@@ -49,12 +50,17 @@ QCoro::Task<void> flushOpenStudio(ProviderContainer& container, const UuidValue&
     if (auto* editor = workspace->editorFor(tabId)) co_await editor->flush();
 }
 
+// A save elsewhere drops what a save here drops: an open studio without unsaved changes takes the
+// new copy over, one with changes keeps them (and its next save meets the conflict); the tree
+// shows the new title and pages.
 KindLive pictureBookLive() {
     KindLive live;
     live.label = QStringLiteral("Picture book");
     live.invalidate = [](ProviderContainer& container, const UuidValue& id) {
         container.invalidate(pictureBookDocumentProvider(OptionalUuid(id)));
         container.invalidate(pictureBookSpreadsProvider(OptionalUuid(id)));
+        container.invalidate(pictureBookDocumentsProvider);
+        container.invalidate(initialLoadProvider);
         container.invalidate(creativeProgressProvider(
             CreativeProgressTarget{tessarine_client::CreativeDocumentType::pictureBook, id}));
     };
@@ -97,7 +103,6 @@ KindSpec pictureBookKind() {
     kind.icon = QStringLiteral("auto_stories_outlined");
     kind.colour = QColor::fromRgba(0xFFD47A63);
     kind.tab = buildPictureBookTab;
-    kind.live = pictureBookLive();
     kind.tree = pictureBookTree(&newPictureBookFromTree, &addPictureBookPageFromTree, &deletePictureBookPageFromTree);
     return kind;
 }
@@ -112,6 +117,8 @@ void registerPictureBooks(Registries& registries) {
                                   if (made) openPictureBookTab(c, *made);
                               }));
     registries.addKind(pictureBookKind(), QStringLiteral("picture_books"));
+    // The server names a book's changes by its record, as it does a comic's.
+    registries.addLive(QStringLiteral("pictureBookDocument"), QStringLiteral("picture_books"), pictureBookLive());
 }
 
 }  // namespace tessarine_studio
