@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +119,13 @@ protected:
         return {list.begin(), list.end()};
     }
     // The dialog of that title, wherever it stands.
+    // The history as the author sees it: loaded, every tile built, this many of them.
+    template <typename Screen>
+    static bool showsHistoryOf(Screen* screen, qsizetype tiles) {
+        const HistoryPanel* panel = screen->historyPanel();
+        return !screen->isHistoryLoading() && !panel->showsSpinner() && !panel->isBuilding() &&
+               panel->tiles().size() == tiles;
+    }
     TessarineDialog* dialogTitled(const QString& title) {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* d = qobject_cast<TessarineDialog*>(w); d && d->isVisible() && !d->isClosed() && d->title() == title)
@@ -154,7 +162,7 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
 
     // The history: two entries, the newest the back cover.
     click(screen->outputButton(QStringLiteral("History")));
-    ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 2 && !screen->isHistoryLoading(); }));
+    ASSERT_TRUE(waitForServer([&] { return showsHistoryOf(screen, 2); }));
     auto tiles = screen->historyPanel()->tiles();
     ASSERT_TRUE(qobject_cast<CoverHistoryTile*>(tiles[0]) && qobject_cast<CoverHistoryTile*>(tiles[1]));
     EXPECT_TRUE(qobject_cast<CoverHistoryTile*>(tiles[0])->isBackCover());
@@ -196,17 +204,23 @@ TEST_F(GeneratorsE2E, CoversForABookAndTheirHistory) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QImage::fromData(saved.readAll(), "PNG").size(), QSize(256, 384));
 
-    // A confirmed delete removes the entry on the server.
+    // A confirmed delete removes the entry on the server; the history shows the other one alone.
     click(screen->outputButton(QStringLiteral("History")));
-    ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 2 && !screen->isHistoryLoading(); }));
+    ASSERT_TRUE(waitForServer([&] { return showsHistoryOf(screen, 2); }));
     auto* newest = qobject_cast<CoverHistoryTile*>(screen->historyPanel()->tiles()[0]);
+    const QString kept = qobject_cast<CoverHistoryTile*>(screen->historyPanel()->tiles()[1])->entryId();
     QTest::mouseMove(newest);
     ASSERT_TRUE(waitUntil([&] { return newest->deleteButton()->isVisible(); }));
     click(newest->deleteButton());
-    TessarineDialog* confirm = nullptr;
+    QPointer<TessarineDialog> confirm;
     ASSERT_TRUE(waitUntil([&] { return (confirm = dialogTitled(QStringLiteral("Delete history entry?"))); }));
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
-    ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 1; }));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto shown = screen->historyPanel()->tiles();
+        return showsHistoryOf(screen, 1) && qobject_cast<CoverHistoryTile*>(shown[0])->entryId() == kept;
+    })) << "tiles " << screen->historyPanel()->tiles().size() << ", building " << screen->historyPanel()->isBuilding()
+        << ", loading " << screen->isHistoryLoading() << ", dialog open " << (confirm && !confirm->isClosed())
+        << ", on the server " << await(client().coverArtGenerator.getHistory()).size();
     EXPECT_EQ(await(client().coverArtGenerator.getHistory()).size(), 1u);
     click(tessarine_testing::buttonLabelled(screen->historyPanel(), QStringLiteral("Close")));
 
@@ -316,7 +330,7 @@ TEST_F(GeneratorsE2E, NamesCopiedAndAddedToTheWorld) {
         return history.size() == 4 && history.begin()->results.find("Selka Ashveil") != std::string::npos;
     }));
     click(screen->headerButton(QStringLiteral("History")));
-    ASSERT_TRUE(waitForServer([&] { return screen->historyPanel()->tiles().size() == 4; }));
+    ASSERT_TRUE(waitForServer([&] { return showsHistoryOf(screen, 4); }));
 
     // The same screen on a narrow window shows one panel.
     {
