@@ -84,13 +84,21 @@ void save(const QString& path, const QByteArray& bytes) {
 
 int comic(const QString& command, const ComicBookExportDocument& document, bool bleed, const QString& outPath) {
     const bool epub = command == u"comic-epub";
-    const std::vector<ComicBookIssue> issues =
-        epub ? ComicBookEpubPreflight::run(document) : ComicBookPreflight::run(document);
-    printFindings(issues);
-    if (hasBlockingIssue(issues)) return 1;
     const RootBundleFontLoader fonts;
-    save(outPath, epub ? ComicBookEpubGenerator::generate(document, fonts)
-                       : ComicBookPdfGenerator::generate(document, fonts, bleed));
+    // The writers run the checks themselves and hand their findings out: every picture is
+    // decoded once.
+    std::vector<ComicBookIssue> issues;
+    QByteArray written;
+    try {
+        written = epub ? ComicBookEpubGenerator::generate(document, fonts, &issues)
+                       : ComicBookPdfGenerator::generate(document, fonts, bleed, std::nullopt, &issues);
+    } catch (const FixedLayoutStateError&) {
+        printFindings(issues);
+        if (hasBlockingIssue(issues)) return 1;
+        throw;
+    }
+    printFindings(issues);
+    save(outPath, written);
     return 0;
 }
 
@@ -102,14 +110,22 @@ int pictureBook(const QString& command, const PictureBookFile& b, bool cropMarks
         return 0;
     }
     const bool epub = command == u"picture-epub";
-    const auto issues = epub ? PictureBookEpubGenerator::preflight(b.assetBytes, b.assets, b.document, b.spreads)
-                             : PictureBookPdfGenerator::preflight(b.assetBytes, b.assets, b.document, b.spreads);
-    printFindings(issues);
-    if (hasBlockingIssue(issues)) return 1;
     const RootBundleFontLoader fonts;
-    save(outPath, epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts)
+    // The writers run the checks themselves and hand their findings out: every picture is
+    // decoded once.
+    std::vector<PictureBookPreflightIssue> issues;
+    QByteArray written;
+    try {
+        written = epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts, &issues)
                        : PictureBookPdfGenerator::generate(b.assetBytes, b.assets, b.document, cropMarks, b.spreads,
-                                                           &fonts));
+                                                           &fonts, std::nullopt, &issues);
+    } catch (const FixedLayoutStateError&) {
+        printFindings(issues);
+        if (hasBlockingIssue(issues)) return 1;
+        throw;
+    }
+    printFindings(issues);
+    save(outPath, written);
     return 0;
 }
 
