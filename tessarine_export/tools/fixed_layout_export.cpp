@@ -21,7 +21,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessarine_export;
 using namespace tessarine_export::fixed_layout;
@@ -163,9 +165,18 @@ int main(int argc, char** argv) {
         QFile in(inPath);
         if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read " + inPath.toStdString());
         const QDir base = QFileInfo(inPath).dir();
-        const AssetFileReader readFile = [&](const std::string& file) {
-            QFile f(base.filePath(QString::fromStdString(file)));
-            return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+        // Pictures are mapped, not copied: a print comic's artwork runs to hundreds of megabytes.
+        // The maps stay until the program ends.
+        std::vector<std::unique_ptr<QFile>> mapped;
+        const AssetFileReader readFile = [&](const std::string& file) -> std::optional<QByteArray> {
+            auto f = std::make_unique<QFile>(base.filePath(QString::fromStdString(file)));
+            if (!f->open(QIODevice::ReadOnly)) return std::nullopt;
+            const qint64 size = f->size();
+            if (uchar* data = size > 0 ? f->map(0, size) : nullptr) {
+                mapped.push_back(std::move(f));
+                return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+            }
+            return f->readAll();
         };
         const QByteArray json = in.readAll();
         if (command.startsWith(u"picture-"))
