@@ -21,7 +21,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessarine_export;
 using namespace tessarine_export::fixed_layout;
@@ -84,13 +86,21 @@ void save(const QString& path, const QByteArray& bytes) {
 
 int comic(const QString& command, const ComicBookExportDocument& document, bool bleed, const QString& outPath) {
     const bool epub = command == u"comic-epub";
-    const std::vector<ComicBookIssue> issues =
-        epub ? ComicBookEpubPreflight::run(document) : ComicBookPreflight::run(document);
-    printFindings(issues);
-    if (hasBlockingIssue(issues)) return 1;
     const RootBundleFontLoader fonts;
-    save(outPath, epub ? ComicBookEpubGenerator::generate(document, fonts)
-                       : ComicBookPdfGenerator::generate(document, fonts, bleed));
+    // The writers run the checks themselves and hand their findings out: every picture is
+    // decoded once.
+    std::vector<ComicBookIssue> issues;
+    QByteArray written;
+    try {
+        written = epub ? ComicBookEpubGenerator::generate(document, fonts, &issues)
+                       : ComicBookPdfGenerator::generate(document, fonts, bleed, std::nullopt, &issues);
+    } catch (const FixedLayoutStateError&) {
+        printFindings(issues);
+        if (hasBlockingIssue(issues)) return 1;
+        throw;
+    }
+    printFindings(issues);
+    save(outPath, written);
     return 0;
 }
 
@@ -102,14 +112,22 @@ int pictureBook(const QString& command, const PictureBookFile& b, bool cropMarks
         return 0;
     }
     const bool epub = command == u"picture-epub";
-    const auto issues = epub ? PictureBookEpubGenerator::preflight(b.assetBytes, b.assets, b.document, b.spreads)
-                             : PictureBookPdfGenerator::preflight(b.assetBytes, b.assets, b.document, b.spreads);
-    printFindings(issues);
-    if (hasBlockingIssue(issues)) return 1;
     const RootBundleFontLoader fonts;
-    save(outPath, epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts)
+    // The writers run the checks themselves and hand their findings out: every picture is
+    // decoded once.
+    std::vector<PictureBookPreflightIssue> issues;
+    QByteArray written;
+    try {
+        written = epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts, &issues)
                        : PictureBookPdfGenerator::generate(b.assetBytes, b.assets, b.document, cropMarks, b.spreads,
-                                                           &fonts));
+                                                           &fonts, std::nullopt, &issues);
+    } catch (const FixedLayoutStateError&) {
+        printFindings(issues);
+        if (hasBlockingIssue(issues)) return 1;
+        throw;
+    }
+    printFindings(issues);
+    save(outPath, written);
     return 0;
 }
 
@@ -147,9 +165,18 @@ int main(int argc, char** argv) {
         QFile in(inPath);
         if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read " + inPath.toStdString());
         const QDir base = QFileInfo(inPath).dir();
-        const AssetFileReader readFile = [&](const std::string& file) {
-            QFile f(base.filePath(QString::fromStdString(file)));
-            return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+        // Pictures are mapped, not copied: a print comic's artwork runs to hundreds of megabytes.
+        // The maps stay until the program ends.
+        std::vector<std::unique_ptr<QFile>> mapped;
+        const AssetFileReader readFile = [&](const std::string& file) -> std::optional<QByteArray> {
+            auto f = std::make_unique<QFile>(base.filePath(QString::fromStdString(file)));
+            if (!f->open(QIODevice::ReadOnly)) return std::nullopt;
+            const qint64 size = f->size();
+            if (uchar* data = size > 0 ? f->map(0, size) : nullptr) {
+                mapped.push_back(std::move(f));
+                return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+            }
+            return f->readAll();
         };
         const QByteArray json = in.readAll();
         if (command.startsWith(u"picture-"))

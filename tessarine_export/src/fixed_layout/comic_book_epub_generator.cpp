@@ -432,10 +432,12 @@ std::string stylesheet(bool fonts) {
     return out;
 }
 
-void preflight(const ComicBookExportDocument& d, const char* message) {
+void preflight(const ComicBookExportDocument& d, const char* message, std::vector<ComicBookIssue>* findings = nullptr) {
+    std::vector<ComicBookIssue> issues = ComicBookEpubPreflight::run(d);
     std::vector<std::string> reasons;
-    for (const auto& issue : ComicBookEpubPreflight::run(d))
+    for (const auto& issue : issues)
         if (issue.isError()) reasons.push_back(issue.message);
+    if (findings) *findings = std::move(issues);
     if (!reasons.empty()) throw FixedLayoutStateError(message, std::move(reasons));
 }
 
@@ -517,8 +519,9 @@ std::string ComicBookEpubGenerator::_balloonSvg(const ComicBookExportElement& e)
     return out + "</svg>\n";
 }
 
-QByteArray ComicBookEpubGenerator::generate(const ComicBookExportDocument& document, const FontBytesLoader& loader) {
-    preflight(document, "Comic EPUB export has blocking preflight issues.");
+QByteArray ComicBookEpubGenerator::generate(const ComicBookExportDocument& document, const FontBytesLoader& loader,
+                                            std::vector<ComicBookIssue>* findings) {
+    preflight(document, "Comic EPUB export has blocking preflight issues.", findings);
     const PreparedAssets assets = prepareAssets(document);
     std::vector<std::pair<std::string, QByteArray>> fonts;
     for (const char* name : kFontFiles) fonts.emplace_back(name, loader.load(QString::fromLatin1(name)));

@@ -17,6 +17,8 @@ class FontBytesLoader;
 
 namespace tessarine_export::fixed_layout {
 
+struct ComicBookIssue;
+
 // A writer refused the book ("... has blocking preflight issues.") or could not encode it.
 class FixedLayoutStateError : public std::runtime_error {
 public:
@@ -32,7 +34,9 @@ private:
 struct ComicBookEpubGenerator {
     // The archive. Fails with FixedLayoutStateError "Comic EPUB export has blocking preflight
     // issues." when the EPUB checks find an error, and with the loader's error for a missing font.
-    static QByteArray generate(const ComicBookExportDocument& document, const FontBytesLoader& fonts);
+    // The EPUB checks' findings go to `findings` when given, also when they stop the export.
+    static QByteArray generate(const ComicBookExportDocument& document, const FontBytesLoader& fonts,
+                               std::vector<ComicBookIssue>* findings = nullptr);
     // Cover and pages with images inlined; "Comic EPUB preview has blocking preflight issues."
     static std::string previewHtml(const ComicBookExportDocument& document);
 

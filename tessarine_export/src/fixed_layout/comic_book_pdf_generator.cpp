@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <unordered_map>
 
 namespace tessarine_export::fixed_layout {
@@ -167,32 +168,48 @@ struct PageWriter {
 }  // namespace
 
 QByteArray ComicBookPdfGenerator::generate(const ComicBookExportDocument& d, const FontBytesLoader& loader, bool bleed,
-                                           const std::optional<QDateTime>& created) {
-    if (hasBlockingIssue(ComicBookPreflight::run(d)))
-        throw FixedLayoutStateError("Comic export has blocking preflight issues.");
-    const double b = bleed && std::isfinite(d.bleedPt) && d.bleedPt > 0 ? d.bleedPt : 0;
-    const QSizeF size(d.pageWidthPt + 2 * b, d.pageHeightPt + 2 * b);
-    if (!(size.width() > 0) || !(size.height() > 0) || !drawableBox(QRectF(QPointF(), size)))
-        throw FixedLayoutStateError("Comic export has invalid page dimensions.");
-    const LetteringFaces faces = LetteringFaces::load(loader);
-    std::unordered_map<std::string, const QByteArray*> bytes;
-    std::unordered_map<std::string, std::size_t> lastPage;
-    for (const auto& a : d.assets) bytes[a.id] = a.bytes ? &*a.bytes : nullptr;
-    for (std::size_t n = 0; n < d.pages.size(); ++n)
-        for (const auto& e : d.pages[n].elements)
-            if (e.type == Type::artwork && e.assetId) lastPage[*e.assetId] = n;
-    PrintArtwork artwork(std::move(bytes), std::move(lastPage));
+                                           const std::optional<QDateTime>& created,
+                                           std::vector<ComicBookIssue>* findings) {
+    // The checks decode every picture on worker threads while the pages are drawn; nothing comes
+    // back when they find a blocking problem, and their refusal goes before any other failure.
+    auto checks = std::async(std::launch::async, [&] { return ComicBookPreflight::run(d); });
+    const auto settle = [&] {
+        std::vector<ComicBookIssue> issues = checks.get();
+        const bool blocked = hasBlockingIssue(issues);
+        if (findings) *findings = std::move(issues);
+        if (blocked) throw FixedLayoutStateError("Comic export has blocking preflight issues.");
+    };
+    QByteArray out;
+    try {
+        const double b = bleed && std::isfinite(d.bleedPt) && d.bleedPt > 0 ? d.bleedPt : 0;
+        const QSizeF size(d.pageWidthPt + 2 * b, d.pageHeightPt + 2 * b);
+        if (!(size.width() > 0) || !(size.height() > 0) || !drawableBox(QRectF(QPointF(), size)))
+            throw FixedLayoutStateError("Comic export has invalid page dimensions.");
+        const LetteringFaces faces = LetteringFaces::load(loader);
+        std::unordered_map<std::string, const QByteArray*> bytes;
+        std::unordered_map<std::string, std::size_t> lastPage;
+        for (const auto& a : d.assets) bytes[a.id] = a.bytes ? &*a.bytes : nullptr;
+        for (std::size_t n = 0; n < d.pages.size(); ++n)
+            for (const auto& e : d.pages[n].elements)
+                if (e.type == Type::artwork && e.assetId) lastPage[*e.assetId] = n;
+        PrintArtwork artwork(std::move(bytes), std::move(lastPage));
 
-    PrintPdf pdf(size, d.title);
-    QPainter& p = pdf.painter();
-    PageWriter pages{p, pdf.device(), d, faces, artwork, b};
-    for (std::size_t n = 0; n < d.pages.size(); ++n) {
-        if (n > 0) pdf.newPage();
-        pages.page(d.pages[n], size);
-        if (b > 0) paintCropMarks(p, size, b);
-        artwork.pageDone(n);
+        PrintPdf pdf(size, d.title);
+        QPainter& p = pdf.painter();
+        PageWriter pages{p, pdf.device(), d, faces, artwork, b};
+        for (std::size_t n = 0; n < d.pages.size(); ++n) {
+            if (n > 0) pdf.newPage();
+            pages.page(d.pages[n], size);
+            if (b > 0) paintCropMarks(p, size, b);
+            artwork.pageDone(n);
+        }
+        out = pdf.finish(d.pages.size(), b, d.creator, created, artwork.jpegs());
+    } catch (...) {
+        settle();
+        throw;
     }
-    return pdf.finish(d.pages.size(), b, d.creator, created, artwork.jpegs());
+    settle();
+    return out;
 }
 
 }  // namespace tessarine_export::fixed_layout

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <optional>
+#include <vector>
 
 namespace tessarine_export {
 class FontBytesLoader;
@@ -16,12 +17,17 @@ class FontBytesLoader;
 
 namespace tessarine_export::fixed_layout {
 
+struct ComicBookIssue;
+
 struct ComicBookPdfGenerator {
     // Fails with FixedLayoutStateError "Comic export has blocking preflight issues." when the print
     // checks find an error, and with the loader's error for a missing font. `created` fixes the
-    // file's creation date (the wall clock when none).
+    // file's creation date (the wall clock when none). The checks' findings go to `findings` when
+    // given, also when they stop the export, so a caller that shows them need not decode every
+    // picture a second time.
     static QByteArray generate(const ComicBookExportDocument& document, const FontBytesLoader& fonts, bool bleed,
-                               const std::optional<QDateTime>& created = std::nullopt);
+                               const std::optional<QDateTime>& created = std::nullopt,
+                               std::vector<ComicBookIssue>* findings = nullptr);
 };
 
 }  // namespace tessarine_export::fixed_layout

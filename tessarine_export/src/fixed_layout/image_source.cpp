@@ -87,8 +87,9 @@ QImage ImageSource::decode(QRect crop, QSize maxSize) const {
 bool ImageSource::readable() const {
     if (!size_.isValid()) return false;
     // Every block of a JPEG is read at its decoder's smallest scale; a PNG's rows are all inflated
-    // while they are averaged down.
-    const QSize eighth(std::max(1, (size_.width() + 7) / 8), std::max(1, (size_.height() + 7) / 8));
+    // while they are averaged down. Rounded down: Qt picks the decoder's scale from the ratio, and
+    // a size a little over an eighth would have it decode at a quarter.
+    const QSize eighth(std::max(1, size_.width() / 8), std::max(1, size_.height() / 8));
     if (format_ == ImageFormat::jpeg || format_ == ImageFormat::png) return !decode({}, eighth).isNull();
     return !decode().isNull();
 }

@@ -121,9 +121,11 @@ std::vector<PictureBookPreflightIssue> PictureBookEpubGenerator::preflight(const
 
 QByteArray PictureBookEpubGenerator::generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                               const PictureBookDocument& document, const PictureBookSpreadList& spreads,
-                                              const FontBytesLoader* fonts) {
-    refuseBlocking(preflight(assetBytes, assets, document, spreads),
-                   "Picture-book EPUB export has blocking preflight issues.");
+                                              const FontBytesLoader* fonts,
+                                              std::vector<PictureBookPreflightIssue>* findings) {
+    std::vector<PictureBookPreflightIssue> issues = preflight(assetBytes, assets, document, spreads);
+    if (findings) *findings = issues;
+    refuseBlocking(issues, "Picture-book EPUB export has blocking preflight issues.");
     const ComicBookExportDocument converted = _toExportDocument(assetBytes, assets, document, spreads);
     const RootBundleFontLoader bundled;
     return writeConverted([&] { return ComicBookEpubGenerator::generate(converted, fonts ? *fonts : bundled); });

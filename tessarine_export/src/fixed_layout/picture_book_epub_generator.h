@@ -20,10 +20,12 @@ struct PictureBookEpubGenerator {
     // Fails with FixedLayoutStateError "Picture-book EPUB export has blocking preflight issues."
     // on a blocking finding; when the comic writer refuses the converted book (a language that is
     // no language tag), with its message followed by each refusing finding on a line of its own.
-    // `fonts` defaults to the application's bundled fonts.
+    // `fonts` defaults to the application's bundled fonts. The EPUB checks' findings go to
+    // `findings` when given, also when they stop the export.
     static QByteArray generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                const tessarine_client::PictureBookDocument& document,
-                               const PictureBookSpreadList& spreads, const FontBytesLoader* fonts = nullptr);
+                               const PictureBookSpreadList& spreads, const FontBytesLoader* fonts = nullptr,
+                               std::vector<PictureBookPreflightIssue>* findings = nullptr);
     // One HTML page of the cover and every page with the pictures inlined; the same refusals with
     // "preview" for "export".
     static std::string previewHtml(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace tessarine_export::fixed_layout {
 
@@ -278,36 +279,52 @@ struct PageWriter {
 QByteArray PictureBookPdfGenerator::generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                              const PictureBookDocument& d, bool cropMarks,
                                              const PictureBookSpreadList& spreads, const FontBytesLoader* fonts,
-                                             const std::optional<QDateTime>& created) {
-    if (hasBlockingIssue(preflight(assetBytes, assets, d, spreads)))
-        throw FixedLayoutStateError("Picture-book export has unavailable illustrations.");
-    const double b = std::isfinite(d.bleedPt) && d.bleedPt > 0 ? d.bleedPt : 0;
-    const QSizeF size(d.trimWidthPt + 2 * b, d.trimHeightPt + 2 * b);
-    if (!(d.trimWidthPt > 0) || !(d.trimHeightPt > 0) || !drawableBox(QRectF(QPointF(), size)))
-        throw FixedLayoutStateError("Picture-book export has invalid page dimensions.");
-    const RootBundleFontLoader bundled;
-    const LetteringFaces faces = LetteringFaces::load(fonts ? *fonts : bundled);
+                                             const std::optional<QDateTime>& created,
+                                             std::vector<PictureBookPreflightIssue>* findings) {
+    // The checks decode every picture on worker threads while the pages are drawn; nothing comes
+    // back when they find a blocking problem, and their refusal goes before any other failure.
+    auto checks = std::async(std::launch::async, [&] { return preflight(assetBytes, assets, d, spreads); });
+    const auto settle = [&] {
+        std::vector<PictureBookPreflightIssue> issues = checks.get();
+        const bool blocked = hasBlockingIssue(issues);
+        if (findings) *findings = std::move(issues);
+        if (blocked) throw FixedLayoutStateError("Picture-book export has unavailable illustrations.");
+    };
+    QByteArray out;
+    try {
+        const double b = std::isfinite(d.bleedPt) && d.bleedPt > 0 ? d.bleedPt : 0;
+        const QSizeF size(d.trimWidthPt + 2 * b, d.trimHeightPt + 2 * b);
+        if (!(d.trimWidthPt > 0) || !(d.trimHeightPt > 0) || !drawableBox(QRectF(QPointF(), size)))
+            throw FixedLayoutStateError("Picture-book export has invalid page dimensions.");
+        const RootBundleFontLoader bundled;
+        const LetteringFaces faces = LetteringFaces::load(fonts ? *fonts : bundled);
 
-    const auto pages = detail::pictureBookPages(spreads);
-    std::unordered_map<std::string, const QByteArray*> bytes;
-    std::unordered_map<std::string, std::size_t> lastPage;
-    for (const auto& [id, data] : assetBytes) bytes[id] = &data;
-    for (const auto& ref : pages)
-        for (const auto* e : detail::elementsByLayer(*ref.page))
-            if (e->type == "image")
-                lastPage[detail::textOr(decodeElementPayload(e->payloadJson), "assetId", "")] = std::size_t(ref.pageIndex);
-    PrintArtwork artwork(std::move(bytes), std::move(lastPage));
+        const auto pages = detail::pictureBookPages(spreads);
+        std::unordered_map<std::string, const QByteArray*> bytes;
+        std::unordered_map<std::string, std::size_t> lastPage;
+        for (const auto& [id, data] : assetBytes) bytes[id] = &data;
+        for (const auto& ref : pages)
+            for (const auto* e : detail::elementsByLayer(*ref.page))
+                if (e->type == "image")
+                    lastPage[detail::textOr(decodeElementPayload(e->payloadJson), "assetId", "")] = std::size_t(ref.pageIndex);
+        PrintArtwork artwork(std::move(bytes), std::move(lastPage));
 
-    PrintPdf pdf(size, d.title);
-    QPainter& p = pdf.painter();
-    PageWriter writer{p, pdf.device(), d, faces, artwork, b};
-    for (const auto& ref : pages) {
-        if (ref.pageIndex > 0) pdf.newPage();
-        writer.page(*ref.page, size);
-        if (cropMarks) paintCropMarks(p, size, b);
-        artwork.pageDone(std::size_t(ref.pageIndex));
+        PrintPdf pdf(size, d.title);
+        QPainter& p = pdf.painter();
+        PageWriter writer{p, pdf.device(), d, faces, artwork, b};
+        for (const auto& ref : pages) {
+            if (ref.pageIndex > 0) pdf.newPage();
+            writer.page(*ref.page, size);
+            if (cropMarks) paintCropMarks(p, size, b);
+            artwork.pageDone(std::size_t(ref.pageIndex));
+        }
+        out = pdf.finish(pages.size(), b, d.creator, created, artwork.jpegs());
+    } catch (...) {
+        settle();
+        throw;
     }
-    return pdf.finish(pages.size(), b, d.creator, created, artwork.jpegs());
+    settle();
+    return out;
 }
 
 }  // namespace tessarine_export::fixed_layout

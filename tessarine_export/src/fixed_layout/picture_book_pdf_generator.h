@@ -57,11 +57,14 @@ struct PictureBookPdfGenerator {
     // Fails with FixedLayoutStateError "Picture-book export has unavailable illustrations." when
     // the checks find a blocking problem, and with the loader's error for a missing font. Crop
     // marks only with `cropMarks` and a bleed above 2 pt. `fonts` defaults to the application's
-    // bundled fonts; `created` fixes the file's creation date (the wall clock when none).
+    // bundled fonts; `created` fixes the file's creation date (the wall clock when none). The
+    // checks' findings go to `findings` when given, also when they stop the export, so a caller
+    // that shows them need not decode every picture a second time.
     static QByteArray generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                const tessarine_client::PictureBookDocument& document, bool cropMarks,
                                const PictureBookSpreadList& spreads, const FontBytesLoader* fonts = nullptr,
-                               const std::optional<QDateTime>& created = std::nullopt);
+                               const std::optional<QDateTime>& created = std::nullopt,
+                               std::vector<PictureBookPreflightIssue>* findings = nullptr);
 
     // An element's box on the page in points from the page's top-left (bleed included): the frame
     // bounded to the trim, a picture's touched edges carried on by the bleed.

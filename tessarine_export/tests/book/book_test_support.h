@@ -33,9 +33,11 @@ struct Run {
 };
 
 // Runs a program to its end (a deadline of two minutes), output merged.
-inline Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+inline Run run(const QString& program, const QStringList& args, const QByteArray& input = {},
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     Run r;
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForStarted(10000)) return r;

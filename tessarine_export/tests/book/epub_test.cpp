@@ -368,6 +368,11 @@ TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
         {unpacked.filePath(QStringLiteral("preview.html")), dir + QStringLiteral("/preview.png")},
         {unpacked.filePath(QStringLiteral("OEBPS/chapter_01.xhtml")), dir + QStringLiteral("/chapter_01.png")},
     };
+    // The browser keeps its configuration and caches here too, not in the shared home folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), unpacked.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), unpacked.filePath(QStringLiteral("home/config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), unpacked.filePath(QStringLiteral("home/cache")));
     for (const auto& [page, png] : pages) {
         QFile::remove(png);
         const book_test::Run r =
@@ -375,7 +380,8 @@ TEST(EpubContentTest, PreviewAndAChapterInABrowser) {
                                       QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
                                       QStringLiteral("--user-data-dir=") + unpacked.filePath(QStringLiteral("profile")),
                                       QStringLiteral("--window-size=800,1100"), QStringLiteral("--screenshot=") + png,
-                                      QUrl::fromLocalFile(page).toString()});
+                                      QUrl::fromLocalFile(page).toString()},
+                           {}, env);
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
         EXPECT_GT(QFileInfo(png).size(), 1000) << png.toStdString();

@@ -124,6 +124,35 @@ TEST(ComicBookPdfTest, TurnedPanelsTurnClockwise) {
     EXPECT_FALSE(dark(page.pixel(c + QPoint(-75, 43))));
 }
 
+// The same panel turned 30 degrees, with its artwork, lies where chromium shows it on the EPUB
+// page: the printed page and the browser's view side by side, and the panel's pixels in both in
+// one place along one line.
+TEST(ComicBookPdfTest, TurnedPanelLeansAsChromiumShowsTheEpubPage) {
+    if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
+    ComicBookExportDocument d = sampleComic(false);
+    d.pages[0].elements = {artwork("e-art", 0, "p1", "art-2")};
+    d.pages[0].panels = {panel("p1", 0, 0.2, 0.38, 0.6, 0.2)};
+    d.pages[0].panels[0].rotationDegrees = 30;
+    const QImage printed = render(pdfOf(d, false), 1, 72);
+    ASSERT_EQ(printed.size(), QSize(477, 738));
+    QTemporaryDir dir;
+    QString said;
+    const QImage browser =
+        chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+    ASSERT_FALSE(browser.isNull()) << said.toStdString();
+    keepScreenshot(sideBySide(printed, browser), QStringLiteral("turned_panel_30_pdf_and_epub.png"));
+    const auto inked = [](QRgb p) { return qGray(p) < 235; };
+    const InkSpread pdf = inkSpread(printed, inked), epub = inkSpread(browser, inked);
+    ASSERT_GT(pdf.count, 10000);
+    EXPECT_NEAR(pdf.angleDegrees, 30, 1.5);
+    EXPECT_NEAR(epub.angleDegrees, pdf.angleDegrees, 1);
+    EXPECT_NEAR(pdf.centre.x(), 477 * 0.5, 3);
+    EXPECT_NEAR(pdf.centre.y(), 738 * 0.48, 3);
+    EXPECT_NEAR(epub.centre.x(), pdf.centre.x(), 2);
+    EXPECT_NEAR(epub.centre.y(), pdf.centre.y(), 2);
+    EXPECT_NEAR(double(epub.count) / double(pdf.count), 1.0, 0.05);
+}
+
 TEST(ComicBookPdfTest, BlockingFindingsWriteNothing) {
     ComicBookExportDocument d = sampleComic();
     d.pages[0].panels[0].x = 0.5;  // outside the page

@@ -13,11 +13,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -69,9 +72,11 @@ inline QString findTool(const char* name) {
     return system.isEmpty() ? QStandardPaths::findExecutable(n) : system;
 }
 
-inline ToolRun runTool(const QString& program, const QStringList& args, int timeoutMs = 300000) {
+inline ToolRun runTool(const QString& program, const QStringList& args, int timeoutMs = 300000,
+                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     ToolRun r;
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForStarted(10000)) return r;
@@ -179,18 +184,79 @@ inline QList<QByteArray> extractedImages(const QByteArray& pdf, const QTemporary
     return out;
 }
 
-// What a browser shows of a page: chromium's headless screenshot of `file` in a window of `size`;
-// null when chromium is not installed.
-inline QImage chromiumShot(const QString& file, QSize size) {
-    const QString chromium = findTool("chromium");
-    if (chromium.isEmpty()) return {};
+// The EPUB's files unpacked into `dir`; the path of its page `n` (from 1).
+inline QString unpackedPage(const QByteArray& epub, const QTemporaryDir& dir, int n) {
+    tessarine_export::ArchiveReader reader(epub);
+    for (const auto& e : reader.entries()) {
+        const QString path = dir.filePath(e.name);
+        QDir().mkpath(QFileInfo(path).path());
+        writeBytes(path, reader.read(e.name));
+    }
+    return dir.filePath(QStringLiteral("EPUB/pages/page-%1.xhtml").arg(n, 4, 10, QLatin1Char('0')));
+}
+
+// Two pages side by side on grey, for a person to compare.
+inline QImage sideBySide(const QImage& left, const QImage& right) {
+    QImage both(left.width() + 16 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(Qt::darkGray);
+    QPainter p(&both);
+    p.drawImage(0, 0, left);
+    p.drawImage(left.width() + 16, 0, right);
+    return both;
+}
+
+// What a browser shows of a page: chromium's headless screenshot of `file` in a window of `size`
+// (null when it made none, with what it printed in `output`). Each run keeps its profile, its
+// configuration and its caches in a folder of its own, so two tests never write one file.
+inline QImage chromiumShot(const QString& file, QSize size, QString* output = nullptr) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("shot.png"));
-    runTool(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                       QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
-                       QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
-                       QStringLiteral("--screenshot=") + out, QStringLiteral("file://") + file});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/cache")));
+    const ToolRun r = runTool(findTool("chromium"),
+                              {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                               QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + dir.filePath(QStringLiteral("profile")),
+                               QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                               QStringLiteral("--screenshot=") + out, QStringLiteral("file://") + file},
+                              300000, env);
+    if (output) *output = r.output;
     return QImage(out);
+}
+
+// Where the pixels `picked` of a picture lie: how many, their centre, and the direction of their
+// longest spread in degrees (clockwise on the page, -90..90) with the ratio of the longest spread
+// to the shortest.
+struct InkSpread {
+    qint64 count = 0;
+    QPointF centre;
+    double angleDegrees = 0;
+    double elongation = 0;
+};
+
+template <typename Pick>
+InkSpread inkSpread(const QImage& image, Pick picked) {
+    InkSpread s;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (!picked(row[x])) continue;
+            ++s.count;
+            sx += x, sy += y, sxx += double(x) * x, syy += double(y) * y, sxy += double(x) * y;
+        }
+    }
+    if (s.count == 0) return s;
+    const double n = double(s.count), cx = sx / n, cy = sy / n;
+    const double a = sxx / n - cx * cx, b = syy / n - cy * cy, c = sxy / n - cx * cy;
+    s.centre = QPointF(cx, cy);
+    // y grows downwards, so a positive angle leans clockwise as the page is seen.
+    s.angleDegrees = 0.5 * std::atan2(2 * c, a - b) * 180 / 3.14159265358979;
+    const double mid = (a + b) / 2, half = std::sqrt(((a - b) / 2) * ((a - b) / 2) + c * c);
+    s.elongation = mid - half > 0 ? std::sqrt((mid + half) / (mid - half)) : 0;
+    return s;
 }
 
 }  // namespace fixed_layout_test

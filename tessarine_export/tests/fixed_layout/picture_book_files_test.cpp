@@ -37,17 +37,6 @@ int qpdfCheck(const QByteArray& pdf, QString* output = nullptr) {
     return r.exitCode;
 }
 
-// The EPUB's files unpacked into `dir`; the path of its page `n` (from 1).
-QString unpackedPage(const QByteArray& epub, const QTemporaryDir& dir, int n) {
-    tessarine_export::ArchiveReader reader(epub);
-    for (const auto& e : reader.entries()) {
-        const QString path = dir.filePath(e.name);
-        QDir().mkpath(QFileInfo(path).path());
-        writeBytes(path, reader.read(e.name));
-    }
-    return dir.filePath(QStringLiteral("EPUB/pages/page-%1.xhtml").arg(n, 4, 10, QLatin1Char('0')));
-}
-
 // A book of one white page holding `elements`, with a solid black square PNG under asset 40.
 PictureBookCase blankPage(std::vector<PictureBookPageElement> elements) {
     PictureBookCase c;
@@ -168,18 +157,38 @@ TEST(PictureBookFilesTest, PagesToLookAt) {
     EXPECT_TRUE(inkNearTrim);
     EXPECT_FALSE(inkInBleed);
 
-    // The 15-degree text as printed (trim only) beside chromium's view of the EPUB page.
-    const QImage printed = render(pdf, 2, 72).copy(9, 9, 612, 612);
+}
+
+// The 15-degree text of the facing spread's left page leans as chromium shows the EPUB page: the
+// white letters over the sky run along the same turned line, centred alike on it. Across the line
+// they sit apart: the print page sets text from its frame's top, the EPUB's lettering is centred
+// in the frame.
+TEST(PictureBookFilesTest, TurnedTextLeansAsChromiumShowsTheEpubPage) {
+    if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
+    const PictureBookCase c = fixtureBook();
+    const QImage printed = render(pdfOf(c), 2, 72).copy(9, 9, 612, 612);
     QTemporaryDir dir;
-    const QImage browser = chromiumShot(unpackedPage(epubOf(c), dir, 2), QSize(612, 612));
-    QImage both(1240, 612, QImage::Format_RGB32);
-    both.fill(Qt::darkGray);
-    {
-        QPainter p(&both);
-        p.drawImage(0, 0, printed);
-        if (!browser.isNull()) p.drawImage(628, 0, browser);
-    }
-    keepScreenshot(both, QStringLiteral("turned_text_pdf_and_epub.png"));
+    QString said;
+    const QImage browser = chromiumShot(unpackedPage(epubOf(c), dir, 2), QSize(612, 612), &said);
+    ASSERT_FALSE(browser.isNull()) << said.toStdString();
+    keepScreenshot(sideBySide(printed, browser), QStringLiteral("turned_text_pdf_and_epub.png"));
+    // The sky is dark blue to orange and the sun yellow: only the letters are white.
+    const auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 200; };
+    const InkSpread pdf = inkSpread(printed, white), epub = inkSpread(browser, white);
+    ASSERT_GT(pdf.count, 500);
+    ASSERT_GT(epub.count, 500);
+    EXPECT_GT(pdf.elongation, 2.5);
+    EXPECT_NEAR(pdf.angleDegrees, 15, 2);
+    EXPECT_NEAR(epub.angleDegrees, pdf.angleDegrees, 1.5);
+    const double a = pdf.angleDegrees * 3.14159265358979 / 180;
+    const QPointF apart = epub.centre - pdf.centre;
+    const double along = apart.x() * std::cos(a) + apart.y() * std::sin(a);
+    const double across = -apart.x() * std::sin(a) + apart.y() * std::cos(a);
+    EXPECT_NEAR(along, 0, 4);
+    // Within the frame's 122 pt height, the EPUB's letters lower (centred) than the print's.
+    EXPECT_GE(across, 0);
+    EXPECT_LT(across, 61);
+    EXPECT_NEAR(double(epub.count) / double(pdf.count), 1.0, 0.25);
 }
 
 // A positive angle turns clockwise on the printed page, as the studio's canvas and the browser
@@ -188,10 +197,14 @@ TEST(PictureBookFilesTest, TurnedElementsLeanAsInTheEpub) {
     if (!hasTools({"pdftoppm"})) GTEST_SKIP() << "poppler-utils is missing";
     const PictureBookCase c = blankPage({pbImage(100, 0, pbId(40), frame(0.3, 0.45, 0.4, 0.1, 30))});
     const QImage printed = render(pdfOf(c), 1, 72).copy(9, 9, 612, 612);
-    QTemporaryDir dir;
-    const QImage browser = chromiumShot(unpackedPage(epubOf(c), dir, 1), QSize(612, 612));
     std::vector<std::pair<const char*, QImage>> views{{"pdf", printed}};
-    if (!browser.isNull()) views.emplace_back("epub", browser);
+    QTemporaryDir dir;
+    const bool browsing = hasTools({"chromium"});
+    if (browsing) {
+        QString said;
+        views.emplace_back("epub", chromiumShot(unpackedPage(epubOf(c), dir, 1), QSize(612, 612), &said));
+        ASSERT_FALSE(views.back().second.isNull()) << said.toStdString();
+    }
     for (const auto& [name, page] : views) {
         ASSERT_GE(page.width(), 612) << name;
         keepScreenshot(page, QStringLiteral("turned_bar_%1.png").arg(QLatin1String(name)));
@@ -200,8 +213,18 @@ TEST(PictureBookFilesTest, TurnedElementsLeanAsInTheEpub) {
         EXPECT_FALSE(dark(page.pixel(centre + QPoint(80, -46)))) << name;
         EXPECT_TRUE(dark(page.pixel(centre + QPoint(-80, -46)))) << name;
         EXPECT_FALSE(dark(page.pixel(centre + QPoint(-80, 46)))) << name;
+        const InkSpread bar = inkSpread(page, dark);
+        EXPECT_NEAR(bar.angleDegrees, 30, 1) << name;
+        EXPECT_NEAR(bar.centre.x(), 306, 3) << name;
+        EXPECT_NEAR(bar.centre.y(), 306, 3) << name;
     }
-    if (browser.isNull()) GTEST_SKIP() << "chromium is not installed: only the PDF was checked";
+    if (!browsing) GTEST_SKIP() << "chromium is not installed: only the PDF was checked";
+    // The printed bar and the browser's lie on one another.
+    const InkSpread pdf = inkSpread(views[0].second, dark), epub = inkSpread(views[1].second, dark);
+    EXPECT_NEAR(epub.angleDegrees, pdf.angleDegrees, 0.5);
+    EXPECT_NEAR(epub.centre.x(), pdf.centre.x(), 1.5);
+    EXPECT_NEAR(epub.centre.y(), pdf.centre.y(), 1.5);
+    EXPECT_NEAR(double(epub.count) / double(pdf.count), 1.0, 0.05);
 }
 
 // Input an author or a broken download could bring: each gives a sound file or its own error.
