@@ -2,6 +2,7 @@
 // chapter, with tags and comments on some scenes), as the cache and the server answers carry it.
 // Throughput is counted against the size of the JSON text.
 // No anchor: no other library reads these records; the figure is our codec's own throughput.
+// Building records from stored values (the last two) has its anchor below.
 #include "protocol/protocol.h"
 #include "protocol/records.h"
 
@@ -188,5 +189,43 @@ void BM_ParseOnly(benchmark::State& state) {
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// 100,000 scenes built from stored values field by field, as readers of stored rows do: each
+// starts as a blank record, whose id draw the stored id replaces at once. Anchor, in the same
+// run: the same with the draw QUuid makes (the processor's random instruction) on top of it,
+// which is what each blank record cost before ids came from the kernel in batches.
+constexpr int kStoredScenes = 100'000;
+
+const std::vector<UuidValue>& storedIds() {
+    static const std::vector<UuidValue> ids = [] {
+        std::vector<UuidValue> out;
+        out.reserve(kStoredScenes);
+        for (int i = 0; i < kStoredScenes; ++i) out.push_back(UuidValue::random());
+        return out;
+    }();
+    return ids;
+}
+
+template <bool drawLikeQUuid>
+void buildStoredScenes(benchmark::State& state) {
+    const auto& ids = storedIds();
+    const UuidValue chapterId = UuidValue::random();
+    for (auto _ : state) {
+        for (int i = 0; i < kStoredScenes; ++i) {
+            if constexpr (drawLikeQUuid) benchmark::DoNotOptimize(QUuid::createUuid());
+            Scene scene;
+            scene.id = ids[std::size_t(i)];
+            scene.chapterId = chapterId;
+            scene.sortOrder = i;
+            benchmark::DoNotOptimize(scene);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kStoredScenes);
+}
+
+void BM_BuildStoredScenes(benchmark::State& state) { buildStoredScenes<false>(state); }
+BENCHMARK(BM_BuildStoredScenes)->Unit(benchmark::kMillisecond);
+void BM_BuildStoredScenes_AnchorQUuidDraw(benchmark::State& state) { buildStoredScenes<true>(state); }
+BENCHMARK(BM_BuildStoredScenes_AnchorQUuidDraw)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

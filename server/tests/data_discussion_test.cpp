@@ -135,7 +135,9 @@ TEST_F(DiscussionTest, PostsAndCommentsAreCheckedAsTheyComeIn) {
             alice, "discussion", "createPost",
             {{"authorId", alice.authorId}, {"title", c.title}, {"body", c.body}, {"tags", c.tags}});
         EXPECT_EQ(answer, c.answer) << c.title.size() << " " << c.body.size() << " " << c.tags.size();
-        if (answer != 200) EXPECT_EQ(storeSnapshot(), before);
+        if (answer != 200) {
+            EXPECT_EQ(storeSnapshot(), before);
+        }
     }
     try {
         post(alice, "");

@@ -81,7 +81,9 @@ TEST_F(SocialTest, EachAuthorKeepsOneBlogWithAnAddressOfTheirOwn) {
                                            {"desk-notes", 200}}) {
         const std::string before = storeSnapshot();
         EXPECT_EQ(updateBlog(alice, mine, c.slug, true), c.answer) << c.slug;
-        if (c.answer != 200) EXPECT_EQ(storeSnapshot(), before) << c.slug;
+        if (c.answer != 200) {
+            EXPECT_EQ(storeSnapshot(), before) << c.slug;
+        }
     }
     const Json stored = call(alice, "blog", "getMyBlog", {{"authorId", alice.authorId}});
     EXPECT_EQ(stored.at("slug"), "desk-notes");

@@ -448,7 +448,9 @@ TEST(BodyShapeTest, ByteListsAreTakenOutOfTheTopLevelObjectInOnePass) {
         QByteArray bytes;
         EXPECT_EQ(takeByteList(text, "fileBytes", bytes), c.taken) << c.name;
         EXPECT_EQ(text, c.left) << c.name;
-        if (c.taken) EXPECT_EQ(bytes, c.bytes) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(bytes, c.bytes) << c.name;
+        }
     }
 }
 

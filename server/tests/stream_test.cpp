@@ -196,7 +196,9 @@ TEST(StreamRecheckTest, StreamsCloseWhenTheirSessionOrAccessEnds) {
         ASSERT_EQ(client.open("presence", "p", Json::object(), s.token), "success");
         c.act(s);
         EXPECT_TRUE(waitUntil([&] { return closedStream(client, "a"); }));
-        if (c.sessionEnds) EXPECT_TRUE(waitUntil([&] { return closedStream(client, "p"); }));
+        if (c.sessionEnds) {
+            EXPECT_TRUE(waitUntil([&] { return closedStream(client, "p"); }));
+        }
         EXPECT_EQ(s.t.server().streams().openStreamCount(), c.sessionEnds ? 0u : 1u);
 
         // Nothing more reaches the closed stream.

@@ -8,6 +8,11 @@
 
 #include <functional>
 #include <set>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tessarine_client;
 using ::testing::HasSubstr;
@@ -167,7 +172,8 @@ TEST(Uuid, WrongVariantSaysNotCompliant) {
 
 TEST(Uuid, RandomIdsAreVersionFourAndDistinct) {
     std::set<std::string> seen;
-    for (int i = 0; i < 200; ++i) {
+    // More than the ids drawn from the system at once, so the draws go on over refills.
+    for (int i = 0; i < 1000; ++i) {
         const std::string s = UuidValue::random().toString();
         ASSERT_EQ(s.size(), 36u);
         EXPECT_EQ(s[14], '4');
@@ -175,7 +181,47 @@ TEST(Uuid, RandomIdsAreVersionFourAndDistinct) {
         EXPECT_EQ(UuidValue::parse(s).toString(), s);
         seen.insert(s);
     }
-    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_EQ(seen.size(), 1000u);
+}
+
+// Ids are drawn ahead, a batch at a time: other threads, and a forked child, never hand out the
+// ones this thread has still to hand out.
+TEST(Uuid, OtherThreadsAndAForkedChildDrawIdsOfTheirOwn) {
+    const UuidValue first = UuidValue::random();  // this thread's batch is drawn
+    (void)first;
+    std::vector<std::string> theirs(300);
+    std::thread other([&] {
+        for (auto& id : theirs) id = UuidValue::random().toString();
+    });
+    other.join();
+    std::set<std::string> seen(theirs.begin(), theirs.end());
+    for (int i = 0; i < 300; ++i) seen.insert(UuidValue::random().toString());
+    EXPECT_EQ(seen.size(), 600u);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = UuidValue::random().toString();
+        const ssize_t written = write(pipeEnds[1], id.data(), id.size());
+        _exit(written == ssize_t(id.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string childs(36, '\0');
+    std::size_t got = 0;
+    while (got < childs.size()) {
+        const ssize_t n = read(pipeEnds[0], childs.data() + got, childs.size() - got);
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(got, 36u);
+    EXPECT_EQ(UuidValue::parse(childs).toString(), childs);
+    EXPECT_NE(childs, UuidValue::random().toString()) << "the child handed out the parent's next id";
 }
 
 TEST(Uuid, NonTextIsATypeError) {

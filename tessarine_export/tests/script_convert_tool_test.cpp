@@ -184,7 +184,9 @@ TEST(ScriptConvertTool, RoundTripsSettleAfterTheFirstPass) {
         const auto& b = docx.document.blocks()[i];
         EXPECT_EQ(b.text(), a.text()) << i;
         // Word has no dual dialogue or centred/transition distinction beyond its styles.
-        if (a.type() != tessarine_export::ScriptElementType::centeredText) EXPECT_EQ(b.type(), a.type()) << i;
+        if (a.type() != tessarine_export::ScriptElementType::centeredText) {
+            EXPECT_EQ(b.type(), a.type()) << i;
+        }
     }
     // Emphasis travels as Word's run properties, not as marks in the text.
     EXPECT_FALSE(get(path(u"a.docx"_s)).contains("**"));

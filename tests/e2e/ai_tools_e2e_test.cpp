@@ -158,6 +158,16 @@ TEST_F(AiToolsE2E, TheAuthorsAiToolsOnTheServerAndOnALocalModel) {
         EXPECT_TRUE(narrow->viewResultsButton()->isVisible());
     }
 
+    // The server gone: the failure reads as the studio's other screens say it, not as the call's
+    // own wording, and the excerpt stays.
+    machine.server.kill();
+    ASSERT_NO_FATAL_FAILURE(analyze());
+    EXPECT_EQ(output().view(), AiEditorOutput::View::error);
+    EXPECT_EQ(output().errorText(), QStringLiteral("Could not reach the server."));
+    EXPECT_EQ(excerpt(), QStringLiteral("The lamp was cold. It was the end of the watch."));
+    saveShot(*studio, QStringLiteral("editor_server_gone"));
+    machine.server.restart();
+
     // An Ollama connection that only this machine reaches: the request goes from here.
     FakeModelServer model;
     ASSERT_NO_FATAL_FAILURE(tessarine_testing::connectLocalOllama(*studio, model.address()));

@@ -631,6 +631,31 @@ TEST_F(CoversE2E, ARefusedOrFailedSaveKeepsTheDesignUntilItSaves) {
     EXPECT_TRUE(kept) << "the design typed before the failure was not saved";
 }
 
+// A project picture whose file the server no longer has shows the broken-picture box where it
+// stands on the canvas, instead of leaving the cover as if nothing were placed there.
+TEST_F(CoversE2E, APictureThatCannotBeLoadedShowsTheBrokenPictureBox) {
+    const QString stored = machine.server.dataDir() + QLatin1Char('/') + QString::fromStdString(art.storagePath);
+    ASSERT_TRUE(QFile::remove(stored)) << stored.toStdString();
+    CoverComposerDialog* d = openDesigner();
+    ASSERT_TRUE(d);
+    click(waitForInDesigner<QToolButton>(QStringLiteral("cover-open-templates-button")));
+    ASSERT_TRUE(waitForInDesigner<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")));
+    click(inDesigner<QPushButton>(QStringLiteral("cover-template-card-fullBleedArtwork")));
+    ASSERT_TRUE(waitForInDesigner<QComboBox>(QStringLiteral("cover-template-artwork-selector")));
+    click(inDesigner<QPushButton>(QStringLiteral("cover-apply-template-button")));
+    ASSERT_TRUE(waitUntil([&] { return !d->galleryShown() && inDesigner<QToolButton>(QStringLiteral("cover-add-text")); }));
+    const auto boxAt = [&](double x, double y) {
+        const QImage shown = d->canvas()->grab().toImage();
+        const auto g = d->canvas()->geometry();
+        const QPoint at =
+            d->canvas()->toView(QPointF(g.frontRect.x + g.frontRect.width * x, g.frontRect.y + g.frontRect.height * y)).toPoint();
+        return shown.pixelColor(at * shown.devicePixelRatio()) == QColor(0xE4, 0xE1, 0xDD);
+    };
+    ASSERT_TRUE(waitForServer([&] { return boxAt(0.06, 0.55); })) << "the lost picture left no mark on the canvas";
+    saveShot(*studio, QStringLiteral("covers_broken_picture"));
+    cancelDesigner();
+}
+
 TEST_F(CoversE2E, ALegacyFrontCoverOpensOnTheFrontAndBecomesAProjectPictureOnceSaved) {
     // The book had a plain front cover before it had a design.
     const std::string path = await(client().fileUpload.uploadCover(pngOf(QSize(600, 900), kLegacyColour), "old-front.png"));

@@ -680,7 +680,7 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     TessarineDialog* confirm = dialogTitled(QStringLiteral("Delete illustration?"));
     ASSERT_TRUE(confirm);
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
-    const QString unreachable = QStringLiteral("Could not delete illustration: The server could not be reached.");
+    const QString unreachable = QStringLiteral("Could not delete illustration: Could not reach the server.");
     ASSERT_TRUE(waitForServer([&] { return s->library()->errorLabel()->text() == unreachable; }))
         << s->library()->errorLabel()->text().toStdString();
     EXPECT_TRUE(s->library()->errorLabel()->isVisible());
@@ -696,7 +696,7 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     ASSERT_TRUE(confirm);
     click(tessarine_testing::buttonLabelled(confirm, QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return s->references()->errorLabel()->isVisible(); }));
-    EXPECT_EQ(s->references()->errorLabel()->text(), QStringLiteral("Could not delete: The server could not be reached."));
+    EXPECT_EQ(s->references()->errorLabel()->text(), QStringLiteral("Could not delete: Could not reach the server."));
     EXPECT_TRUE(named<QWidget>(s->references(), QStringLiteral("Mira")));
     saveShot(*studio, QStringLiteral("illustration_references_unreachable"));
 
@@ -718,6 +718,12 @@ TEST_F(IllustrationE2E, FailedUploadsAndDeletesSayWhatWentWrongInPlainWords) {
     ComicStudioState& state = view->state();
     ASSERT_TRUE(waitForServer([&] { return state.statusMessage().has_value(); }));
     EXPECT_EQ(*state.statusMessage(), unreachable);
+    // An empty file chosen there is as no file, as in the picture book: the line keeps its words.
+    dialogs->answer(empty);
+    click(art->headerButton(QStringLiteral("Upload illustration")));
+    QApplication::processEvents();
+    EXPECT_EQ(state.statusMessage(), std::optional<QString>(unreachable));
+    EXPECT_TRUE(art->headerButton(QStringLiteral("Upload illustration"))->isEnabled());
     // Saving would not redo the delete: the banner offers no Retry.
     auto* bannerAction = view->findChild<QPushButton*>(QStringLiteral("comicBannerAction"));
     ASSERT_TRUE(bannerAction);

@@ -243,8 +243,9 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     ASSERT_TRUE(runAndWait(dialog, dialog->exportButton()));
     ASSERT_TRUE(QFile::exists(fdxPath));
     EXPECT_EQ(files->requests.last().suggestedName, u"Lighthouse.fdx"_s);
-    if (const auto lint = runTool(u"xmllint"_s, {u"--noout"_s, fdxPath}))
+    if (const auto lint = runTool(u"xmllint"_s, {u"--noout"_s, fdxPath})) {
         EXPECT_EQ(lint->exitCode, 0) << lint->output.toStdString();
+    }
     QFile fdx(fdxPath);
     ASSERT_TRUE(fdx.open(QIODevice::ReadOnly));
     const QString fdxText = QString::fromUtf8(fdx.readAll());
@@ -277,8 +278,9 @@ TEST_F(ScreenplayExportE2E, ProgressTargetsExportsAndAFinalDraftImport) {
     QFile pdf(pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, pdfPath}))
+    if (const auto check = runTool(u"qpdf"_s, {u"--check"_s, pdfPath})) {
         EXPECT_EQ(check->exitCode, 0) << check->output.toStdString();
+    }
     if (const auto info = runTool(u"pdfinfo"_s, {pdfPath})) {
         EXPECT_EQ(info->exitCode, 0);
         EXPECT_TRUE(info->output.contains(QRegularExpression(u"Pages:\\s+2"_s)))

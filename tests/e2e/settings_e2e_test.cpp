@@ -494,16 +494,21 @@ TEST_F(SettingsWithASceneE2E, AnOpenSceneKeepsCaretAndUndoAndAssistShowsTheConne
     EXPECT_EQ(backgroundNear(railColumn, QPoint(railColumn->width() / 2, railColumn->height() - 3)),
               sepia.interfaceBlue().rgb());
     EXPECT_EQ(backgroundNear(railStrip, QPoint(railStrip->width() / 2, 3)), sepia.interfaceBlue().rgb());
-    if (auto* panel = sceneTab()->findChild<QWidget*>(QStringLiteral("railPanelHost")); panel && panel->width() > 0)
+    if (auto* panel = sceneTab()->findChild<QWidget*>(QStringLiteral("railPanelHost")); panel && panel->width() > 0) {
         EXPECT_EQ(backgroundNear(panel, QPoint(3, panel->height() - 3)), sepia.interfaceBlue().rgb());
+    }
     EXPECT_EQ(backgroundNear(status, QPoint(status->width() - 3, status->height() / 2)),
               sepia.interfaceSecondary().rgb());
-    for (auto* header : studio->findChildren<QWidget*>(QStringLiteral("dockGroupHeader")))
-        if (header->isVisible())
+    for (auto* header : studio->findChildren<QWidget*>(QStringLiteral("dockGroupHeader"))) {
+        if (header->isVisible()) {
             EXPECT_EQ(backgroundNear(header, QPoint(header->width() - 2, 2)), sepia.interfaceBlue().rgb());
-    for (auto* bar : studio->findChildren<QWidget*>(QStringLiteral("collapsedTreeBar")))
-        if (bar->isVisible())
+        }
+    }
+    for (auto* bar : studio->findChildren<QWidget*>(QStringLiteral("collapsedTreeBar"))) {
+        if (bar->isVisible()) {
             EXPECT_EQ(backgroundNear(bar, QPoint(bar->width() / 2, bar->height() - 3)), sepia.interfaceBlue().rgb());
+        }
+    }
 
     // An Ollama connection stored (the keys card drives its own test above); AI assist's
     // drop-down in the scene's rail shows it with the connection's badge.

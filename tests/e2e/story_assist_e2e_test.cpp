@@ -222,8 +222,20 @@ TEST_F(StoryAssistE2E, AnAuthorPastesAScriptReviewsItAndAcceptsPages) {
     EXPECT_EQ(currentShellMessage(view()), u"Inserted 1 page.");
     saveShot(*studio, QStringLiteral("story_assist_inserted_page"));
 
-    // A new run, accepted whole.
+    // A new run, cut to its first page and back before it is accepted whole: one page reads as
+    // one page.
     runStoryAssist(kScript);
+    const QString firstPage = kScript.left(kScript.indexOf(QStringLiteral("[PAGE 2]")));
+    click(button(review(), QStringLiteral("story-assist-rerun")));
+    pasteIntoSourceDialog(firstPage);
+    ASSERT_TRUE(waitUntil([&] { return review()->proposal().pages.size() == 1; }));
+    EXPECT_EQ(labelText(review(), "story-assist-page-count"), u"1 page");
+    EXPECT_EQ(currentShellMessage(review()), u"Regenerated from the updated source (1 page). Review and accept.");
+    saveShot(*studio, QStringLiteral("story_assist_one_page"));
+    click(button(review(), QStringLiteral("story-assist-rerun")));
+    pasteIntoSourceDialog(kScript);
+    ASSERT_TRUE(waitUntil([&] { return review()->proposal().pages.size() == 2; }));
+    EXPECT_EQ(labelText(review(), "story-assist-page-count"), u"2 pages");
     click(button(review(), QStringLiteral("accept-all")));
     ASSERT_TRUE(waitUntil([&] { return review() == nullptr; }));
     ASSERT_EQ(state().spreads().spreadCount(), 6u);

@@ -248,8 +248,11 @@ TEST_F(StructureE2E, EveryOfflineWriteReplaysOnceAndTheServerMatchesTheCachedTre
                       std::optional<std::string>(R"([{"insert":"Water of life.\n"}])"));
         }
     }
-    for (const BookPart& p : *first->parts)
-        if (p.id == part.id) EXPECT_EQ(p.subtitle, std::optional<std::string>("The Desert"));
+    for (const BookPart& p : *first->parts) {
+        if (p.id == part.id) {
+            EXPECT_EQ(p.subtitle, std::optional<std::string>("The Desert"));
+        }
+    }
     // The new draft is a copy of Draft 1, text included.
     bool copiedText = false;
     for (const Chapter& c : *copy->chapters)

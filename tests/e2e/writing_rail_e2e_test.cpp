@@ -321,9 +321,11 @@ TEST_F(WritingRailE2E, TheRailBesideAChapterTab) {
         inSecondDraft = inSecondDraft || search->index().entries()[m.entry].sceneId == secondDraftScene;
     EXPECT_TRUE(inSecondDraft);
     // The hit after "İ" sits where the text has it.
-    for (const auto& m : search->matches().all())
-        if (const QString& text = search->index().text(m.entry); text.startsWith(QStringLiteral("İstanbul")))
+    for (const auto& m : search->matches().all()) {
+        if (const QString& text = search->index().text(m.entry); text.startsWith(QStringLiteral("İstanbul"))) {
             EXPECT_EQ(text.mid(m.start, 3), QStringLiteral("the"));
+        }
+    }
     shoot(QStringLiteral("search_results.png"));
     const UuidValue open = harbourScenes[0].id;
     int guard = 0;

@@ -306,7 +306,9 @@ TEST(RichEditor, PlaceholderDocuments) {
         ASSERT_TRUE(editor.isPlaceholderShown());
         RenderEditableTextLine* line = editor.renderEditor().lineHolding(0);
         EXPECT_EQ(line->body()->text(), c.shown) << c.json;
-        if (c.lineKey) EXPECT_TRUE(line->line()->style().containsKey(c.lineKey)) << c.json;
+        if (c.lineKey) {
+            EXPECT_TRUE(line->line()->style().containsKey(c.lineKey)) << c.json;
+        }
         EXPECT_TRUE(line->line()->firstLeaf()->style().containsKey("placeholder"));
         EXPECT_EQ(controller.document().toPlainText(), QStringLiteral("\n"))
             << "the controller's document is untouched";

@@ -2,7 +2,16 @@
 
 #include "protocol/errors.h"
 
+#include <algorithm>
 #include <array>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sys/random.h>
+
+#include <atomic>
+#include <cerrno>
+#endif
 
 namespace tessarine_client {
 namespace {
@@ -38,7 +47,50 @@ UuidValue UuidValue::parse(std::string_view text) {
     return UuidValue(QUuid::fromString(QAnyStringView(QLatin1StringView(t.data(), 36))));
 }
 
-UuidValue UuidValue::random() { return UuidValue(QUuid::createUuid()); }
+UuidValue UuidValue::random() {
+#if defined(__linux__)
+    // Every record made from nothing draws an id, and code that builds one from stored values
+    // replaces it at once: so each draw must cost next to nothing. QUuid asks the processor's
+    // random instruction for each id, which on some machines takes microseconds; the kernel's
+    // generator hands out a few thousand bytes for about the price of one such call.
+    struct Batch {
+        std::array<unsigned char, 16 * 256> bytes{};
+        std::size_t at = 0;
+        std::size_t filled = 0;
+        unsigned forks = 0;
+    };
+    thread_local Batch batch;
+    // A forked child must not hand out the ids its parent has still to hand out.
+    static std::atomic<unsigned> forks{0};
+    static const bool watched = [] { return pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0; }();
+    (void)watched;
+    if (const unsigned now = forks.load(std::memory_order_relaxed); batch.forks != now) {
+        batch.forks = now;
+        batch.at = batch.filled = 0;
+    }
+    if (batch.at == batch.filled) {
+        std::size_t got = 0;
+        while (got < batch.bytes.size()) {
+            const ssize_t n = getrandom(batch.bytes.data() + got, batch.bytes.size() - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        batch.filled = got - got % 16;
+        batch.at = 0;
+    }
+    if (batch.at < batch.filled) {
+        unsigned char* b = batch.bytes.data() + batch.at;
+        batch.at += 16;
+        b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // version 4
+        b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // variant 10xx
+        const UuidValue id(QUuid::fromRfc4122(QByteArrayView(b, 16)));
+        std::fill(b, b + 16, 0);  // handed out once
+        return id;
+    }
+#endif
+    return UuidValue(QUuid::createUuid());
+}
 
 std::string UuidValue::toString() const {
     // Hand-formatted: ids are written for every record, so this sits on the encoding hot path.

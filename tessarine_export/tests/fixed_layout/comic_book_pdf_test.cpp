@@ -225,7 +225,9 @@ TEST(ComicBookPdfTest, JpegsAreEmbeddedAsTheyAre) {
         if (cols.size() < 12) continue;
         ++uses;
         (cols[8] == u"jpeg" ? jpegObjects : otherObjects).insert(cols[10]);
-        if (cols[8] == u"jpeg" && cols[5] == u"cmyk") EXPECT_EQ(cols[3], QStringLiteral("60"));
+        if (cols[8] == u"jpeg" && cols[5] == u"cmyk") {
+            EXPECT_EQ(cols[3], QStringLiteral("60"));
+        }
     }
     EXPECT_EQ(uses, 4) << list.output.toStdString();
     EXPECT_EQ(jpegObjects.size(), 2) << list.output.toStdString();

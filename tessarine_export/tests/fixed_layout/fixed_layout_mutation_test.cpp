@@ -102,10 +102,12 @@ void expectSoundOrRefused(const ComicBookExportDocument& d, const std::string& w
     try {
         const QByteArray epub = ComicBookEpubGenerator::generate(d, testFonts());
         tessarine_export::ArchiveReader reader(epub);
-        for (const auto& e : reader.entries())
+        for (const auto& e : reader.entries()) {
             if (e.name.endsWith(QLatin1String("html")) || e.name.endsWith(QLatin1String(".opf")) ||
-                e.name.endsWith(QLatin1String(".xml")))
+                e.name.endsWith(QLatin1String(".xml"))) {
                 EXPECT_EQ(xmlProblem(reader.read(e.name)), "") << what << " " << e.name.toStdString();
+            }
+        }
     } catch (const FixedLayoutStateError&) {
     }
     try {

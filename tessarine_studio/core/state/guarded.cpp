@@ -1,4 +1,5 @@
 #include "core/state/guarded.h"
+#include "core/state/call_failure_text.h"
 
 #include "protocol/definitions/server_exceptions_and_greeting.h"
 #include "protocol/endpoint_call_exception.h"
@@ -35,7 +36,7 @@ QString readableSaying(QString said) {
 
 const QString kRefused = QStringLiteral("The server refused the request.");
 
-QString callFailureText(const tc::EndpointCallException& e) {
+QString endpointFailureText(const tc::EndpointCallException& e) {
     const QString message = QString::fromStdString(e.message());
     switch (e.statusCode()) {
         case -1:
@@ -63,13 +64,14 @@ QString callFailureText(const tc::EndpointCallException& e) {
     }
 }
 
-// The text an author reads: plain sentences for failures of the call path, what() for the
-// studio's own failures, which are written as sentences already.
-QString plainText(const std::exception_ptr& error) {
+}  // namespace
+
+std::optional<QString> callFailureText(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
     try {
         std::rethrow_exception(error);
     } catch (const tc::EndpointCallException& e) {
-        return callFailureText(e);
+        return endpointFailureText(e);
     } catch (const tc::CallTimeoutException&) {
         return QStringLiteral("The server did not answer in time.");
     } catch (const tc::TransportException&) {
@@ -83,6 +85,19 @@ QString plainText(const std::exception_ptr& error) {
         return said.isEmpty() ? QStringLiteral("The download is not available to you.") : said;
     } catch (const tc::ServerException&) {
         return kRefused;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// The text an author reads: plain sentences for failures of the call path, what() for the
+// studio's own failures, which are written as sentences already.
+QString plainText(const std::exception_ptr& error) {
+    if (auto call = callFailureText(error)) return *call;
+    try {
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -68,17 +68,25 @@ QCoro::Task<void> ComicIllustrations::upload() {
                                                  QStringLiteral("gif"), QStringLiteral("webp")});
     if (path.isEmpty() || !state_) co_return;
     QPointer<ComicIllustrations> self(this);
+    QByteArray bytes;
+    try {
+        // Checked here: a file the server would refuse fails at once, before it is sent.
+        bytes = readIllustrationUpload(path);
+    } catch (...) {
+        state_->showStatus(kUploadFailed + illustrationFailureReported(kComicArtOwner, std::current_exception()));
+        render();
+        co_return;
+    }
+    // A file without bytes is as a picker that gave none: nothing is sent, placed or said, and
+    // the status line keeps what it showed.
+    if (bytes.isEmpty()) co_return;
     uploading_ = true;
     state_->showStatus(std::nullopt);
     try {
-        // Checked here: a file the server would refuse fails at once, before it is sent.
-        // An empty file sends nothing and places nothing.
-        if (const QByteArray bytes = readIllustrationUpload(path); !bytes.isEmpty()) {
-            IllustrationAsset asset = co_await ComicBookActions::uploadIllustration(
-                container_, bytes, QFileInfo(path).fileName().toStdString(), state_->document().projectId);
-            if (!self || !state_) co_return;
-            state_->insertElement(ComicElementType::artwork, asset.id);
-        }
+        IllustrationAsset asset = co_await ComicBookActions::uploadIllustration(
+            container_, bytes, QFileInfo(path).fileName().toStdString(), state_->document().projectId);
+        if (!self || !state_) co_return;
+        state_->insertElement(ComicElementType::artwork, asset.id);
     } catch (...) {
         if (!self || !state_) co_return;
         state_->showStatus(kUploadFailed + illustrationFailureReported(kComicArtOwner, std::current_exception()));

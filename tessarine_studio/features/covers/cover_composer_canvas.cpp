@@ -7,6 +7,8 @@
 #include "ui/components/picture_source.h"
 #include "ui/theme/tessarine_theme.h"
 
+#include "material_icons.h"
+
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 #include <QPainterPath>
 #include <QTextLine>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -95,6 +98,7 @@ CoverComposerCanvas::CoverComposerCanvas(CoverComposerController& controller, do
     accent_ = currentTheme().colorScheme.primary;
     surfaceColour_ = currentTheme().colorScheme.surface;
     onAccent_ = currentTheme().colorScheme.onPrimary;
+    brokenInk_ = withOpacity(currentTheme().colorScheme.onSurface, 0.45);
     setScaleLimits(0.01, 20);
     connect(&controller_, &CoverComposerController::changed, this, [this] {
         fit();
@@ -272,6 +276,7 @@ void CoverComposerCanvas::keyPressEvent(QKeyEvent* event) {
 void CoverComposerCanvas::prepareScene(const QRectF&) {
     // The worker reads pictures from a plain table; the loader is touched only here.
     ready_.clear();
+    broken_.clear();
     if (!pictures_) return;
     const auto& c = controller_.composition();
     for (const std::string& id : c.assetIds()) {
@@ -280,13 +285,34 @@ void CoverComposerCanvas::prepareScene(const QRectF&) {
         const QString url = address_(a->storagePath);
         const QImage image = pictures_->image(url);
         if (!image.isNull()) ready_.insert(QString::fromStdString(id), image);
+        else if (pictures_->state(url) == PictureLoader::State::broken) broken_.insert(QString::fromStdString(id));
     }
+}
+
+qint64 CoverComposerCanvas::pictureKey(const std::string& assetId) const {
+    const QString id = QString::fromStdString(assetId);
+    return broken_.contains(id) ? -1 : ready_.value(id).cacheKey();
+}
+
+void CoverComposerCanvas::paintBrokenPicture(QPainter& p, const QRectF& box) const {
+    p.fillRect(box, QColor::fromRgba(0xFFE4E1DD));
+    // The glyph straight from the icon font: this runs on the painting worker, where icons'
+    // pixmaps may not be made. About 24 pixels on screen, smaller in a smaller box.
+    const double size = std::min({24 / scale(), box.width() * 0.6, box.height() * 0.6});
+    if (!(size >= 1)) return;
+    p.save();
+    p.setFont(tessarine_icons::iconFont(std::max(1, int(std::round(size)))));
+    p.setPen(brokenInk_);
+    p.drawText(box, Qt::AlignCenter, tessarine_icons::glyphText("broken_image"));
+    p.restore();
 }
 
 void CoverComposerCanvas::paintPicture(QPainter& p, const std::string& assetId, const cover::PrintCoverCrop& crop,
                                        const QRectF& box, bool fitCover) const {
+    if (box.isEmpty()) return;
+    if (broken_.contains(QString::fromStdString(assetId))) return paintBrokenPicture(p, box);
     const QImage image = ready_.value(QString::fromStdString(assetId));
-    if (image.isNull() || box.isEmpty()) return;
+    if (image.isNull()) return;  // still loading
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     if (fitCover) {
@@ -358,7 +384,7 @@ void CoverComposerCanvas::paintElement(QPainter& p, const CoverElement& e) {
     want.element.locked = false;
     want.element.sortOrder = 0;
     want.local = local;
-    if (e.type == cover::CoverElementType::image) want.picture = ready_.value(QString::fromStdString(e.assetId)).cacheKey();
+    if (e.type == cover::CoverElementType::image) want.picture = pictureKey(e.assetId);
     drawThroughCache(p, "element:" + e.id, std::move(want), [&](QPainter& q) { paintContent(q, e, local); });
     p.restore();
 }
@@ -421,7 +447,7 @@ void CoverComposerCanvas::paintWrap(QPainter& p) {
             DrawnContent want;
             want.surface = style;
             want.local = r;
-            want.picture = ready_.value(QString::fromStdString(*style.assetId)).cacheKey();
+            want.picture = pictureKey(*style.assetId);
             drawThroughCache(p, std::string("surface:") + label, std::move(want),
                              [&](QPainter& q) { paintPicture(q, *style.assetId, style.crop, r, true); });
         }

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QTransform>
 
 #include <functional>
@@ -73,6 +74,10 @@ private:
     void paintContent(QPainter& p, const tessarine_export::cover::CoverElement& element, const QRectF& local) const;
     void paintPicture(QPainter& p, const std::string& assetId, const tessarine_export::cover::PrintCoverCrop& crop,
                       const QRectF& box, bool cover) const;
+    // A picture that cannot be had: a plain box with the broken-picture glyph.
+    void paintBrokenPicture(QPainter& p, const QRectF& box) const;
+    // What a picture's drawn content depends on: the image loaded, -1 when broken, 0 while loading.
+    qint64 pictureKey(const std::string& assetId) const;
 
     // An element's content or a surface's picture as last drawn, in device pixels, with what it
     // was drawn from: while a drag only moves things, a frame blits these instead of laying out
@@ -101,12 +106,15 @@ private:
     std::function<QString(const std::string&)> address_;
     // Pictures as the worker may read them, taken from the loader on the UI thread.
     QHash<QString, QImage> ready_;
+    // Asset ids whose pictures cannot be had, taken likewise.
+    QSet<QString> broken_;
     // Touched only by the painting worker; entries not drawn for a few paints go.
     std::unordered_map<std::string, DrawnContent> drawn_;
     quint64 paints_ = 0;
     QColor accent_;
     QColor surfaceColour_;
     QColor onAccent_;
+    QColor brokenInk_;
 
     Drag drag_ = Drag::none;
     std::string dragId_;

@@ -1,9 +1,8 @@
 #include "features/illustrations/illustration_texts.h"
 
+#include "core/state/call_failure_text.h"
 #include "core/state/guarded.h"
-#include "protocol/endpoint_call_exception.h"
 #include "protocol/json.h"
-#include "protocol/server_exception.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -75,43 +74,15 @@ QString comicStillUsedText(const QString& reason) {
     return detail.isEmpty() ? start + QLatin1Char('.') : start + QStringLiteral(": ") + detail + QLatin1Char('.');
 }
 
-namespace {
-
-const QString kUnreachable = QStringLiteral("The server could not be reached.");
-const QString kRefused = QStringLiteral("The server refused the request.");
-
-// The server's plain sentence inside a refused call's message; empty when it said nothing an
-// author can read (no text, a page of markup, a JSON body).
-QString serverSentence(const std::string& message) {
-    QString said = QString::fromStdString(message).trimmed();
-    for (const QLatin1String wrapper : {QLatin1String("Unknown error, data:"), QLatin1String("Bad request:")})
-        if (said.startsWith(wrapper)) said = said.mid(wrapper.size()).trimmed();
-    if (said.isEmpty() || said.size() > 200 || said.contains(QLatin1Char('<')) || said.contains(QLatin1Char('{')))
-        return QString();
-    return said;
-}
-
-}  // namespace
-
 QString illustrationFailureReason(const std::exception_ptr& error) {
-    if (!error) return kRefused;
+    if (!error) return QStringLiteral("The server refused the request.");
+    if (auto call = callFailureText(error)) return *call;
     try {
         std::rethrow_exception(error);
-    } catch (const tessarine_client::EndpointCallException& e) {
-        if (e.statusCode() < 0) return kUnreachable;
-        const QString said = serverSentence(e.message());
-        return said.isEmpty() ? kRefused : said;
-    } catch (const tessarine_client::CallTimeoutException&) {
-        return QStringLiteral("The server did not answer in time.");
-    } catch (const tessarine_client::TransportException&) {
-        return kUnreachable;
-    } catch (const tessarine_client::ServerAddressException&) {
-        return kUnreachable;
-    } catch (const tessarine_client::ServerException&) {
-        return kRefused;
     } catch (const IllustrationProblem& e) {
         return QString::fromStdString(e.what());
     } catch (...) {
+        // Anything else is the studio's own slip, whose wording is for the log.
         return QStringLiteral("Something unexpected went wrong.");
     }
 }

@@ -44,9 +44,9 @@ bool isStillUsedError(const QString& error);
 // the server's sentence adds to it ("1 placement."), not the sentence again.
 QString comicStillUsedText(const QString& reason);
 // What went wrong with a call, in the author's words, to follow a message's start ("Could not
-// delete illustration: "): the server's own sentence without the call's wrapping (class, status
-// code), or a plain sentence for a server that could not be reached or whose answer says nothing
-// readable. The whole failure belongs in the log, not on screen.
+// delete illustration: "): a failed call as errorText says it (the server's own sentence without
+// the call's wrapping, or a plain one), an IllustrationProblem's text, and a plain sentence for
+// anything else. The whole failure belongs in the log, not on screen.
 QString illustrationFailureReason(const std::exception_ptr& error);
 // The same, with the whole failure logged under `owner` first.
 QString illustrationFailureReported(const QString& owner, const std::exception_ptr& error);

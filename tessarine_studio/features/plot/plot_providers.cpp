@@ -10,6 +10,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/live_reload_provider.h"
+#include "core/providers/live_reload_tabs.h"
 #include "core/providers/planning_item_lists_tag.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/auth_invalidation.h"
@@ -155,9 +156,13 @@ KindLive plotLive() {
                     [](ProviderContainer& c, const tessarine_client::UuidValue& plotId) {
                         invalidatePlotProvidersForUpdate(c, plotId);
                     },
+                    // Only a plot a tab shows is read again: with none open, the copy read would
+                    // be kept unwatched and go stale.
                     [](ProviderContainer& c, tessarine_client::UuidValue plotId,
                        std::optional<tessarine_client::UuidValue>) -> QCoro::Task<void> {
-                        co_await c.read(plotProvider(plotId).future());
+                        const auto workspace = c.read(liveReloadWorkspaceProvider);
+                        const QString tabId = QStringLiteral("plot:") + QString::fromStdString(plotId.toString());
+                        if (workspace && workspace->isTabOpen(tabId)) co_await c.read(plotProvider(plotId).future());
                     }};
 }
 

@@ -309,7 +309,7 @@ int StoryAssistDialog::artPlaceholderCount(const LayoutProposal& proposal) {
 
 void StoryAssistDialog::showProposal() {
     const auto pages = static_cast<qsizetype>(proposal_.pages.size());
-    pageCount_->setText(QStringLiteral("%1 pages").arg(pages));
+    pageCount_->setText(plural(pages, QStringLiteral("page"), QStringLiteral("pages")));
     artCount_->setText(plural(artPlaceholderCount(proposal_), QStringLiteral("art placeholder"),
                               QStringLiteral("art placeholders")));
     const auto warnings = static_cast<qsizetype>(proposal_.warnings.size());
@@ -524,8 +524,9 @@ QCoro::Task<void> StoryAssistDialog::rerun(QPointer<StoryAssistDialog> self) {
         self->proposal_ = *result->proposal;
         self->selection_.clear();
         self->showProposal();
-        self->notice(QStringLiteral("Regenerated from the updated source (%1 pages). Review and accept.")
-                         .arg(self->proposal_.pages.size()));
+        self->notice(QStringLiteral("Regenerated from the updated source (%1). Review and accept.")
+                         .arg(plural(qsizetype(self->proposal_.pages.size()), QStringLiteral("page"),
+                                     QStringLiteral("pages"))));
     } else {
         self->refreshSelection();
         self->notice(result->message.value_or(QString::fromUtf16(u"Source unchanged \u2014 layout is up to date.")));

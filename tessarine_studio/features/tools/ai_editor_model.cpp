@@ -1,6 +1,8 @@
 #include "features/tools/ai_editor_model.h"
 
+#include "core/state/guarded.h"
 #include "features/tools/ai_prompts.h"
+#include "features/tools/local_llm_service.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include "protocol/errors.h"
@@ -173,10 +175,11 @@ QString failureText(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const UnexpectedResponseFormat& e) {
         return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const LocalLlmError& e) {
+        return QString::fromUtf8(e.what());  // already "Exception: ..."
     } catch (...) {
-        return QStringLiteral("Exception: unknown error");
+        // A failed call reads as everywhere else in the studio, not as the call's own wording.
+        return errorText(error);
     }
 }
 

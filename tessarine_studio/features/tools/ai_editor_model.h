@@ -108,7 +108,8 @@ bool passiveWarning(const TextStats& stats);
 // "<word> ×<count>"; the bare word for a single use when bareWhenOnce.
 QString frequencyPill(const WordFrequency& entry, bool bareWhenOnce);
 
-// What the author reads of a failed analysis ("Exception: Unexpected response format").
+// What the author reads of a failed analysis: its own failures as "Exception: <message>"
+// ("Exception: Unexpected response format"), a failed call in the studio's plain words.
 QString failureText(const std::exception_ptr& error);
 
 inline constexpr QRgb kRed = 0xFF8A4A4A;

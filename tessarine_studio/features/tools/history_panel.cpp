@@ -239,6 +239,8 @@ void CoverHistoryTile::paintEvent(QPaintEvent* event) {
         p.setBrush(withOpacity(accent_, 0.10));
         p.drawRoundedRect(thumb, 6, 6);
     } else {
+        // Made for a sharp screen: on one of lower density it is scaled down, which needs smoothing.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(thumb.topLeft(), pixmap_);
     }
     // The text column, each line cut to the room it has; the buttons keep theirs at the right.

@@ -99,13 +99,13 @@ void NoteEditorState::onDocumentChanged() {
     timer_->start(std::chrono::seconds(seconds), [this] { launch(QStringLiteral("NoteEditor"), save()); });
 }
 
-QCoro::Task<void> NoteEditorState::save() { co_await runSave(false); }
+QCoro::Task<void> NoteEditorState::save() { co_await runSave(Thumbnail::capture); }
 
 QCoro::Task<void> NoteEditorState::flushPendingSaves() {
     timer_->stop();
     if (!dirty_ && contentJson() != baseline_) dirty_ = true;  // typed just now, not yet announced
     if (dirty_) {
-        co_await runSave(true);
+        co_await runSave(Thumbnail::forced);
         co_return;
     }
     // Nothing new: wait for the save under way, if any.
@@ -113,7 +113,7 @@ QCoro::Task<void> NoteEditorState::flushPendingSaves() {
     co_await std::move(waited);
 }
 
-QCoro::Task<void> NoteEditorState::runSave(bool forceThumbnail) {
+QCoro::Task<void> NoteEditorState::runSave(Thumbnail thumbnail) {
     if (!dirty_) co_return;
     timer_->stop();
     dirty_ = false;
@@ -137,8 +137,8 @@ QCoro::Task<void> NoteEditorState::runSave(bool forceThumbnail) {
     --inFlight_;
     if (failure) {
         dirty_ = true;  // kept for the next save; the author sees "Unsaved changes"
-    } else {
-        captureThumbnail(forceThumbnail);
+    } else if (thumbnail != Thumbnail::none) {
+        captureThumbnail(thumbnail == Thumbnail::forced);
     }
     if (inFlight_ == 0) setStatus(dirty_ ? NoteSaveStatus::unsaved : NoteSaveStatus::saved);
 }
@@ -151,14 +151,25 @@ void NoteEditorState::captureThumbnail(bool force) {
         [this, alive](const QString& path) {
             if (alive.expired()) return;
             note_.thumbnailPath = path.toStdString();
-            Note value = note_;
-            value.content = contentJson();
-            ownTexts_.note(*value.content);
-            const SaveNote saveNote = saveNote_;
-            launch(QStringLiteral("NoteEditor"),
-                   lane_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); }));
+            launch(QStringLiteral("NoteEditor"), saveThumbnailPath());
         },
         force);
+}
+
+QCoro::Task<void> NoteEditorState::saveThumbnailPath() {
+    // The save that records the picture sends the text as it stands now. Edits made since the
+    // last save go with it, so it is their save too, and the status and the dirty mark say so.
+    if (!dirty_ && contentJson() != baseline_) dirty_ = true;
+    if (dirty_) {
+        co_await runSave(Thumbnail::none);
+        co_return;
+    }
+    Note value = note_;
+    value.content = baseline_;
+    ownTexts_.note(baseline_);
+    const SaveNote saveNote = saveNote_;
+    auto saving = lane_->save([saveNote, value]() -> QCoro::Task<void> { (void)co_await saveNote(value); });
+    co_await std::move(saving);
 }
 
 }  // namespace tessarine_studio

@@ -80,8 +80,12 @@ Q_SIGNALS:
 private:
     void onDocumentChanged();
     void setStatus(NoteSaveStatus status);
-    QCoro::Task<void> runSave(bool forceThumbnail);
+    // What follows a successful save: a thumbnail, one forced past the throttle, or none.
+    enum class Thumbnail { capture, forced, none };
+    QCoro::Task<void> runSave(Thumbnail thumbnail);
     void captureThumbnail(bool force);
+    // Sends the note with its new thumbnail path.
+    QCoro::Task<void> saveThumbnailPath();
 
     ProviderContainer& container_;
     tessarine_client::Note note_;

@@ -1,4 +1,5 @@
 #include "core/state/guarded.h"
+#include "core/state/call_failure_text.h"
 #include "core/state/tests/test_async.h"
 #include "protocol/definitions/server_exceptions_and_greeting.h"
 #include "protocol/endpoint_call_exception.h"
@@ -104,6 +105,9 @@ TEST_F(GuardedTest, FailedCallsReadAsPlainSentencesAndTheLogKeepsTheFullError) {
         lines_.clear();
         const QString shown = errorText(c.error);
         EXPECT_EQ(shown, c.shown);
+        // Screens with failures of their own take the call's sentence alone.
+        const bool own = c.name == std::string_view("the studio's own") || c.name == std::string_view("not standard");
+        EXPECT_EQ(callFailureText(c.error), own ? std::nullopt : std::optional(c.shown));
         EXPECT_FALSE(shown.contains(QStringLiteral("Exception"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("statusCode"))) << shown.toStdString();
         if (c.name == std::string_view("network")) {

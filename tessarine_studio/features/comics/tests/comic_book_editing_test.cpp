@@ -55,7 +55,9 @@ TEST_P(LayerMove, RenumbersByTheNewOrder) {
     const auto input = fiveFiveNine();
     const auto out = ComicBookEditing::moveElementLayer(input, UuidValue::parse(c.moved), c.position);
     EXPECT_EQ(ids(out), c.order);
-    if (c.moved != "00000000-0000-4000-8000-0000000000ff") EXPECT_EQ(sortOrders(out), (std::vector<std::int64_t>{0, 1, 2}));
+    if (c.moved != "00000000-0000-4000-8000-0000000000ff") {
+        EXPECT_EQ(sortOrders(out), (std::vector<std::int64_t>{0, 1, 2}));
+    }
     EXPECT_EQ(sortOrders(input), (std::vector<std::int64_t>{5, 5, 9}));  // the input is not changed
     EXPECT_EQ(out[0].readingOrder + out[1].readingOrder + out[2].readingOrder, 3);  // reading orders untouched
 }

@@ -488,7 +488,9 @@ TEST_F(ComicStudioStateTest, MovingAPagePastEitherEndRecordsNothing) {
         state->moveSelectedPage(c.step);
         EXPECT_EQ(state->editRevision() != revision, c.moves);
         EXPECT_EQ(state->canUndo(), c.moves);
-        if (c.moves) EXPECT_EQ(state->spreads().page(0, c.page + 1).id, moved);
+        if (c.moves) {
+            EXPECT_EQ(state->spreads().page(0, c.page + 1).id, moved);
+        }
     }
 }
 

@@ -55,7 +55,9 @@ TEST(PowerBarCommands, MatchingIsAPlainSubstringOfTheLowerCasedTitleOrSubtitle) 
     for (const auto& c : cases) {
         const auto rows = availableCommands(kEverything, QString::fromLatin1(c.query));
         EXPECT_EQ(int(rows.size()), c.count) << c.query;
-        if (!c.expected.isEmpty()) EXPECT_EQ(titles(rows), c.expected) << c.query;
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(titles(rows), c.expected) << c.query;
+        }
     }
     // "e": every command whose title or subtitle holds an "e", in table order.
     const auto e = availableCommands(kEverything, QStringLiteral("e"));

@@ -161,5 +161,37 @@ TEST_F(CoverComposerCanvasTest, APictureThatArrivesAfterTheFirstFrameShows) {
     EXPECT_EQ(with, fresh(*s.controller, &pictures));
 }
 
+// A picture whose bytes cannot be had shows the broken-picture box, on the surface and in the
+// element, rather than nothing.
+TEST_F(CoverComposerCanvasTest, APictureThatCannotBeHadShowsTheBrokenPictureBox) {
+    const QString url = QString::fromStdString(kArt.storagePath);
+    PictureLoader broken(nullptr, QSize(2400, 2400));
+    broken.preload(url, QImage());  // bytes that decoded to nothing
+    ASSERT_EQ(broken.state(url), PictureLoader::State::broken);
+    Shown s = show(design(), &broken);
+    drainEvents();
+    const QImage shown = s.canvas->grab().toImage();
+
+    cover::CoverComposition bare = design();
+    bare.back.assetId.reset();
+    std::erase_if(bare.elements, [](const cover::CoverElement& e) { return e.type == cover::CoverElementType::image; });
+    Shown without = show(bare, &broken);
+    const QImage plain = without.canvas->grab().toImage();
+
+    const auto boxPixels = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == 0xFFE4E1DDu;
+        return n;
+    };
+    EXPECT_EQ(boxPixels(plain), 0);
+    // The back surface alone is far larger than this.
+    EXPECT_GT(boxPixels(shown), 5000);
+    // Once the picture arrives, it shows as on any canvas.
+    broken.preload(url, striped());
+    drainEvents();
+    EXPECT_EQ(s.canvas->grab().toImage(), fresh(*s.controller, &pictures));
+}
+
 }  // namespace
 }  // namespace tessarine_studio

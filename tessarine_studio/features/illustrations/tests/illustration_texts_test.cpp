@@ -1,5 +1,7 @@
 #include "features/illustrations/illustration_texts.h"
 
+#include "core/state/call_failure_text.h"
+#include "core/state/guarded.h"
 #include "protocol/endpoint_call_exception.h"
 
 #include <QBuffer>
@@ -92,7 +94,8 @@ TEST(IllustrationTexts, TheComicsRefusalSaysStillUsedOnce) {
     }
 }
 
-// A failed call reads as the server's sentence or a plain one, never as the call's own wording.
+// A failed call reads as the server's sentence or a plain one, never as the call's own wording,
+// and in the same words as the studio's other screens.
 TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
     using tessarine_client::EndpointCallException;
     const struct {
@@ -104,13 +107,19 @@ TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
          QStringLiteral("The picture is still used by another book (2 placements).")},
         {std::make_exception_ptr(EndpointCallException::forStatus(400, "characterSheet belongs to another project")),
          QStringLiteral("characterSheet belongs to another project")},
-        {std::make_exception_ptr(EndpointCallException::forStatus(404, "")), QStringLiteral("Not found")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(404, "")), QStringLiteral("Not found on the server.")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(500, "Internal server error")),
+         QStringLiteral("The server ran into a problem. Try again later.")},
+        {std::make_exception_ptr(EndpointCallException::forStatus(403, "Forbidden")),
+         QStringLiteral("You are not allowed to do this.")},
         {std::make_exception_ptr(EndpointCallException::forStatus(502, "<html><body>Bad gateway</body></html>")),
          QStringLiteral("The server refused the request.")},
         {std::make_exception_ptr(EndpointCallException::forStatus(409, R"({"className":"X","data":{}})")),
          QStringLiteral("The server refused the request.")},
         {std::make_exception_ptr(EndpointCallException("Connection refused", -1)),
-         QStringLiteral("The server could not be reached.")},
+         QStringLiteral("Could not reach the server.")},
+        {std::make_exception_ptr(tessarine_client::TransportException("SSL handshake failed")),
+         QStringLiteral("The connection to the server failed.")},
         {std::make_exception_ptr(tessarine_client::CallTimeoutException(20)),
          QStringLiteral("The server did not answer in time.")},
         {std::make_exception_ptr(IllustrationProblem(QStringLiteral("\"notes.png\" cannot be read."))),
@@ -121,6 +130,9 @@ TEST(IllustrationTexts, AFailureReadsWithoutTheCallsTechnicalWording) {
     for (const auto& c : cases) {
         const QString reason = illustrationFailureReason(c.error);
         EXPECT_EQ(reason, c.reason);
+        if (callFailureText(c.error)) {
+            EXPECT_EQ(reason, errorText(c.error));
+        }
         EXPECT_FALSE(reason.contains(QStringLiteral("Exception"))) << reason.toStdString();
         EXPECT_FALSE(reason.contains(QStringLiteral("statusCode"))) << reason.toStdString();
     }

@@ -311,7 +311,9 @@ TEST(SceneTabKey, FourSpacesOnlyForAPlainTabInAnEditableScene) {
         controller.updateSelection(rte::TextSelection::range(c.selection.first, c.selection.second));
         EXPECT_EQ(handleSceneTabKey(controller, c.key, c.modifiers, c.release, c.readOnly), c.handled) << c.name;
         EXPECT_EQ(controller.document().toPlainText(), c.text) << c.name;
-        if (c.handled) EXPECT_EQ(controller.selection().baseOffset, c.caret) << c.name;
+        if (c.handled) {
+            EXPECT_EQ(controller.selection().baseOffset, c.caret) << c.name;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "protocol/definitions/project_record.h"
 
 #include <deque>
+#include <set>
 
 namespace plot_editor_state_test {
 
@@ -496,6 +497,51 @@ TEST_F(PlotTabTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
     notice();
     ASSERT_EQ(name(), "Heist (theirs)");
     EXPECT_FALSE(ownCopy());
+}
+
+// A plot changed elsewhere is read again only while a tab shows it: with none open, the fresh copy
+// would be kept with nothing watching it, and go stale.
+class PlotLiveTest : public StudioFixture {
+protected:
+    struct Workspace final : LiveReloadWorkspace {
+        std::set<QString> open;
+        bool isTabOpen(const QString& tabId) const override { return open.count(tabId) > 0; }
+        bool hasUnsavedChanges(const QString&) const override { return false; }
+        void bumpReload(const QString&) override {}
+    };
+    void SetUp() override {
+        StudioFixture::SetUp();
+        start(true, true,
+              {liveReloadWorkspaceProvider.overrideWithValue(std::shared_ptr<LiveReloadWorkspace>(workspace)),
+               plotProvider.overrideWith([reads = reads](Ref, UuidValue) -> QCoro::Task<std::optional<Plot>> {
+                   ++*reads;
+                   co_return editorPlot();
+               })});
+    }
+    std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>();
+    std::shared_ptr<int> reads = std::make_shared<int>(0);
+};
+
+TEST_F(PlotLiveTest, TheFreshPlotIsReadOnlyForAnOpenTab) {
+    const KindLive live = plotLive();
+    ASSERT_TRUE(live.awaitFresh);
+    const struct {
+        const char* name;
+        std::set<QString> open;
+        int reads;
+    } cases[] = {
+        {"no tab", {}, 0},
+        {"another plot's tab", {QStringLiteral("plot:dd000000-0000-4000-8000-000000000999")}, 0},
+        {"the plot's tab", {QStringLiteral("plot:") + QString::fromStdString(kPlot.toString())}, 1},
+    };
+    for (const auto& c : cases) {
+        workspace->open = c.open;
+        *reads = 0;
+        live.invalidate(container(), kPlot);
+        const auto done = finishVoid(live.awaitFresh(container(), kPlot, kProject));
+        EXPECT_FALSE(done.error) << c.name << ": " << done.message();
+        EXPECT_EQ(*reads, c.reads) << c.name;
+    }
 }
 
 }  // namespace plot_editor_state_test

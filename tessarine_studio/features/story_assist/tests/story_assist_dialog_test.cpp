@@ -112,7 +112,7 @@ TEST_F(StoryAssistDialogTest, EmptyProposal) {
 TEST_F(StoryAssistDialogTest, SummaryCountsArtAndWarnings) {
     const auto proposal = comicProposal(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
     auto* dialog = open(proposal, sourceOf(QStringLiteral("comic"), {}));
-    EXPECT_EQ(find<QLabel>(dialog, QStringLiteral("story-assist-page-count"))->text(), u"1 pages");
+    EXPECT_EQ(find<QLabel>(dialog, QStringLiteral("story-assist-page-count"))->text(), u"1 page");
     EXPECT_EQ(find<QLabel>(dialog, QStringLiteral("story-assist-art-count"))->text(), u"6 art placeholders");
     auto* warnings = find<QLabel>(dialog, QStringLiteral("story-assist-warnings"));
     EXPECT_TRUE(warnings->isVisible());

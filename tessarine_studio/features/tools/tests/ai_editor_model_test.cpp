@@ -6,6 +6,8 @@
 #include "features/tools/local_llm_service.h"
 #include "ui/theme/tessarine_colors.h"
 
+#include "protocol/definitions/server_exceptions_and_greeting.h"
+#include "protocol/endpoint_call_exception.h"
 #include "protocol/errors.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,41 @@ TEST(AiEditorReply, ALocalModelsFencedReplyYieldsResultsAndABracelessOneTheForma
         throw LocalLlmError(QStringLiteral("Local model error 500: overloaded"));
     } catch (...) {
         EXPECT_EQ(failureText(std::current_exception()), QStringLiteral("Exception: Local model error 500: overloaded"));
+    }
+}
+
+// A failed call reads as the studio's other screens say it, never as the call's own wording
+// (class name, status code); the editor's own failures keep their "Exception: " form.
+TEST(AiEditorReply, AFailedCallReadsInPlainWords) {
+    using tessarine_client::EndpointCallException;
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        QString shown;
+    } cases[] = {
+        {"server error", std::make_exception_ptr(EndpointCallException::forStatus(500, "boom")),
+         QStringLiteral("The server ran into a problem. Try again later.")},
+        {"unreachable", std::make_exception_ptr(EndpointCallException("Connection refused", -1)),
+         QStringLiteral("Could not reach the server.")},
+        {"refused with the server's words",
+         std::make_exception_ptr(EndpointCallException::forStatus(400, "The excerpt is too long.")),
+         QStringLiteral("The excerpt is too long.")},
+        {"time-out", std::make_exception_ptr(tessarine_client::CallTimeoutException(20)),
+         QStringLiteral("The server did not answer in time.")},
+        {"AI turned off", std::make_exception_ptr(tessarine_client::AiDisabledException()),
+         QStringLiteral("This AI feature is turned off for your account.")},
+        {"braceless reply", std::make_exception_ptr(UnexpectedResponseFormat()),
+         QStringLiteral("Exception: Unexpected response format")},
+        {"local model", std::make_exception_ptr(LocalLlmError(QStringLiteral("Local model error 500: overloaded"))),
+         QStringLiteral("Exception: Local model error 500: overloaded")},
+        {"reply of the wrong kind",
+         std::make_exception_ptr(tessarine_client::TypeError("The analysis's \"summary\" is not a text.")),
+         QStringLiteral("The analysis's \"summary\" is not a text.")},
+    };
+    for (const auto& c : cases) {
+        const QString shown = failureText(c.error);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_FALSE(shown.contains(QStringLiteral("statusCode"))) << c.name;
     }
 }
 

@@ -248,7 +248,7 @@ TEST(AiEditorScreen, FailuresShowTheirTextAndTryAgain) {
         {"a fenced server reply", false,
          [](Fixture& f) { f.server.answerWith({serverText("```json\n" + kTwoEdits + "\n```")}); }, QString()},
         {"a server failure", false, [](Fixture& f) { f.server.answerWith({{500, "boom"}}); },
-         QStringLiteral("EndpointCallException: Internal server error, statusCode = 500")},
+         QStringLiteral("The server ran into a problem. Try again later.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

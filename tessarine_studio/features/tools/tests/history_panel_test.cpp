@@ -6,6 +6,7 @@
 #include "test_wait.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QToolButton>
@@ -149,6 +150,39 @@ int largestDifference(const QImage& a, const QImage& b) {
         }
     }
     return worst;
+}
+
+// A cover's thumbnail is made at twice its size, for sharp screens; on a screen of scale 1 it is
+// scaled down smoothly, not by dropping every other pixel column.
+TEST(CoverHistoryTileTest, AThumbnailMadeForSharpScreensDrawsSmoothlyAtScaleOne) {
+    QImage stripes(160, 160, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y) stripes.setPixel(x, y, x % 2 ? 0xFFFFFFFF : 0xFF000000);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        stripes.save(&buffer, "PNG");
+    }
+    auto entries = std::make_shared<std::vector<cover_art::CoverArtGeneratorHistory>>(1);
+    (*entries)[0].imageSize = "Square";
+    (*entries)[0].imageBase64 = png.toBase64().toStdString();
+    CoverThumbnails thumbnails;
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* tile = new CoverHistoryTile(entries, 0, QColor(0x63, 0x66, 0xF1), thumbnails, {}, {}, &window);
+    tile->resize(tile->sizeHint());
+    window.resize(tile->sizeHint());
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return tile->hasThumbnail(); }));
+    ASSERT_EQ(tile->devicePixelRatioF(), 1.0);
+    const QImage shown = tile->grab().toImage();
+    // The middle of the thumbnail: 12 in from the left, 10 down, 80 by 80.
+    for (const QPoint at : {QPoint(12 + 40, 10 + 40), QPoint(12 + 41, 10 + 20), QPoint(12 + 20, 10 + 61)}) {
+        const int grey = qGray(shown.pixel(at));
+        EXPECT_GT(grey, 60) << at.x() << "," << at.y() << " drawn as a black column";
+        EXPECT_LT(grey, 195) << at.x() << "," << at.y() << " drawn as a white column";
+    }
 }
 
 TEST(RoundedPanelTest, LooksAsTheShapeDrawnWhole) {

@@ -42,11 +42,13 @@ protected:
                 savedContents.push_back(n.content.value_or(""));
                 co_await saves.pass();
                 finishedContents.push_back(n.content.value_or(""));
+                finishedThumbnails.push_back(n.thumbnailPath.value_or(""));
                 co_return n;
             },
             std::make_unique<ManualTimer>(timer),
-            [this](QString, QPointer<QWidget>, std::function<void(const QString&)>, bool force) {
+            [this](QString, QPointer<QWidget>, std::function<void(const QString&)> done, bool force) {
                 captures.push_back(force);
+                thumbnailsUploaded.push_back(std::move(done));
             });
         state->setThumbnailBoundary(&boundary);
         return state;
@@ -65,6 +67,9 @@ protected:
     std::vector<std::string> savedContents;
     std::vector<std::string> finishedContents;
     std::vector<bool> captures;
+    std::vector<std::string> finishedThumbnails;
+    // The thumbnail service's completion steps, called by hand with the stored path.
+    std::vector<std::function<void(const QString&)>> thumbnailsUploaded;
 };
 
 TEST_F(NoteEditorTest, LoadingCountsAsNoEditAndUnreadableContentOpensAsText) {
@@ -121,6 +126,60 @@ TEST_F(NoteEditorTest, StatusFollowsEditsAndSavesWithTheClockDrivenByHand) {
     tessarine_testing::waitUntil([&] { return state->status() == NoteSaveStatus::saved; });
     EXPECT_EQ(lastText(), "Plain one two\n");
     EXPECT_EQ(captures, (std::vector<bool>{false, false})) << "a thumbnail after each save, unforced";
+}
+
+// The save that records a new thumbnail sends the text as it stands: what the author typed since
+// the last save goes with it, and the editor then says it is saved (or, when that save fails,
+// keeps it as unsaved) instead of showing "Unsaved changes" for a text the server has.
+TEST_F(NoteEditorTest, TheThumbnailsSaveIsASaveOfTheEditsItCarries) {
+    struct Case {
+        const char* name;
+        const char* typedAfter;  // typed after the first save, before the thumbnail arrives
+        int failures;            // of the thumbnail's save
+        const char* sent;
+        NoteSaveStatus status;
+    };
+    const std::vector<Case> cases{
+        {"nothing new", "", 0, "Plain one\n", NoteSaveStatus::saved},
+        {"typed since", " two", 0, "Plain one two\n", NoteSaveStatus::saved},
+        {"typed since, the save fails", " two", 1, "Plain one\n", NoteSaveStatus::unsaved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        finishedContents.clear();
+        finishedThumbnails.clear();
+        thumbnailsUploaded.clear();
+        auto state = makeState(std::string("Plain"));
+        type(state->controller(), " one");
+        tessarine_testing::drainEvents();
+        ASSERT_TRUE(fire(*timer));
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return state->status() == NoteSaveStatus::saved; }));
+        ASSERT_EQ(thumbnailsUploaded.size(), 1u);
+
+        if (*c.typedAfter) type(state->controller(), c.typedAfter);
+        tessarine_testing::drainEvents();
+        const int startedBefore = saves.started;
+        saves.failures = c.failures;
+        thumbnailsUploaded[0](QStringLiteral("thumbnails/note.png"));
+        ASSERT_TRUE(tessarine_testing::waitUntil([&] { return saves.started == startedBefore + 1 && !state->isSaving(); }));
+        tessarine_testing::drainEvents();
+
+        EXPECT_EQ(lastText(), c.sent);
+        if (c.failures == 0) {
+            EXPECT_EQ(finishedThumbnails.back(), "thumbnails/note.png");
+        }
+        EXPECT_EQ(state->status(), c.status);
+        EXPECT_EQ(state->isDirty(), c.status == NoteSaveStatus::unsaved);
+        EXPECT_EQ(thumbnailsUploaded.size(), 1u) << "the picture's own save asks for no new picture";
+        if (c.failures > 0) {
+            // The edits and the path go with the next save.
+            const auto flushed = finishVoid(state->flushPendingSaves());
+            EXPECT_FALSE(flushed.error);
+            EXPECT_EQ(lastText(), "Plain one two\n");
+            EXPECT_EQ(finishedThumbnails.back(), "thumbnails/note.png");
+            EXPECT_EQ(state->status(), NoteSaveStatus::saved);
+        }
+    }
 }
 
 TEST_F(NoteEditorTest, ASaveFallingDueWhileOneRunsFollowsWithTheNewestText) {
