@@ -1,8 +1,16 @@
 // The studio's side of exporting a 200-page comic with 150 placed 1 MB pictures from a local
-// server: the downloads, the export document and the print checks, beside curl fetching the same
-// 150 addresses in turn; and the PDF preview's first page beside pdftoppm -f 1 -l 1. Prints the
-// figures with their goals: at most 1.2 x curl + 200 ms, a peak under twice the pictures' bytes,
-// the first page under 300 ms.
+// server, beside curl; and the PDF preview's first page beside pdftoppm -f 1 -l 1.
+//
+// Both sides fetch the same 150 addresses from the same tessarine-server (a child process, so on
+// the same cores) in the same run, one after another, in turns over five rounds; the medians count.
+// - curl: one process fetching the addresses in turn on one connection, writing to /dev/null.
+// - the studio: fetchFixedLayoutPictures (httpGet through Qt's network access, one at a time, each
+//   body held), then the export document of the comic and the print checks, which read every
+//   picture to find the corrupt ones. curl does none of that second part.
+// - the preview: a QPdfDocument opened from the PDF's bytes and its first page drawn at the
+//   preview's size; pdftoppm is a whole process writing that page as a PNG at 150 dpi.
+// Goals: the studio at most 1.2 x curl + 200 ms; the peak of its first round under twice the
+// pictures' bytes; the first page under 300 ms.
 
 #include "local_server.h"
 
@@ -31,7 +39,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +54,15 @@ using tessarine_testing::await;
 
 constexpr int kPages = 200;
 constexpr int kPictures = 150;
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+double lowest(const std::vector<double>& v) { return v.empty() ? -1 : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? -1 : *std::max_element(v.begin(), v.end()); }
 
 // About a megabyte of JPEG: noise keeps the encoder from squeezing it.
 QByteArray picture(int n) {
@@ -55,6 +77,13 @@ QByteArray picture(int n) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 68);
     return bytes;
+}
+
+// CPU time of this process (all its threads) or of the calling thread alone, in ms.
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long peakKb() {
@@ -121,52 +150,90 @@ int main(int argc, char** argv) {
     QStringList curlArgs{QStringLiteral("-s"), QStringLiteral("--fail")};
     for (const auto& a : assets)
         curlArgs << QString::fromStdString(server.address() + a.storagePath) << QStringLiteral("-o") << QStringLiteral("/dev/null");
-    double curlMs = -1;
-    if (!QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+    const bool haveCurl = !QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty();
+
+    // Both sides in turn, several rounds, so that a busy moment of the machine weighs on either.
+    std::vector<double> curlRounds, studioRounds, fetchRounds, buildRounds, checkRounds, cpuRounds, uiCpuRounds;
+    std::size_t fetched = 0, findings = 0;
+    long grownKb = 0;
+    std::optional<tessarine_export::fixed_layout::ComicBookExportDocument> book;
+    for (int round = 0; round < kRounds; ++round) {
+        if (haveCurl) {
+            QElapsedTimer t;
+            t.start();
+            QProcess::execute(QStringLiteral("curl"), curlArgs);
+            curlRounds.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        book.reset();
+        const long before = peakKb();
+        const double processCpu = cpuMs(RUSAGE_SELF), threadCpu = cpuMs(RUSAGE_THREAD);
         QElapsedTimer t;
         t.start();
-        QProcess::execute(QStringLiteral("curl"), curlArgs);
-        curlMs = double(t.nsecsElapsed()) / 1e6;
+        const std::set<std::string> wanted = comicBookPlacedAssetIds(comic, spreads);
+        const auto bytes = await(fetchFixedLayoutPictures(assets, wanted, server.address()));
+        const double fetchedMs = double(t.nsecsElapsed()) / 1e6;
+        cpuRounds.push_back(cpuMs(RUSAGE_SELF) - processCpu);
+        uiCpuRounds.push_back(cpuMs(RUSAGE_THREAD) - threadCpu);
+        book = buildComicBookExportDocument(bytes, assetList, comic, spreads);
+        const double builtMs = double(t.nsecsElapsed()) / 1e6;
+        const auto issues = tessarine_export::fixed_layout::ComicBookPreflight::run(*book);
+        const double studioMs = double(t.nsecsElapsed()) / 1e6;
+        // The first round's: later ones reuse memory the first one freed.
+        if (round == 0) grownKb = peakKb() - before;
+        studioRounds.push_back(studioMs);
+        fetchRounds.push_back(fetchedMs);
+        buildRounds.push_back(builtMs - fetchedMs);
+        checkRounds.push_back(studioMs - builtMs);
+        fetched = bytes.size();
+        findings = issues.size();
     }
-
-    const long before = peakKb();
-    QElapsedTimer t;
-    t.start();
-    const std::set<std::string> wanted = comicBookPlacedAssetIds(comic, spreads);
-    const auto bytes = await(fetchFixedLayoutPictures(assets, wanted, server.address()));
-    const auto book = buildComicBookExportDocument(bytes, assetList, comic, spreads);
-    const auto issues = tessarine_export::fixed_layout::ComicBookPreflight::run(book);
-    const double studioMs = double(t.nsecsElapsed()) / 1e6;
-    const long grownKb = peakKb() - before;
-    std::printf("pictures: %d placed, %.1f MB, %zu fetched, %zu findings\n", kPictures, pictureBytes / 1e6, bytes.size(),
-                issues.size());
-    std::printf("studio (downloads, export document, checks): %.0f ms; curl in turn: %.0f ms; goal <= %.0f ms\n", studioMs,
-                curlMs, 1.2 * curlMs + 200);
+    const double curlMs = curlRounds.empty() ? -1 : median(curlRounds);
+    const double studioMs = median(studioRounds);
+    std::printf("pictures: %d placed, %.1f MB, %zu fetched, %zu findings\n", kPictures, pictureBytes / 1e6, fetched, findings);
+    std::printf("median of %d rounds: studio (downloads, export document, checks) %.0f ms (%.0f-%.0f); curl in turn %.0f ms "
+                "(%.0f-%.0f); goal <= %.0f ms: %s\n",
+                kRounds, studioMs, lowest(studioRounds), highest(studioRounds), curlMs, lowest(curlRounds),
+                highest(curlRounds), 1.2 * curlMs + 200, studioMs <= 1.2 * curlMs + 200 ? "met" : "missed");
+    std::printf("  of which downloads %.0f ms (CPU: %.0f ms in all threads, %.0f ms in the UI thread), export document %.0f ms, "
+                "checks %.0f ms\n",
+                median(fetchRounds), median(cpuRounds), median(uiCpuRounds), median(buildRounds), median(checkRounds));
+    std::printf("peak grew by %.1f MB (goal < %.1f MB, twice the pictures): %s\n", grownKb / 1024.0, 2 * pictureBytes / 1e6,
+                grownKb * 1024.0 < 2.0 * double(pictureBytes) ? "met" : "missed");
     std::fflush(stdout);
-    std::printf("peak grew by %.1f MB (goal < %.1f MB, twice the pictures)\n", grownKb / 1024.0, 2 * pictureBytes / 1e6);
 
     // The PDF preview's first page, as the preview shows it, beside pdftoppm.
     const tessarine_export::RootBundleFontLoader fonts(QStringLiteral(TESSARINE_ASSETS_DIR));
-    const QByteArray pdf = tessarine_export::fixed_layout::ComicBookPdfGenerator::generate(book, fonts, true);
+    const QByteArray pdf = tessarine_export::fixed_layout::ComicBookPdfGenerator::generate(*book, fonts, true);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("comic.pdf"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(pdf);
     file.close();
-    t.restart();
-    QPdfDocument document;
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    document.load(&buffer);
-    const QImage first = document.render(0, QSize(600, 917));
-    const double previewMs = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), QStringLiteral("-png"), path, dir.filePath(QStringLiteral("p"))});
-    const double popplerMs = double(t.nsecsElapsed()) / 1e6;
-    std::printf("PDF of %d pages, %.1f MB; preview's first page %.0f ms (%s, goal < 300); pdftoppm -f 1 -l 1: %.0f ms\n",
-                kPages, pdf.size() / 1e6, previewMs, first.isNull() ? "not drawn" : "drawn", popplerMs);
+    // Each round opens the PDF anew, as each preview does.
+    std::vector<double> previewRounds, popplerRounds;
+    bool drawn = true;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        QPdfDocument document;
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+        const QImage first = document.render(0, QSize(600, 917));
+        previewRounds.push_back(double(t.nsecsElapsed()) / 1e6);
+        drawn = drawn && !first.isNull();
+        t.restart();
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                           QStringLiteral("-png"), path, dir.filePath(QStringLiteral("p"))});
+        popplerRounds.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double previewMs = median(previewRounds);
+    std::printf("PDF of %d pages, %.1f MB; median of 3: preview's first page %.0f ms (%s, goal < 300: %s); "
+                "pdftoppm -f 1 -l 1: %.0f ms\n",
+                kPages, pdf.size() / 1e6, previewMs, drawn ? "drawn" : "not drawn", previewMs < 300 && drawn ? "met" : "missed",
+                median(popplerRounds));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace tessarine_export::fixed_layout {
@@ -36,6 +37,51 @@ QSize limited(QSize size) {
     if (pixels <= double(kMaxPixels)) return size;
     const double f = std::sqrt(double(kMaxPixels) / pixels);
     return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+}
+
+// A baseline JPEG read in one scan whose coded data holds nothing but stuffed bytes and its
+// restart markers in order, up to its end marker. The decoder mends damaged coded data itself (grey
+// blocks and a warning); what makes a read fail is a marker where none belongs. Such a file
+// therefore decodes whole once its first rows do, without walking every block.
+bool plainSequentialJpeg(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    qsizetype at = 2;
+    int frames = 0, components = 0;
+    bool restarts = false;
+    while (true) {
+        if (at + 4 > n || b[at] != 0xFF) return false;
+        const unsigned char marker = b[at + 1];
+        const qsizetype length = (qsizetype(b[at + 2]) << 8) | b[at + 3];
+        if (length < 2 || at + 2 + length > n) return false;
+        const unsigned char* segment = b + at + 4;
+        if (marker == 0xC0 || marker == 0xC1) {  // baseline or extended sequential, Huffman coded
+            if (++frames > 1 || length < 8) return false;
+            components = segment[5];
+        } else if (marker == 0xDD) {
+            if (length != 4) return false;
+            restarts = ((segment[0] << 8) | segment[1]) != 0;
+        } else if (marker == 0xDA) {
+            if (frames != 1 || length < 3 || segment[0] != components) return false;
+            at += 2 + length;
+            break;
+        } else if (marker != 0xC4 && marker != 0xDB && marker != 0xFE && (marker < 0xE0 || marker > 0xEF)) {
+            return false;  // progressive, lossless, arithmetic coded, or not a table at all
+        }
+        at += 2 + length;
+    }
+    int nextRestart = 0;
+    while (true) {
+        const auto* ff = static_cast<const unsigned char*>(std::memchr(b + at, 0xFF, std::size_t(n - at)));
+        if (!ff || ff + 1 >= b + n) return false;  // cut short
+        const unsigned char next = ff[1];
+        at = qsizetype(ff - b) + 2;
+        if (next == 0x00) continue;
+        if (next == 0xD9) return true;
+        if (!restarts || next != 0xD0 + nextRestart) return false;
+        nextRestart = (nextRestart + 1) % 8;
+    }
 }
 
 }  // namespace
@@ -89,6 +135,8 @@ bool ImageSource::readable() const {
     // Every block of a JPEG is read at its decoder's smallest scale; a PNG's rows are all inflated
     // while they are averaged down. Rounded down: Qt picks the decoder's scale from the ratio, and
     // a size a little over an eighth would have it decode at a quarter.
+    if (format_ == ImageFormat::jpeg && plainSequentialJpeg(bytes_))
+        return !decode(QRect(0, 0, size_.width(), std::min(size_.height(), 16))).isNull();
     const QSize eighth(std::max(1, size_.width() / 8), std::max(1, size_.height() / 8));
     if (format_ == ImageFormat::jpeg || format_ == ImageFormat::png) return !decode({}, eighth).isNull();
     return !decode().isNull();

@@ -35,7 +35,8 @@ public:
     // (never up). Null when the bytes do not decode, are cut short or exceed the limit.
     QImage decode(QRect crop = {}, QSize maxSize = {}) const;
 
-    // Whether the whole image decodes; JPEGs are read at 1/8 scale, which walks every block.
+    // Whether the whole image decodes. A plain sequential JPEG is judged from its markers and its
+    // first rows; any other JPEG is read at 1/8 scale, which walks every block.
     bool readable() const;
 
 private:

@@ -2,7 +2,10 @@
 
 #include "fixed_layout_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,22 @@ QByteArray largeGreyPng(int w, int h) {
     chunk(png, "IDAT", idat);
     chunk(png, "IEND", {});
     return png;
+}
+
+// Noise, so that the coded data is dense and holds many stuffed bytes.
+QByteArray noiseJpeg(int w, int h, bool progressive) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(5);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, 0xFF000000u | (rng.generate() & 0xFFFFFF));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(70);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
 }
 
 }  // namespace
@@ -131,4 +150,46 @@ TEST(ImageSourceTest, EachImageIsCheckedOnceByKey) {
     EXPECT_TRUE(results.at("a"));
     EXPECT_FALSE(results.at("b"));
     EXPECT_FALSE(results.at("c"));
+}
+
+// Damaged JPEGs get the verdict a decode of the whole picture gives, whichever way they are judged.
+TEST(ImageSourceTest, AJpegIsReadableExactlyWhenItDecodesWhole) {
+    for (const bool progressive : {false, true}) {
+        const QByteArray good = noiseJpeg(320, 240, progressive);
+        ASSERT_GT(good.size(), 20000);
+        std::vector<std::pair<std::string, QByteArray>> cases{{"intact", good}, {"bytes after its end", good + "trailer"}};
+        for (const qsizetype cut : {qsizetype(4), qsizetype(60), qsizetype(300), qsizetype(700), good.size() / 2, good.size() - 2})
+            cases.emplace_back("cut at " + std::to_string(cut), good.left(cut));
+        // Markers where the coded data runs: a frame, a start, tables, an early end, restarts.
+        const qsizetype mid = good.size() / 2;
+        for (const char* marker : {"\xFF\xC0", "\xFF\xD8", "\xFF\xC4", "\xFF\xD9", "\xFF\xD0", "\xFF\xD3", "\xFF\xDA"}) {
+            QByteArray b = good;
+            b.replace(mid, 2, QByteArray(marker, 2));
+            cases.emplace_back("marker " + QByteArray(marker, 2).toHex().toStdString() + " inside", b);
+        }
+        // A restart interval the coded data does not keep, with and without a restart in it.
+        QByteArray restarting = good;
+        restarting.insert(2, QByteArray("\xFF\xDD\x00\x04\x00\x10", 6));
+        cases.emplace_back("restart interval", restarting);
+        restarting.replace(restarting.size() / 2, 2, QByteArray("\xFF\xD0", 2));
+        cases.emplace_back("restart interval and a restart", restarting);
+        QRandomGenerator rng(17);
+        for (int i = 0; i < 150; ++i) {
+            QByteArray b = good;
+            const int changes = 1 + int(rng.bounded(40));
+            // A third of them in the head, where the tables are.
+            const int span = i % 3 == 0 ? 700 : int(b.size());
+            for (int k = 0; k < changes; ++k) b[rng.bounded(span)] = char(rng.bounded(256));
+            cases.emplace_back("damage " + std::to_string(i), b);
+        }
+        int unreadable = 0;
+        for (const auto& [name, bytes] : cases) {
+            const bool whole = !QImage::fromData(bytes, "JPEG").isNull();
+            unreadable += !whole;
+            EXPECT_EQ(ImageSource(bytes).readable(), whole) << name << (progressive ? ", progressive" : ", baseline");
+        }
+        // Both verdicts occur, or the table would show nothing.
+        EXPECT_GT(unreadable, 5) << progressive;
+        EXPECT_LT(unreadable, int(cases.size()) - 5) << progressive;
+    }
 }

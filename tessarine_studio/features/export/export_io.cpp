@@ -54,6 +54,8 @@ QCoro::Task<HttpBody> httpGet(QString address) {
     if (!statusValue.isValid()) throw ExportError("Exception: " + reply->errorString().toStdString());
     const int status = statusValue.toInt();
     if (status < 200 || status > 299) throw ExportError(("Exception: HTTP " + std::to_string(status)));
+    // A body cut short (the server went mid-answer) is no picture, however good its status.
+    if (reply->error() != QNetworkReply::NoError) throw ExportError("Exception: " + reply->errorString().toStdString());
     HttpBody body;
     body.bytes = reply->readAll();
     if (body.bytes.size() > kMaxDownloadBytes) throw ExportError("Exception: The image is larger than 32 MiB.");

@@ -43,7 +43,7 @@ inline constexpr int kDownloadTimeoutMs = 30'000;
 
 // One GET of an http or https address (no other scheme is read). A status from 200 to 299 gives
 // the body; any other fails with "Exception: HTTP <status>". A body over 32 MiB, 30 s without an
-// answer or a network failure fail with the network's description.
+// answer, a body shorter than announced or a network failure fail with the network's description.
 QCoro::Task<HttpBody> httpGet(QString address);
 
 // The stored image's address: web addresses as they are, a path the server stored ("files/…")

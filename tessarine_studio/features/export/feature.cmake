@@ -19,6 +19,7 @@ if(TESSARINE_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/book_formats_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/export_dialogs_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/format_screens_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/export_downloads_test.cpp
     LIBS App)
   # The canned server is the protocol client's loopback peer ("tessarine_client/tests/…").
   target_include_directories(tessarine_export_screens_tests PRIVATE ${PROJECT_SOURCE_DIR}
