@@ -1,5 +1,6 @@
 #include "features/world/world_node_kind.h"
 
+#include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/world/world_builder_provider.h"
@@ -41,6 +42,13 @@ KindSpec worldNodeKind() {
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
     kind.tab = buildWorldNodeTab;
+    // A hit opens the node in the workspace.
+    kind.search = {QStringLiteral("World Building"), QStringLiteral("globe"), 10,
+                   [](ProviderContainer& container, const tc::UuidValue& id) {
+                       container.read(requestedWorldNodeProvider.notifier()).request(id);
+                   }};
+    kind.contextIcon = QStringLiteral("public");
+    kind.contextText = QStringLiteral("World node fields, tags and notes are edited in the main panel.");
     return kind;
 }
 

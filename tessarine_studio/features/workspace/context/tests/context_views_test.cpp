@@ -135,6 +135,15 @@ protected:
         first = chapter("One", 0, {scene("a", 0), scene("b", 1), scene("c", 2)});
         second = chapter("Two", 1, {scene("d", 0), scene("e", 1)});
         auto registries = std::make_shared<Registries>();
+        // A kind with a line of its own for the context bar, and one without.
+        KindSpec lore;
+        lore.storedName = QStringLiteral("lore");
+        lore.contextIcon = QStringLiteral("public");
+        lore.contextText = QStringLiteral("Lore is edited in the main panel.");
+        registries->addKind(lore, QStringLiteral("test"));
+        KindSpec chart;
+        chart.storedName = QStringLiteral("chart");
+        registries->addKind(chart, QStringLiteral("test"));
         registries->addCommand(commands::writingRail, QStringLiteral("test"),
                                std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
                                    [this](ProviderContainer&, WorkspaceSection*, QWidget* parent) {
@@ -170,8 +179,8 @@ TEST_F(ContextToolbarTest, OtherTabsShowTheInertRailWithTheirHint) {
     };
     const Case cases[] = {
         {std::nullopt, "tab_unselected", "No content open"},
-        {QStringLiteral("worldNode"), "public", "World node fields, tags and notes are edited in the main panel."},
-        {QStringLiteral("timeline"), "lightbulb", "Planning tools are in the main panel."},
+        {QStringLiteral("lore"), "public", "Lore is edited in the main panel."},
+        {QStringLiteral("chart"), "lightbulb", "Planning tools are in the main panel."},
         {QStringLiteral("corkboard"), "lightbulb", "Planning tools are in the main panel."},
     };
     for (const Case& k : cases) {
