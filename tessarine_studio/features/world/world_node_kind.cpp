@@ -6,7 +6,11 @@
 #include "features/world/world_builder_provider.h"
 #include "features/world/world_node_editor.h"
 
+#include "core/state/consumer.h"
+
 #include "protocol/enum_codec.h"
+
+#include <QUuid>
 
 #include <array>
 
@@ -32,6 +36,44 @@ QString worldNodeTypeIcon(QStringView typeName) {
         if (typeName == QLatin1String(names[i].data(), qsizetype(names[i].size())))
             return QString::fromLatin1(kTypeIcons[i]);
     return {};
+}
+
+QColor worldNodeTypeColour(tc::WorldNodeType type) {
+    static constexpr QRgb kColours[] = {0xFFD8B56A, 0xFF5BA4E6, 0xFF5BC97D, 0xFF9B8CEA, 0xFFB99CE6, 0xFFE6B964,
+                                        0xFFE89B5B, 0xFF4FC9C0, 0xFF8FA8C4, 0xFFC9A05B, 0xFFC07BE6, 0xFFE67B7B,
+                                        0xFF7BA8E6, 0xFF8FA8B5, 0xFF5BC2E6, 0xFF6BC98A, 0xFFD85B5B, 0xFF7B92E6,
+                                        0xFF7BC95B, 0xFFCC9966, 0xFFE67BB5, 0xFFE6A65B};
+    static_assert(std::size(kColours) == std::size(kTypeIcons));
+    return QColor::fromRgba(kColours[std::size_t(type)]);
+}
+
+TreeSectionSource worldNodeRows() {
+    TreeSectionSource source;
+    source.section = QStringLiteral("world");
+    source.nodeKind = QStringLiteral("world");
+    source.tabKind = QStringLiteral("worldNode");
+    source.list = [](const ConsumerRef& ref, const tc::UuidValue& projectId) {
+        const auto nodes = ref.watch(worldNodesProvider(projectId));
+        const auto text = [](const tc::UuidValue& id) { return id.toQUuid().toString(QUuid::WithoutBraces); };
+        TreeSectionList list;
+        list.settled = nodes.hasValue() || nodes.hasError();
+        if (const auto* value = nodes.valueOrNull()) {
+            list.items.reserve(value->size());
+            for (const tc::WorldNode& n : *value) {
+                TreeSectionItem item;
+                item.id = text(n.id);
+                if (n.parentId) item.parentId = text(*n.parentId);
+                item.name = QString::fromStdString(n.name);
+                item.type = QString::fromUtf8(std::string(tc::enumToJson(n.type)));
+                item.isFolder = n.type == tc::WorldNodeType::folder;
+                item.icon = worldNodeTypeIcon(n.type);
+                item.colour = worldNodeTypeColour(n.type);
+                list.items.push_back(std::move(item));
+            }
+        }
+        return list;
+    };
+    return source;
 }
 
 KindSpec worldNodeKind() {
