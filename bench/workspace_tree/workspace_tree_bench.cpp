@@ -36,9 +36,16 @@ tc::UuidValue idFor(int kind, int i) {
 
 struct Data {
     tc::Project project;
-    std::vector<tc::WorldNode> world;
+    SectionInputs world;
     PlanningInputs planning;
 };
+
+// The world section's rows as the world feature lists them.
+const tessarine_studio::TreeSectionSource& worldRows() {
+    static const tessarine_studio::TreeSectionSource s{QStringLiteral("world"), QStringLiteral("world"),
+                                                       QStringLiteral("worldNode"), {}};
+    return s;
+}
 
 const tessarine_studio::TreePlanningCategory& notesCategory() {
     static const tessarine_studio::TreePlanningCategory c{QStringLiteral("notes"), QStringLiteral("Notes"),
@@ -87,13 +94,16 @@ const Data& data() {
         book.title = "Saga";
         book.drafts = tc::RecordList<tc::Draft>{draft};
         out.project.books = tc::RecordList<tc::Book>{book};
+        out.world.sources.push_back({&worldRows(), {}});
         for (int w = 0; w < 300; ++w) {
-            tc::WorldNode n;
-            n.id = idFor(7, w);
-            n.name = "Node " + std::to_string(w);
-            n.type = w < 30 ? tc::WorldNodeType::folder : tc::WorldNodeType::character;
-            if (w >= 30) n.parentId = idFor(7, w % 30);
-            out.world.push_back(n);
+            tessarine_studio::TreeSectionItem n;
+            n.id = idText(idFor(7, w));
+            n.name = QStringLiteral("Node %1").arg(w);
+            n.isFolder = w < 30;
+            n.type = n.isFolder ? QStringLiteral("folder") : QStringLiteral("character");
+            n.icon = n.isFolder ? QStringLiteral("folder") : QStringLiteral("person");
+            if (w >= 30) n.parentId = idText(idFor(7, w % 30));
+            out.world.sources.back().items.push_back(n);
         }
         std::vector<tc::Note> notes;
         for (int i = 0; i < 200; ++i) {
@@ -170,7 +180,7 @@ void BM_Build(benchmark::State& state) {
         QTreeView view;
         view.setUniformRowHeights(true);
         auto* model = new WorkspaceTreeModel(buildBooksRoot(booksInputs()), &view);
-        auto* world = new WorkspaceTreeModel(buildWorldRoot(data().world), &view);
+        auto* world = new WorkspaceTreeModel(buildSectionRoot(data().world), &view);
         auto* planning = new WorkspaceTreeModel(buildPlanningRoot(data().planning), &view);
         benchmark::DoNotOptimize(world);
         benchmark::DoNotOptimize(planning);
@@ -181,7 +191,7 @@ void BM_Build(benchmark::State& state) {
 
 void BM_BuildAnchor(benchmark::State& state) {
     const TreeRoot books = buildBooksRoot(booksInputs());
-    const TreeRoot world = buildWorldRoot(data().world);
+    const TreeRoot world = buildSectionRoot(data().world);
     const TreeRoot planning = buildPlanningRoot(data().planning);
     for (auto _ : state) {
         QTreeView view;
@@ -323,7 +333,7 @@ void BM_LiveWordCount(benchmark::State& state) {
     view.setUniformRowHeights(true);
     auto* books = new WorkspaceTreeModel(buildBooksRoot(booksInputs()), &view);
     view.setModel(books);
-    auto* world = new WorkspaceTreeModel(buildWorldRoot(data().world), &view);
+    auto* world = new WorkspaceTreeModel(buildSectionRoot(data().world), &view);
     auto* planning = new WorkspaceTreeModel(buildPlanningRoot(data().planning), &view);
     expandRemembered(&view, *books, keys);
     showAndPaint(view);
@@ -336,7 +346,7 @@ void BM_LiveWordCount(benchmark::State& state) {
     for (auto _ : state) {
         // What one render does after a live count: three roots, three decisions, three merges.
         TreeRoot b = buildBooksRoot(booksInputs({{scene, words++ % 2}}));
-        TreeRoot w = buildWorldRoot(data().world);
+        TreeRoot w = buildSectionRoot(data().world);
         TreeRoot p = buildPlanningRoot(data().planning);
         signatures.update(WSSection::books, *b, keys);
         signatures.update(WSSection::world, *w, keys);

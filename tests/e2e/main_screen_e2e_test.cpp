@@ -27,6 +27,8 @@
 #include "shell/sign_in/email_sign_in_view.h"
 #include "shell/sign_in/sign_in_screen.h"
 #include "shell/startup/startup_widgets.h"
+#include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "shell/top_bar/search_bar.h"
 #include "shell/top_bar/top_window_bar.h"
 #include "core/state/guarded.h"
@@ -40,6 +42,7 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/world_building_records.h"
 #include "protocol/session_store.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +333,45 @@ TEST_F(MainScreenE2E, NewProjectIsFoundBySearch) {
         << search->panelLines().join(QStringLiteral(" | ")).toStdString();
     search->clearQuery();
     search->collapse();
+    studio.reset();
+}
+
+// A world node found by the top bar's search: its hit stands under "World Building" with the
+// globe, and a click on it opens the node's tab in the workspace.
+TEST_F(MainScreenE2E, AWorldNodeFoundBySearchOpensItsTab) {
+    ASSERT_NO_FATAL_FAILURE(SignUp());
+    const QString title = QStringLiteral("Harbour Lights");
+    ASSERT_NO_FATAL_FAILURE(NewProject(title));
+    const auto project = projectNamed(title);
+    ASSERT_TRUE(project);
+    tessarine_client::WorldNode node;
+    node.projectId = project->id;
+    node.name = "Mara the lamplighter";
+    node.type = tessarine_client::WorldNodeType::character;
+    node.createdAt = tessarine_client::DateTime::now();
+    const auto made = await(client().world.createNode(node));
+    ASSERT_TRUE(waitForServer([&] { return railSettled(main()); }));
+
+    SearchBar* search = main()->topBar()->searchBar();
+    ASSERT_TRUE(search);
+    click(search);
+    ASSERT_TRUE(waitForServer([&] { return search->isExpanded(); }));
+    typeInto(search->field(), QStringLiteral("lamplighter"));
+    const QString name = QString::fromStdString(node.name);
+    ASSERT_TRUE(waitForServer([&] { return search->panelShown() && search->panelLines().contains(name); }))
+        << search->panelLines().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(search->panelLines().contains(QStringLiteral("WORLD BUILDING")))
+        << search->panelLines().join(QStringLiteral(" | ")).toStdString();
+    QAbstractButton* hit = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isVisible() && b->text() == name) hit = b;
+    ASSERT_TRUE(hit);
+    saveScreenshot(*studio, QStringLiteral("search_world_node_hit.png"));
+    click(hit);
+    const QString tab = QStringLiteral("worldNode:") + QString::fromStdString(made.id.toString()).toLower();
+    ASSERT_TRUE(waitForServer([&] { return container().read(workspaceControllerProvider)->isTabOpen(tab); }));
+    ASSERT_TRUE(waitForServer([&] { return !search->isExpanded() && railSettled(main()); }));
+    saveScreenshot(*studio, QStringLiteral("search_world_node_opened.png"));
     studio.reset();
 }
 

@@ -23,6 +23,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/session/app_session.h"
 #include "shell/app/app_bootstrap.h"

@@ -44,6 +44,7 @@
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/creative_progress_review_and_revision_records.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/screenplay_records.h"
 
 #include "screenplay/docx_screenplay_codec.h"
 #include "screenplay/fdx_codec.h"

@@ -16,7 +16,8 @@
 #include "core/registry/registries.h"
 #include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/context/corkboard_view.h"
-#include "features/workspace/context/plot_grid_view.h"
+#include "features/plot/plot_grid_view.h"
+#include "features/plot/register_plot.h"
 #include "features/workspace/register_workspace.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_section.h"
@@ -101,6 +102,7 @@ protected:
         await(c.projects.setAuthorCurrentProject(profile, project.id));
 
         registerWorkspace(*registries);
+        registerPlot(*registries);  // the plot grid tab
         auto client = std::shared_ptr<Client>(author, &author->client);
         const UuidValue profileId = profile.id;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{

@@ -54,6 +54,7 @@
 #include "protocol/client.h"
 #include "protocol/definitions/author_profile.h"
 #include "protocol/definitions/project_record.h"
+#include "protocol/definitions/world_building_records.h"
 
 #include <gtest/gtest.h>
 

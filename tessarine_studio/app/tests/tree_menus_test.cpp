@@ -7,6 +7,8 @@
 #include "features/workspace/tree/tests/tree_fixtures.h"
 #include "features/workspace/tree/tree_menu.h"
 
+#include "protocol/definitions/screenplay_records.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessarine_studio;
@@ -89,22 +91,35 @@ TEST_F(TreeMenusTest, EntriesPerKind) {
     cases.push_back({"picture book page", rowNode(QStringLiteral("pictureBookPage")), "Open|—|Delete Page"});
     cases.push_back({"comic book", rowNode(QStringLiteral("comicBook")), "Open"});
     cases.push_back({"loose screenplay", rowNode(QStringLiteral("screenplayDocument")), "Open"});
-    WSNode firstEpisode = rowNode(QStringLiteral("screenplayDocument"));
-    firstEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e0);
+    // An episode's screenplay row as the screenplay feature lists it: its episode, season and place.
+    const auto episodeRow = [](const tc::ScreenplayEpisode& e) {
+        WSNode n = rowNode(QStringLiteral("screenplayDocument"));
+        n.listedIn = WSSection::books;
+        n.linkedId = idText(e.id);
+        n.ownerId = idText(e.seasonId);
+        n.sortOrder = int(e.sortOrder);
+        return n;
+    };
+    const auto seasonRow = [](const tc::ScreenplaySeason& s) {
+        WSNode n = rowNode(QStringLiteral("screenplaySeason"));
+        n.listedIn = WSSection::books;
+        n.sortOrder = int(s.sortOrder);
+        return n;
+    };
+    WSNode firstEpisode = episodeRow(e0);
     cases.push_back({"first episode", firstEpisode, "Open|Edit Episode Details|Move Later|—|Delete Episode"});
-    WSNode lastEpisode = firstEpisode;
-    lastEpisode.episode = std::make_shared<tc::ScreenplayEpisode>(e1);
+    WSNode lastEpisode = episodeRow(e1);
     cases.push_back({"last episode", lastEpisode, "Open|Edit Episode Details|Move Earlier|—|Delete Episode"});
-    WSNode firstSeason = rowNode(QStringLiteral("screenplaySeason"));
-    firstSeason.season = std::make_shared<tc::ScreenplaySeason>(s0);
+    WSNode firstSeason = seasonRow(s0);
     cases.push_back({"first season", firstSeason, "New Episode|Edit Season|Move Later|—|Delete Season"});
-    WSNode lastSeason = rowNode(QStringLiteral("screenplaySeason"));
-    lastSeason.season = std::make_shared<tc::ScreenplaySeason>(s1);
+    WSNode lastSeason = seasonRow(s1);
     cases.push_back({"last season", lastSeason, "New Episode|Edit Season|Move Earlier|—|Delete Season"});
-    WSNode worldFolder = rowNode(QStringLiteral("world"));
+    WSNode worldRow = rowNode(QStringLiteral("world"));
+    worldRow.listedIn = WSSection::world;
+    WSNode worldFolder = worldRow;
     worldFolder.isFolder = true;
     cases.push_back({"world folder", worldFolder, "Add Folder|Add Node|Rename|—|Delete"});
-    cases.push_back({"world node", rowNode(QStringLiteral("world")), "Open|Add Folder|Add Node|—|Delete"});
+    cases.push_back({"world node", worldRow, "Open|Add Folder|Add Node|—|Delete"});
     WSNode cat = rowNode(QStringLiteral("planningCat"), {});
     cat.planningCat = Q("timelines");
     cases.push_back({"planning category", cat, "Add Folder|New Timeline"});

@@ -50,17 +50,6 @@ QString FrontMatterPageDeletedEvent::toString() const {
     return NameTextEvent::toString() + QStringLiteral(" from ") + quoted(bookTitle_);
 }
 
-NamesGeneratedEvent::NamesGeneratedEvent(QString kind, int count, QString context)
-    : AppEvent(kind == QStringLiteral("Title") ? EventComponent::book : EventComponent::worldNode),
-      kind_(std::move(kind)),
-      count_(count),
-      context_(std::move(context)) {}
-
-QString NamesGeneratedEvent::toString() const {
-    return QStringLiteral("Generated ") + QString::number(count_) + QLatin1Char(' ') + kind_ + QStringLiteral(" name") +
-           (count_ == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" (") + context_ + QLatin1Char(')');
-}
-
 QString CoverArtGeneratedEvent::toString() const {
     const QString kind = bothCovers_ ? QStringLiteral("front & back covers") : QStringLiteral("cover art");
     if (bookTitle_ && !bookTitle_->isEmpty())

@@ -170,20 +170,6 @@ private:
     QString bookTitle_;
 };
 
-class NamesGeneratedEvent final : public AppEvent {
-public:
-    NamesGeneratedEvent(QString kind, int count, QString context);
-    const QString& kind() const { return kind_; }
-    int count() const { return count_; }
-    const QString& context() const { return context_; }
-    QString toString() const override;
-
-private:
-    QString kind_;
-    int count_;
-    QString context_;
-};
-
 // A cover painted by the cover art generator, with its back cover when one came too.
 class CoverArtGeneratedEvent final : public AppEvent {
 public:

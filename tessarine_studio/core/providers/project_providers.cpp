@@ -310,25 +310,6 @@ const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> authorDail
         co_return co_await client->projects.getTodaysWordGoal(profile->id);
     }};
 
-const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> mindMapsProvider{
-    "mindMapsProvider",
-    [](Ref ref, OptionalId projectId) -> QCoro::Task<std::vector<tessarine_client::MindMap>> {
-        using tessarine_client::MindMap;
-        if (!projectId) co_return std::vector<MindMap>();
-        const auto store = ref.read(cacheStoreProvider);
-        const auto client = clientOf(ref);
-        const auto id = *projectId;
-        std::function<QCoro::Task<std::vector<MindMap>>()> fetch = [client, id]() -> QCoro::Task<std::vector<MindMap>> {
-            auto list = co_await client->mindMap.getMindMapsForProject(id);
-            co_return toVector(list);
-        };
-        auto task = fetchListWithCache<MindMap>(
-            *store, CK::mindMaps(id), std::move(fetch), "mindMaps", [](const Json& j) { return MindMap::fromJson(j); },
-            [](const MindMap& m) { return m.toJson(); }, ref.read(fetchRetryDelayProvider));
-        co_return co_await std::move(task);
-    },
-    {kUserDataTag, kPlanningItemListsTag}};
-
 void forEachScene(const Project& project,
                   const std::function<bool(const tessarine_client::Chapter&, const tessarine_client::Scene&)>& visit) {
     if (!project.books) return;

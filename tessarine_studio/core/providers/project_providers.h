@@ -80,8 +80,6 @@ extern const FutureProvider<std::pair<std::int64_t, std::int64_t>> projectWordCo
 extern const FutureProvider<std::vector<tessarine_client::AuthorWordGoal>> authorWordGoalHistoryProvider;
 extern const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> authorDailyWordGoalProvider;
 
-// The project's mind maps; served from the cache when the server fails.
-extern const FutureProviderFamily<std::vector<tessarine_client::MindMap>, OptionalId> mindMapsProvider;
 // The world nodes mentioned in a scene.
 extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider;
 

@@ -18,6 +18,17 @@
 
 namespace tessarine_studio {
 
+// How the top bar's search shows a kind's hits; the server's search names them by the kind's
+// stored name. A kind without a heading has its hits left out.
+struct KindSearch {
+    QString heading;  // "World Building"
+    QString icon;     // the shell's icon name of each hit: "globe", "tree", "flask" …
+    int place = 0;    // groups are shown by place, then as the kinds were added
+    // Run once the hit's section was asked for (opening the record there); empty when the
+    // section is all a hit needs.
+    std::function<void(ProviderContainer&, const tessarine_client::UuidValue& id)> chosen;
+};
+
 struct KindSpec {
     // What tab ids ("mindMap:<id>"), stored layouts and live updates call the kind. Stored in
     // files, so it never changes once shipped.
@@ -31,9 +42,16 @@ struct KindSpec {
 
     // The content of the kind's workspace tab; empty for a kind that opens none.
     TabContentBuilder tab;
+    // What the context bar beside the tabs shows while one of the kind's tabs is active: a
+    // Material icon and a line. Empty for the bar's general line.
+    QString contextIcon;
+    QString contextText;
 
     // What the project tree lists of the kind and offers on its rows.
     KindTree tree;
+
+    // Its hits in the top bar's search.
+    KindSearch search;
 
     // How the kind's providers follow a change made elsewhere.
     KindLive live;

@@ -154,10 +154,63 @@ struct TreePlanningCategory {
     std::function<TreePlanningList(const ConsumerRef&, const tessarine_client::UuidValue& projectId)> list;
 };
 
+// One record of a section whose rows nest by parent (the world section). Ids are lower-case UUID
+// text.
+struct TreeSectionItem {
+    QString id;
+    QString parentId;  // empty at the top
+    QString name;
+    QString type;  // the record's type as its menus and its tab read it ("character"); may be empty
+    bool isFolder = false;
+    QString icon;  // Material icon name of its row
+    QColor colour;
+};
+
+struct TreeSectionList {
+    bool settled = false;  // as a planning list's
+    std::vector<TreeSectionItem> items;
+};
+
+// A kind's records listed in a section of the tree: folders first, then by name (case aside),
+// each under its parent; a row whose parent is not listed is left out with its children.
+struct TreeSectionSource {
+    QString section;   // "world"
+    QString nodeKind;  // its rows' node kind, as their menus are keyed
+    QString tabKind;   // the tab a row opens (with the row's type); empty: none
+    // Watches the project's records with the tree's ref, so the tree follows their changes.
+    std::function<TreeSectionList(const ConsumerRef&, const tessarine_client::UuidValue& projectId)> list;
+};
+
+// A row a kind puts in the books section above the books, made from the project record, with
+// the rows under it. Rows keep the order they are given in.
+struct TreeBooksRow {
+    QString key;       // unique among its siblings; what the tree remembers it open by
+    QString nodeKind;  // as its menus are keyed
+    QString id;
+    QString label;
+    QString tabKind;  // the tab it opens; empty: none
+    QString icon;     // Material icon name of its row
+    QColor colour;
+    QString projectId;
+    // What its menus read of it beyond the row's own (see TreeRow); empty or none: nothing.
+    QString ownerId;
+    QString linkedId;
+    QString name;  // its record's own name where the row shows more
+    std::optional<int> sortOrder;
+    std::vector<TreeBooksRow> children;
+};
+
+struct TreeBooksSource {
+    int place = 0;  // order among the kinds' rows
+    std::function<std::vector<TreeBooksRow>(const tessarine_client::Project& project)> rows;
+};
+
 struct KindTree {
     std::vector<TreeMenuContribution> menus;
     std::vector<TreeMove> moves;
     std::optional<TreePlanningCategory> planning;
+    std::vector<TreeSectionSource> sections;
+    std::vector<TreeBooksSource> books;
 };
 
 // A record a creation entry made, or the item to select after a removal.

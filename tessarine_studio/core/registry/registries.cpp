@@ -71,6 +71,36 @@ void Registries::addTree(KindTree tree, const QString& owner) {
         insert(QStringLiteral("treePlanning:") + category.name, owner, std::any());
         treePlanning_.push_back(std::move(category));
     }
+    for (TreeSectionSource& source : tree.sections) {
+        if (source.section.isEmpty() || source.nodeKind.isEmpty() || !source.list)
+            throw RegistryError("an incomplete tree section list from " + owner.toStdString());
+        insert(QStringLiteral("treeSection:") + source.nodeKind, owner, std::any());
+        treeSections_.push_back(std::move(source));
+    }
+    for (TreeBooksSource& source : tree.books) {
+        if (!source.rows) throw RegistryError("an incomplete books section list from " + owner.toStdString());
+        treeBooks_.push_back(std::move(source));
+    }
+}
+
+std::vector<const TreeBooksSource*> Registries::treeBooks() const {
+    std::vector<const TreeBooksSource*> out;
+    for (const TreeBooksSource& s : treeBooks_) out.push_back(&s);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->place < b->place; });
+    return out;
+}
+
+std::vector<const TreeSectionSource*> Registries::treeSections(QStringView section) const {
+    std::vector<const TreeSectionSource*> out;
+    for (const TreeSectionSource& s : treeSections_)
+        if (s.section == section) out.push_back(&s);
+    return out;
+}
+
+const TreeSectionSource* Registries::treeSectionOf(QStringView nodeKind) const {
+    for (const TreeSectionSource& s : treeSections_)
+        if (s.nodeKind == nodeKind) return &s;
+    return nullptr;
 }
 
 std::vector<const TreePlanningCategory*> Registries::treePlanning() const {

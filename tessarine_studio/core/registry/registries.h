@@ -103,6 +103,12 @@ public:
     const TreeMove* treeMove(QStringView nodeKind) const;
     // The Planning section's categories, by place, then as added.
     std::vector<const TreePlanningCategory*> treePlanning() const;
+    // What the kinds list in a section ("world"), as added.
+    std::vector<const TreeSectionSource*> treeSections(QStringView section) const;
+    // The source of a node kind's rows; null when no kind lists them in a section.
+    const TreeSectionSource* treeSectionOf(QStringView nodeKind) const;
+    // The rows kinds put above the books, by place, then as added.
+    std::vector<const TreeBooksSource*> treeBooks() const;
 
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
@@ -132,6 +138,8 @@ private:
     std::vector<TreeMenuContribution> treeMenus_;
     std::vector<TreeMove> treeMoves_;
     std::vector<TreePlanningCategory> treePlanning_;
+    std::vector<TreeSectionSource> treeSections_;
+    std::vector<TreeBooksSource> treeBooks_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
     std::map<std::type_index, tessarine_client::QuestGoalType> questGoals_;
 };

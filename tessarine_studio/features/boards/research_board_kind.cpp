@@ -27,6 +27,7 @@ KindSpec researchBoardKind() {
     kind.icon = QStringLiteral("dashboard_customize_outlined");
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
     kind.tab = buildBoardTab;
+    kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
     return kind;
 }
 

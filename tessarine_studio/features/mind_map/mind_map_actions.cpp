@@ -7,6 +7,7 @@
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/providers/record_writes.h"
 #include "core/state/container_lifetime.h"
 #include "features/world/cached_list.h"

@@ -9,6 +9,7 @@
 
 #include "core/preferences/display_preferences.h"
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/services/thumbnail_service.h"

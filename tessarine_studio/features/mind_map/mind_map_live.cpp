@@ -1,6 +1,7 @@
 #include "features/mind_map/mind_map_live.h"
 
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/state/provider_container.h"
 
 namespace tessarine_studio {

@@ -10,6 +10,7 @@
 #include "features/mind_map/mind_map_save_chain.h"
 
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"

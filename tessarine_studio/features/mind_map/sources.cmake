@@ -4,6 +4,7 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_mermaid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mind_map_provider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_patterns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mind_map_canvas_model.cpp

@@ -1,5 +1,6 @@
 #include "features/plot/plot_kind.h"
 
+#include "features/plot/plot_grid_view.h"
 #include "features/plot/plot_screen.h"
 
 namespace tessarine_studio {
@@ -11,6 +12,20 @@ KindSpec plotKind() {
     kind.icon = QStringLiteral("timeline_outlined");
     kind.colour = QColor::fromRgba(0xFF5BA4E6);
     kind.tab = makePlotTabContent;
+    kind.search = {QStringLiteral("Plots"), QStringLiteral("tree"), 20, {}};
+    return kind;
+}
+
+KindSpec plotGridKind() {
+    KindSpec kind;
+    kind.storedName = QStringLiteral("plotGrid");
+    kind.label = QStringLiteral("Plot grid");
+    kind.icon = QStringLiteral("grid_on_rounded");
+    kind.tab = [](ProviderContainer& container, const TabContentRequest& request) {
+        const auto draftId = tabTargetId(request);
+        if (!draftId) return tabMessage(QStringLiteral("This tab names no draft."));
+        return TabContent{new PlotGridView(container, *draftId), nullptr};
+    };
     return kind;
 }
 

@@ -13,6 +13,7 @@
 #include "features/plot/plot_name_dialogs.h"
 #include "features/plot/plot_providers.h"
 #include "features/plot/plot_screen.h"
+#include "features/plot/plot_thread_providers.h"
 
 #include "protocol/uuid_value.h"
 
@@ -108,6 +109,8 @@ void registerPlot(Registries& registries) {
     kind.tree = plotTree();
     registries.addKind(std::move(kind), QStringLiteral("plot"));
     registries.addLive(QStringLiteral("plot"), QStringLiteral("plot"), plotLive());
+    registries.addKind(plotGridKind(), QStringLiteral("plot"));
+    registries.addLive(QStringLiteral("plotThread"), QStringLiteral("plot"), plotThreadLive());
 }
 
 }  // namespace tessarine_studio

@@ -23,6 +23,10 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/plot_inspector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_grid_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_thread_providers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_grid_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plot_grid_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plot_kind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/register_plot.cpp
 )
@@ -31,10 +35,12 @@ list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_actions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_texts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_view_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_grid_model_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_editor_state_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_dialogs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/plot_grid_views_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/plot_views_test.cpp

@@ -177,6 +177,7 @@ KindTree screenplayTree() {
         if (!project || project->type != tc::ProjectType::screenplay) return {};
         return {item("New Season", "layers_outlined", &newSeason)};
     });
+    tree.books.push_back(screenplayRows());
     menu("screenplayProject", 0, [](const TreeRow&, const tc::Project*) -> Items { return {treeOpenItem()}; });
     menu("screenplayDocument", 0, [](const TreeRow& row, const tc::Project* project) -> Items {
         if (row.linkedId.isEmpty()) return {treeOpenItem()};

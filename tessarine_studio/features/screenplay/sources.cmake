@@ -26,6 +26,7 @@ list(APPEND APP_SOURCES
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_actions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_studio_model_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/screenplay_rows_test.cpp
 )
 list(APPEND APP_UI_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/script_editor_test.cpp

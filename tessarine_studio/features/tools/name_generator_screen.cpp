@@ -10,6 +10,7 @@
 #include "features/tools/tool_widgets.h"
 
 #include "features/world/world_builder_provider.h"
+#include "features/world/world_events.h"
 
 #include "core/events/app_events.h"
 #include "core/providers/client_provider.h"

@@ -10,6 +10,9 @@ namespace {
 
 QString typeIconOf(const KindSpec& kind, QStringView type) { return kind.typeIcon ? kind.typeIcon(type) : QString(); }
 
+// Where a stored tab keeps its type: "<kind>Type", as layouts have always stored it.
+QString typeKey(const QString& kind) { return kind + QStringLiteral("Type"); }
+
 }  // namespace
 
 WorkspaceTab::WorkspaceTab(QString kind, QString targetId, QString title, std::optional<QString> worldNodeType)
@@ -41,7 +44,7 @@ QJsonObject WorkspaceTab::toJson() const {
     json.insert(QStringLiteral("kind"), kind_);
     json.insert(QStringLiteral("targetId"), targetId_);
     json.insert(QStringLiteral("title"), title_);
-    if (worldNodeType_) json.insert(QStringLiteral("worldNodeType"), *worldNodeType_);
+    if (worldNodeType_) json.insert(typeKey(kind_), *worldNodeType_);
     return json;
 }
 
@@ -53,7 +56,7 @@ std::optional<WorkspaceTab> WorkspaceTab::fromJson(const QJsonObject& json, cons
     const KindSpec* kind = kinds.kind(kindValue.toString());
     if (!kind) return std::nullopt;
     std::optional<QString> worldNodeType;
-    const QJsonValue typeValue = json.value(QStringLiteral("worldNodeType"));
+    const QJsonValue typeValue = json.value(typeKey(kind->storedName));
     if (!typeValue.isUndefined() && !typeValue.isNull()) {
         if (!typeValue.isString() || typeIconOf(*kind, typeValue.toString()).isEmpty()) return std::nullopt;
         worldNodeType = typeValue.toString();

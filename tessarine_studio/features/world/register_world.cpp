@@ -64,12 +64,10 @@ void addList(Registries& registries, WorkspaceTreeList<T> list, F watch) {
                           std::function<AsyncValue<std::vector<T>>(const ConsumerRef&, UuidValue)>(std::move(watch)));
 }
 
-// The project tree's lists of world building and planning folders.
+// The project tree's list of planning folders.
 void registerWorldTreeLists(Registries& registries) {
     // What counts towards quests.
     registries.addQuestGoal(typeid(WorldNodeCreatedEvent), tessarine_client::QuestGoalType::worldNodesCreated);
-    addList(registries, WorkspaceTreeLists::worldNodes,
-            [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(worldNodesProvider(projectId)); });
     addList(registries, WorkspaceTreeLists::planningFolders,
             [](const ConsumerRef& ref, UuidValue projectId) { return ref.watch(planningFoldersProvider(projectId)); });
 }
@@ -298,6 +296,7 @@ KindTree worldTree() {
                                TreeKey::remove)};
     });
     tree.moves.push_back({QStringLiteral("planningFolder"), &movePlanningFolder});
+    tree.sections.push_back(worldNodeRows());
 
     addTreePlanningCreate(tree, QStringLiteral("notes"), QStringLiteral("New Note"), QStringLiteral("note"), &newNote);
     menu("note", 0, [](const TreeRow&, const tc::Project*) -> Items {

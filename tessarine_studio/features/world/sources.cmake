@@ -1,6 +1,7 @@
 # World building, notes and planning folders: data, editors and dialogs.
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/world_operations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cached_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/world_builder_provider.cpp

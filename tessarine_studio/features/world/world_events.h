@@ -19,6 +19,22 @@ public:
     const EventRecord& node() const { return record(); }
 };
 
+// Names the name generator made: titles are filed with books, every other kind of name (characters,
+// places …) with world building.
+class NamesGeneratedEvent final : public AppEvent {
+public:
+    NamesGeneratedEvent(QString kind, int count, QString context);
+    const QString& kind() const { return kind_; }
+    int count() const { return count_; }
+    const QString& context() const { return context_; }
+    QString toString() const override;
+
+private:
+    QString kind_;
+    int count_;
+    QString context_;
+};
+
 class WorldNodeDeletedEvent final : public NameTextEvent {
 public:
     explicit WorldNodeDeletedEvent(QString name)

@@ -1,11 +1,16 @@
 #include "features/world/world_node_kind.h"
 
+#include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/world/world_builder_provider.h"
 #include "features/world/world_node_editor.h"
 
+#include "core/state/consumer.h"
+
 #include "protocol/enum_codec.h"
+
+#include <QUuid>
 
 #include <array>
 
@@ -33,6 +38,44 @@ QString worldNodeTypeIcon(QStringView typeName) {
     return {};
 }
 
+QColor worldNodeTypeColour(tc::WorldNodeType type) {
+    static constexpr QRgb kColours[] = {0xFFD8B56A, 0xFF5BA4E6, 0xFF5BC97D, 0xFF9B8CEA, 0xFFB99CE6, 0xFFE6B964,
+                                        0xFFE89B5B, 0xFF4FC9C0, 0xFF8FA8C4, 0xFFC9A05B, 0xFFC07BE6, 0xFFE67B7B,
+                                        0xFF7BA8E6, 0xFF8FA8B5, 0xFF5BC2E6, 0xFF6BC98A, 0xFFD85B5B, 0xFF7B92E6,
+                                        0xFF7BC95B, 0xFFCC9966, 0xFFE67BB5, 0xFFE6A65B};
+    static_assert(std::size(kColours) == std::size(kTypeIcons));
+    return QColor::fromRgba(kColours[std::size_t(type)]);
+}
+
+TreeSectionSource worldNodeRows() {
+    TreeSectionSource source;
+    source.section = QStringLiteral("world");
+    source.nodeKind = QStringLiteral("world");
+    source.tabKind = QStringLiteral("worldNode");
+    source.list = [](const ConsumerRef& ref, const tc::UuidValue& projectId) {
+        const auto nodes = ref.watch(worldNodesProvider(projectId));
+        const auto text = [](const tc::UuidValue& id) { return id.toQUuid().toString(QUuid::WithoutBraces); };
+        TreeSectionList list;
+        list.settled = nodes.hasValue() || nodes.hasError();
+        if (const auto* value = nodes.valueOrNull()) {
+            list.items.reserve(value->size());
+            for (const tc::WorldNode& n : *value) {
+                TreeSectionItem item;
+                item.id = text(n.id);
+                if (n.parentId) item.parentId = text(*n.parentId);
+                item.name = QString::fromStdString(n.name);
+                item.type = QString::fromUtf8(std::string(tc::enumToJson(n.type)));
+                item.isFolder = n.type == tc::WorldNodeType::folder;
+                item.icon = worldNodeTypeIcon(n.type);
+                item.colour = worldNodeTypeColour(n.type);
+                list.items.push_back(std::move(item));
+            }
+        }
+        return list;
+    };
+    return source;
+}
+
 KindSpec worldNodeKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("worldNode");
@@ -41,6 +84,13 @@ KindSpec worldNodeKind() {
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
     kind.tab = buildWorldNodeTab;
+    // A hit opens the node in the workspace.
+    kind.search = {QStringLiteral("World Building"), QStringLiteral("globe"), 10,
+                   [](ProviderContainer& container, const tc::UuidValue& id) {
+                       container.read(requestedWorldNodeProvider.notifier()).request(id);
+                   }};
+    kind.contextIcon = QStringLiteral("public");
+    kind.contextText = QStringLiteral("World node fields, tags and notes are edited in the main panel.");
     return kind;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
-// World nodes as a record kind: their tab and the icons of their 22 types.
+// World nodes as a record kind: their tab, the icons and colours of their 22 types, and their rows
+// in the project tree's world section.
 
 #include "core/registry/kind_spec.h"
 
 #include "protocol/record_enums.h"
+
+#include <QColor>
 
 #include <QString>
 #include <QStringView>
@@ -19,6 +22,11 @@ KindSpec worldNodeKind();
 // The icon of a world-node type; by its stored name ("character"), empty for an unknown name.
 QString worldNodeTypeIcon(tessarine_client::WorldNodeType type);
 QString worldNodeTypeIcon(QStringView typeName);
+// The colour of a world-node type's row.
+QColor worldNodeTypeColour(tessarine_client::WorldNodeType type);
+
+// The world section's rows: the project's world nodes, each under its parent.
+TreeSectionSource worldNodeRows();
 
 // Opens (or shows) a world node's tab. Its title is the node's name when the current project's
 // world nodes have already loaded and hold it, else "World Node"; it is not updated later.

@@ -3,6 +3,7 @@
 #include "core/providers/server_search.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/navigation_provider.h"
+#include "core/registry/registries.h"
 #include "ui/components/shell_icons.h"
 #include "core/navigation/tessarine_section.h"
 #include "shell/top_bar/top_bar_model.h"
@@ -62,23 +63,26 @@ private:
     std::function<void()> fire_;
 };
 
-ShellIcon kindIcon(const std::string& type) {
-    if (type == "project") return ShellIcon::leaf;
-    if (type == "book") return ShellIcon::openBook;
-    if (type == "chapter") return ShellIcon::list;
-    if (type == "scene") return ShellIcon::document;
-    if (type == "worldNode") return ShellIcon::globe;
-    if (type == "plot") return ShellIcon::tree;
+// The icons a group of hits may name; any other shows the flask.
+ShellIcon hitIcon(const QString& name) {
+    static constexpr std::pair<const char*, ShellIcon> kIcons[] = {
+        {"leaf", ShellIcon::leaf},         {"openBook", ShellIcon::openBook}, {"list", ShellIcon::list},
+        {"document", ShellIcon::document}, {"globe", ShellIcon::globe},       {"tree", ShellIcon::tree},
+        {"book", ShellIcon::book},         {"grid", ShellIcon::grid},         {"image", ShellIcon::image},
+    };
+    for (const auto& [n, icon] : kIcons)
+        if (name == QLatin1String(n)) return icon;
     return ShellIcon::flask;
 }
 
 // One hit: the kind's icon, the title and the breadcrumb.
 class ResultTile : public QAbstractButton {
 public:
-    ResultTile(const tessarine_client::SearchResult& r, QWidget* parent) : QAbstractButton(parent) {
+    ResultTile(const tessarine_client::SearchResult& r, const QString& icon, QWidget* parent)
+        : QAbstractButton(parent) {
         title_ = QString::fromStdString(r.title);
         if (r.breadcrumb) breadcrumb_ = QString::fromStdString(*r.breadcrumb);
-        icon_ = kindIcon(r.resultType);
+        icon_ = hitIcon(icon);
         setText(title_);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(breadcrumb_.isEmpty() ? 34 : 46);
@@ -332,7 +336,7 @@ void SearchBar::showPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     int height = 12;
-    for (const SearchGroup& group : groupSearchResults(results_)) {
+    for (const SearchGroup& group : groupSearchResults(results_, registries(container_))) {
         auto* heading = new QLabel(group.heading.toUpper(), list);
         heading->setObjectName(QStringLiteral("searchGroupHeading"));
         QFont f = heading->font();
@@ -344,7 +348,7 @@ void SearchBar::showPanel() {
         column->addWidget(heading);
         height += 26;
         for (const auto* hit : group.hits) {
-            auto* tile = new ResultTile(*hit, list);
+            auto* tile = new ResultTile(*hit, group.icon, list);
             const tessarine_client::SearchResult copy = *hit;
             QObject::connect(tile, &QAbstractButton::clicked, this, [this, copy] { onResultSelected(copy); });
             column->addWidget(tile);
@@ -394,9 +398,8 @@ void SearchBar::onResultSelected(const tessarine_client::SearchResult& chosen) {
     const tessarine_client::SearchResult result = chosen;
     collapse();
     container_.read(requestedSectionProvider.notifier()).request(searchTargetSection(result.sectionHint));
-    if (result.resultType == "worldNode") {
-        container_.read(requestedWorldNodeProvider.notifier()).request(result.id);
-    }
+    const KindSpec* kind = registries(container_).kind(QString::fromStdString(result.resultType));
+    if (kind && kind->search.chosen) kind->search.chosen(container_, result.id);
 }
 
 void SearchBar::paintEvent(QPaintEvent*) {

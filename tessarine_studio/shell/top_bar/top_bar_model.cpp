@@ -1,6 +1,7 @@
 #include "shell/top_bar/top_bar_model.h"
 
 #include "core/navigation/tessarine_section.h"
+#include "core/registry/registries.h"
 
 #include "protocol/definitions/project_record.h"
 #include "protocol/definitions/update_reorder_search_and_link_records.h"
@@ -53,24 +54,34 @@ namespace {
 struct Kind {
     const char* type;
     const char* heading;
+    const char* icon;
 };
-constexpr std::array<Kind, 7> kKinds = {{
-    {"project", "Projects"},
-    {"book", "Books"},
-    {"chapter", "Chapters"},
-    {"scene", "Scenes"},
-    {"worldNode", "World Building"},
-    {"plot", "Plots"},
-    {"researchBoard", "Research Boards"},
+// The records every project has.
+constexpr std::array<Kind, 4> kProjectKinds = {{
+    {"project", "Projects", "leaf"},
+    {"book", "Books", "openBook"},
+    {"chapter", "Chapters", "list"},
+    {"scene", "Scenes", "document"},
 }};
 }  // namespace
 
-std::vector<SearchGroup> groupSearchResults(const std::vector<tessarine_client::SearchResult>& results) {
+std::vector<SearchGroup> groupSearchResults(const std::vector<tessarine_client::SearchResult>& results,
+                                            const Registries& kinds) {
+    std::vector<SearchGroup> order;
+    for (const Kind& kind : kProjectKinds)
+        order.push_back({kind.type, QString::fromLatin1(kind.heading), QString::fromLatin1(kind.icon), {}});
+    std::vector<const KindSpec*> searched;
+    for (const KindSpec* kind : kinds.kinds())
+        if (!kind->search.heading.isEmpty()) searched.push_back(kind);
+    std::stable_sort(searched.begin(), searched.end(),
+                     [](const KindSpec* a, const KindSpec* b) { return a->search.place < b->search.place; });
+    for (const KindSpec* kind : searched)
+        order.push_back({kind->storedName.toStdString(), kind->search.heading, kind->search.icon, {}});
+
     std::vector<SearchGroup> groups;
-    for (const Kind& kind : kKinds) {
-        SearchGroup group{kind.type, QString::fromLatin1(kind.heading), {}};
+    for (SearchGroup& group : order) {
         for (const auto& r : results)
-            if (r.resultType == kind.type) group.hits.push_back(&r);
+            if (r.resultType == group.resultType) group.hits.push_back(&r);
         if (!group.hits.empty()) groups.push_back(std::move(group));
     }
     return groups;

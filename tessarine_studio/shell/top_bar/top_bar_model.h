@@ -17,6 +17,7 @@ struct Project;
 namespace tessarine_studio {
 
 enum class TessarineSection;
+class Registries;
 
 // "Auto-saved", "Auto-saved just now", "Auto-saved 3 min ago", "Auto-saved 2 hr ago".
 QString saveAgeLabel(const std::optional<QDateTime>& lastSaved, const QDateTime& now);
@@ -47,10 +48,13 @@ inline constexpr int kSearchDelayMs = 350;
 struct SearchGroup {
     std::string resultType;
     QString heading;
+    QString icon;  // the shell's icon name of its hits
     std::vector<const tessarine_client::SearchResult*> hits;  // the server's order
 };
-// The hits grouped by kind in the fixed kind order; unknown kinds are left out.
-std::vector<SearchGroup> groupSearchResults(const std::vector<tessarine_client::SearchResult>& results);
+// The hits grouped by kind: projects, books, chapters and scenes first, then the kinds that show
+// their hits, by place; kinds nobody registered are left out.
+std::vector<SearchGroup> groupSearchResults(const std::vector<tessarine_client::SearchResult>& results,
+                                            const Registries& kinds);
 // The section a hit lives in: the workspace for manuscript, world-building and planning hits.
 TessarineSection searchTargetSection(const std::string& sectionHint);
 

@@ -255,34 +255,22 @@ TEST_F(ProjectProvidersTest, WordCountAsksForTheProfilesCurrentProject) {
     EXPECT_EQ(tessarine_client::parseJson(asked.back().body)["projectId"], p.currentProjectId->toString());
 }
 
-TEST_F(ProjectProvidersTest, SceneContentAndMindMapsFallBackToTheCache) {
+TEST_F(ProjectProvidersTest, SceneContentFallsBackToTheCache) {
     const UuidValue sceneId = UuidValue::parse("ee000000-0000-4000-8000-000000000001");
-    const UuidValue projectId = UuidValue::parse("cc000000-0000-4000-8000-000000000001");
     const std::string delta = R"([{"insert":"It was a dark night.\n"}])";
-    tessarine_client::MindMap map;
-    map.projectId = projectId;
-    map.name = "Houses";
     server.on("projects.getSceneContent", tessarine_client::dumpJson(Json(delta)));
-    server.onJson("mindMap.getMindMapsForProject", jsonList(std::vector{map}));
     start();
     const auto online = load(sceneContentProvider(sceneId));
     ASSERT_TRUE(online.value) << online.message();
     EXPECT_EQ(online.value->value_or(""), delta);
     EXPECT_EQ(cache->get(CK::sceneContent(sceneId)).value_or(""), delta);
-    ASSERT_TRUE(load(mindMapsProvider(projectId)).value);
 
-    // The server goes away: the copies stand in.
+    // The server goes away: the copy stands in.
     server.on("projects.getSceneContent", R"({"message":"down"})", 500);
-    server.on("mindMap.getMindMapsForProject", R"({"message":"down"})", 500);
     container().invalidate(sceneContentProvider);
-    container().invalidate(mindMapsProvider);
     const auto offline = load(sceneContentProvider(sceneId));
     ASSERT_TRUE(offline.value) << offline.message();
     EXPECT_EQ(offline.value->value_or(""), delta);
-    const auto maps = load(mindMapsProvider(projectId));
-    ASSERT_TRUE(maps.value) << maps.message();
-    ASSERT_EQ(maps.value->size(), 1u);
-    EXPECT_EQ(maps.value->front().name, "Houses");
 
     // No argument: nothing, and no call.
     const auto none = load(sceneContentProvider(std::nullopt));

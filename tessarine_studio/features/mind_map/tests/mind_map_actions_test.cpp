@@ -2,6 +2,7 @@
 
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_operations.h"
+#include "features/mind_map/mind_map_provider.h"
 
 #include "features/mind_map/mind_map_events.h"
 #include "core/events/tests/event_texts.h"
@@ -189,6 +190,22 @@ TEST(MindMapEvents, EventTextsAndComponents) {
         {std::make_shared<MindMapUpdatedEvent>(record), "Saved mind map \"Cast\""},
         {std::make_shared<MindMapDeletedEvent>(QStringLiteral("Cast")), "Deleted mind map \"Cast\""},
     });
+}
+
+// The list reads the server and keeps a copy that stands in once the server fails.
+TEST_F(MindMapActionsTest, TheListFallsBackToItsCopyWhenTheServerFails) {
+    server.onJson("mindMap.getMindMapsForProject", testing::jsonList(std::vector{map("Houses")}));
+    startWith(true);
+    ASSERT_TRUE(finish(container().read(mindMapsProvider(projectId).future())).value);
+    ASSERT_EQ(cached().size(), 1u);
+
+    server.on("mindMap.getMindMapsForProject", R"({"message":"down"})", 500);
+    container().invalidate(mindMapsProvider);
+    const auto maps = finish(container().read(mindMapsProvider(projectId).future()));
+    ASSERT_TRUE(maps.value) << maps.message();
+    ASSERT_EQ(maps.value->size(), 1u);
+    EXPECT_EQ(maps.value->front().name, "Houses");
+    EXPECT_TRUE(finish(container().read(mindMapsProvider(std::nullopt).future())).value->empty());
 }
 
 }  // namespace

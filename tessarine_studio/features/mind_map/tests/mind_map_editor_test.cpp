@@ -10,6 +10,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"

@@ -5,6 +5,7 @@
 
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/mind_map/mind_map_provider.h"
 #include "core/providers/tests/studio_test_support.h"
 #include "core/registry/registries.h"
 

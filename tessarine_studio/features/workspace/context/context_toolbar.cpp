@@ -170,6 +170,7 @@ ContextToolbar::ContextToolbar(ProviderContainer& container, WorkspaceController
                                WorkspaceSection* requests, QWidget* parent)
     : QWidget(parent),
       controller_(&controller),
+      kinds_(&registries(container)),
       railInTab_(registries(container).has(commands::besideManuscriptEditor)) {
     setObjectName(QStringLiteral("contextToolbar"));
     stack_ = new QStackedLayout(this);
@@ -196,10 +197,9 @@ void ContextToolbar::follow() {
         stack_->setCurrentWidget(manuscript_);
         return;
     }
+    const KindSpec* kind = active ? kinds_->kind(active->kind()) : nullptr;
     if (!active) placeholder_->set(QStringLiteral("tab_unselected"), QString());
-    else if (active->kind() == QLatin1String("worldNode"))
-        placeholder_->set(QStringLiteral("public"),
-                          QStringLiteral("World node fields, tags and notes are edited in the main panel."));
+    else if (kind && !kind->contextText.isEmpty()) placeholder_->set(kind->contextIcon, kind->contextText);
     else placeholder_->set(QStringLiteral("lightbulb"), QStringLiteral("Planning tools are in the main panel."));
     stack_->setCurrentWidget(placeholder_);
 }

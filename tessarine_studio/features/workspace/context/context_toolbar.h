@@ -19,6 +19,7 @@ class QStackedLayout;
 namespace tessarine_studio {
 
 class ProviderContainer;
+class Registries;
 class WidgetBinding;
 class WorkspaceController;
 class WorkspaceSection;
@@ -87,6 +88,7 @@ private:
     void follow();
 
     QPointer<WorkspaceController> controller_;
+    const Registries* kinds_;
     bool railInTab_ = false;
     QStackedLayout* stack_;
     RailPlaceholder* placeholder_;

@@ -6,7 +6,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/corkboard_model.h"
-#include "features/workspace/context/plot_thread_providers.h"
+#include "features/workspace/context/server_only_write.h"
 #include "features/structure/project_actions.h"
 #include "features/workspace/tree/tree_drop.h"
 #include "features/workspace/workspace_controller.h"

@@ -2,8 +2,6 @@
 
 #include "core/registry/registries.h"
 #include "features/workspace/context/corkboard_view.h"
-#include "features/workspace/context/plot_grid_view.h"
-#include "features/workspace/context/plot_thread_providers.h"
 
 namespace tessarine_studio {
 
@@ -26,21 +24,10 @@ KindSpec corkboardKind() {
     return kind;
 }
 
-KindSpec plotGridKind() {
-    KindSpec kind;
-    kind.storedName = QStringLiteral("plotGrid");
-    kind.label = QStringLiteral("Plot grid");
-    kind.icon = QStringLiteral("grid_on_rounded");
-    kind.tab = draftTab<PlotGridView>;
-    return kind;
-}
-
 }  // namespace
 
 void registerWorkspaceContext(Registries& registries) {
     registries.addKind(corkboardKind(), QStringLiteral("workspace"));
-    registries.addKind(plotGridKind(), QStringLiteral("workspace"));
-    registries.addLive(QStringLiteral("plotThread"), QStringLiteral("workspace"), plotThreadLive());
 }
 
 }  // namespace tessarine_studio

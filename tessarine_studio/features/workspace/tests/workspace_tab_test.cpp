@@ -85,7 +85,10 @@ TEST(WorkspaceTabTest, FromJsonTable) {
         {R"({"targetId":"x","title":"T"})", std::nullopt},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":"dragon"})", std::nullopt},
         {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":5})", std::nullopt},
-        {R"({"kind":"scene","targetId":"x","title":"T","worldNodeType":"magic"})", std::nullopt},
+        // A tab's type is kept under "<kind>Type": a kind without types reads none, and another
+        // kind's member is not its own.
+        {R"({"kind":"scene","targetId":"x","title":"T","sceneType":"magic"})", std::nullopt},
+        {R"({"kind":"scene","targetId":"x","title":"T","worldNodeType":"magic"})", QStringLiteral("scene:x")},
     };
     for (const Case& c : cases) {
         const auto tab = WorkspaceTab::fromJson(parseTabJson(c.json), *kinds);

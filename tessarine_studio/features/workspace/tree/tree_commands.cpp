@@ -137,15 +137,19 @@ void WorkspaceTree::openRow(const TreeRow& row) {
     // Made from the row, not looked up: the row may be gone (a rebuild) or not shown yet (a page
     // just added).
     const QString category = row.section == sectionName(WSSection::planning) ? row.type : QString();
-    if (!isTreeNodeKind(row.kind, category)) return;
+    const TreeSectionSource* listed = registries(container_).treeSectionOf(row.kind);
+    if (!isTreeNodeKind(row.kind, category) && !listed) return;
     WSNode node;
     node.kind = row.kind;
     node.planningCat = category;
     node.id = row.id;
     node.label = row.label;
     node.isFolder = row.isFolder;
-    if (sectionOf(node.kind) == WSSection::world && !row.type.isEmpty())
-        node.worldType = tc::enumFromJson<tc::WorldNodeType>(row.type.toStdString());
+    if (listed) {
+        node.listedIn = sectionFromName(listed->section);
+        node.tabKind = listed->tabKind;
+        node.type = row.type;
+    }
     if (treeNodeKindOf(node).opensInOwner) {
         node.pictureBookId = row.ownerId;
         node.pictureBookTitle = row.ownerLabel;

@@ -16,7 +16,7 @@ TreeRow treeRowOf(const WSNode& node, int childCount) {
     row.isFolder = node.isFolder;
     row.isActive = node.isActive;
     row.childCount = childCount;
-    if (node.worldType) row.type = QString::fromUtf8(std::string(tc::enumToJson(*node.worldType)));
+    if (!node.type.isEmpty()) row.type = node.type;
     if (!node.planningCat.isEmpty()) row.type = node.planningCat;
     if (!node.bookId.isEmpty()) row.ownerId = node.bookId;
     if (!node.draftId.isEmpty()) row.ownerId = node.draftId;
@@ -24,13 +24,10 @@ TreeRow treeRowOf(const WSNode& node, int childCount) {
         row.ownerId = node.pictureBookId;
         row.ownerLabel = node.pictureBookTitle;
     }
-    if (node.season) row.sortOrder = int(node.season->sortOrder);
-    if (node.episode) {
-        row.linkedId = idText(node.episode->id);
-        row.ownerId = idText(node.episode->seasonId);
-        row.name = QString::fromStdString(node.episode->title);
-        row.sortOrder = int(node.episode->sortOrder);
-    }
+    if (!node.ownerId.isEmpty()) row.ownerId = node.ownerId;
+    if (!node.linkedId.isEmpty()) row.linkedId = node.linkedId;
+    if (!node.name.isEmpty()) row.name = node.name;
+    if (node.sortOrder) row.sortOrder = *node.sortOrder;
     return row;
 }
 
@@ -55,15 +52,6 @@ const TreeMenuItem* treeKeyEntry(const std::vector<TreeMenuItem>& entries, TreeK
         if (const TreeMenuItem* inner = treeKeyEntry(e.children, key)) return inner;
     }
     return nullptr;
-}
-
-QString worldTypeIcon(tc::WorldNodeType type) {
-    static const char* const icons[] = {
-        "folder",     "person",   "location_on",    "language",         "church",        "school",
-        "restaurant", "category", "access_time",    "history",          "auto_stories",  "gavel",
-        "shield",     "business", "directions_car", "shopping_cart",    "military_tech", "account_balance",
-        "grass",      "pets",     "theater_comedy", "sports_basketball"};
-    return QString::fromLatin1(icons[int(type)]);
 }
 
 }  // namespace tessarine_studio

@@ -26,6 +26,4 @@ std::vector<TreeMenuItem> treeMenuFor(const Registries& registries, const TreeRo
 // The entry marked for a key, submenus included; null when none.
 const TreeMenuItem* treeKeyEntry(const std::vector<TreeMenuItem>& entries, TreeKey key);
 
-QString worldTypeIcon(tessarine_client::WorldNodeType type);
-
 }  // namespace tessarine_studio

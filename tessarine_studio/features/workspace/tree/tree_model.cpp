@@ -16,7 +16,7 @@ namespace {
 bool sameLook(const WSNode& a, const WSNode& b) {
     return a.label == b.label && a.displayLabel == b.displayLabel && a.isEmpty == b.isEmpty &&
            a.isActive == b.isActive && a.coverPath == b.coverPath && a.thumbnailPath == b.thumbnailPath &&
-           a.worldType == b.worldType && a.pageType == b.pageType;
+           a.type == b.type && a.icon == b.icon && a.colour == b.colour && a.pageType == b.pageType;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "features/workspace/tree/tree_node_kinds.h"
 
-#include "features/workspace/tree/tree_menu.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <vector>
@@ -24,24 +23,12 @@ QString pageIcon(const WSNode& n) {
     return QString::fromLatin1(icons[int(*n.pageType)]);
 }
 
-QString worldIcon(const WSNode& n) { return n.worldType ? worldTypeIcon(*n.worldType) : QStringLiteral("help_outline"); }
-
-QColor worldColour(const WSNode& n) {
-    if (!n.worldType) return QColor::fromRgba(0xFFC4C5DA);
-    static const QRgb colors[] = {0xFFD8B56A, 0xFF5BA4E6, 0xFF5BC97D, 0xFF9B8CEA, 0xFFB99CE6, 0xFFE6B964,
-                                  0xFFE89B5B, 0xFF4FC9C0, 0xFF8FA8C4, 0xFFC9A05B, 0xFFC07BE6, 0xFFE67B7B,
-                                  0xFF7BA8E6, 0xFF8FA8B5, 0xFF5BC2E6, 0xFF6BC98A, 0xFFD85B5B, 0xFF7B92E6,
-                                  0xFF7BC95B, 0xFFCC9966, 0xFFE67BB5, 0xFFE6A65B};
-    return QColor::fromRgba(colors[int(*n.worldType)]);
-}
-
 QString sceneIcon(const WSNode& n) {
     return n.isEmpty ? QStringLiteral("insert_drive_file_outlined") : QStringLiteral("description_rounded");
 }
 
 constexpr QRgb kBookColour = 0xFF6366F1;
 constexpr QRgb kPictureBookColour = 0xFFD47A63;
-constexpr QRgb kScreenplayColour = 0xFF9A6A4F;
 constexpr QRgb kQuietColour = 0xFF818CF8;
 
 Kind fixed(const char* name, WSSection section, const char* icon, QRgb colour, QString tabKind = {}) {
@@ -51,6 +38,15 @@ Kind fixed(const char* name, WSSection section, const char* icon, QRgb colour, Q
     k.iconName = QString::fromLatin1(icon);
     k.colourValue = QColor::fromRgba(colour);
     k.tabKind = std::move(tabKind);
+    return k;
+}
+
+// A row a kind lists in a section: its badge and the tab it opens come with the row.
+Kind listedItem(WSSection section) {
+    Kind k;
+    k.section = section;
+    k.icon = &listIcon;
+    k.colour = &listColour;
     return k;
 }
 
@@ -77,11 +73,6 @@ std::vector<Kind> makeKinds() {
     page.opensInOwner = true;
     kinds.push_back(page);
     kinds.push_back(fixed("comicBook", B, "view_quilt_outlined", 0xFF7D67C7, QStringLiteral("comicBook")));
-    kinds.push_back(fixed("screenplayProject", B, "theaters_outlined", kScreenplayColour,
-                          QStringLiteral("screenplayProject")));
-    kinds.push_back(fixed("screenplayDocument", B, "theaters_outlined", kScreenplayColour,
-                          QStringLiteral("screenplayDocument")));
-    kinds.push_back(fixed("screenplaySeason", B, "layers_outlined", kScreenplayColour));
     kinds.push_back(fixed("frontMatter", B, "menu_book_outlined", kBookColour));
     kinds.push_back(fixed("backMatter", B, "book_outlined", kBookColour));
     Kind custom = fixed("customPage", B, "", kQuietColour);
@@ -102,13 +93,6 @@ std::vector<Kind> makeKinds() {
     scene.tabKind = QStringLiteral("scene");
     scene.drag = Kind::Drag::ordered;
     kinds.push_back(scene);
-    Kind world;
-    world.name = QStringLiteral("world");
-    world.section = WSSection::world;
-    world.icon = &worldIcon;
-    world.colour = &worldColour;
-    world.tabKind = QStringLiteral("worldNode");
-    kinds.push_back(world);
     Kind category;
     category.name = planningCategoryKind();
     category.section = WSSection::planning;
@@ -138,7 +122,10 @@ const TreeNodeKind* treeNodeKind(QStringView name) {
 const TreeNodeKind& treeNodeKindOf(const WSNode& node) {
     static const Kind unknown;
     static const Kind item = planningItem();
+    static const Kind listed[] = {listedItem(WSSection::books), listedItem(WSSection::world),
+                                  listedItem(WSSection::planning)};
     if (const Kind* k = treeNodeKind(node.kind)) return *k;
+    if (node.listedIn) return listed[int(*node.listedIn)];
     return node.planningCat.isEmpty() || node.kind.isEmpty() ? unknown : item;
 }
 

@@ -44,8 +44,8 @@ struct TreeNodeKind {
 
 // The rows the tree makes itself; null for any other name (a planning item's is its category's).
 const TreeNodeKind* treeNodeKind(QStringView name);
-// The row's kind: a planning item's is that of every item of a category; an empty description
-// for an unknown one.
+// The row's kind: a planning item's is that of every item of a category, a row a kind lists in a
+// section that of every such row; an empty description for an unknown one.
 const TreeNodeKind& treeNodeKindOf(const WSNode& node);
 // Whether a row of this kind, and of this planning category when it has one, can be shown.
 bool isTreeNodeKind(QStringView name, QStringView planningCat);

@@ -274,16 +274,20 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         title_->setText(QString::fromStdString(p.name));
 
         const Registries& hooks = registries(container_);
-        const auto worlds = watchList(ref, hooks, WorkspaceTreeLists::worldNodes, p.id);
         const auto folders = watchList(ref, hooks, WorkspaceTreeLists::planningFolders, p.id);
         auto listOf = [](const auto& async) {
             using V = std::decay_t<decltype(*async.valueOrNull())>;
             return async.valueOrNull() ? *async.valueOrNull() : V();
         };
         auto settled = [](const auto& a) { return a.hasValue() || a.hasError(); };
-        worldNodes_ = listOf(worlds);
         folders_ = listOf(folders);
-        ready_ = settled(worlds) && settled(folders);
+        ready_ = settled(folders);
+        SectionInputs world;
+        for (const TreeSectionSource* source : hooks.treeSections(sectionName(WSSection::world))) {
+            TreeSectionList list = source->list(ref, p.id);
+            ready_ = ready_ && list.settled;
+            world.sources.push_back({source, std::move(list.items)});
+        }
         PlanningInputs planning;
         for (const TreePlanningCategory* category : hooks.treePlanning()) {
             TreePlanningList list = category->list(ref, p.id);
@@ -294,6 +298,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
 
         BooksInputs books;
         books.project = &*project_;
+        books.leading = hooks.treeBooks();
         if (p.books)
             for (const tc::Book& b : *p.books) {
                 const BookMatterSections sections = ref.watch(bookMatterSectionsProvider(b.id));
@@ -312,7 +317,7 @@ WorkspaceTree::WorkspaceTree(ProviderContainer& container, WorkspaceController& 
         loading_->setVisible(!ready_);
         split_->setVisible(ready_);
         showRoot(WSSection::books, buildBooksRoot(books));
-        showRoot(WSSection::world, buildWorldRoot(worldNodes_));
+        showRoot(WSSection::world, buildSectionRoot(world));
         showRoot(WSSection::planning, buildPlanningRoot(planning));
         revealPending();
         // Only a planning record's row and tab carry the same title; the manuscript's tabs

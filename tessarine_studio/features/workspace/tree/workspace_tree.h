@@ -198,7 +198,6 @@ private:
     // The project as last rendered, and the lists the commands read without waiting.
     std::optional<tessarine_client::Project> project_;
     std::vector<tessarine_client::PlanningFolder> folders_;
-    std::vector<tessarine_client::WorldNode> worldNodes_;
 };
 
 }  // namespace tessarine_studio

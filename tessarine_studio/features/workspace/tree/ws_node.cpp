@@ -31,16 +31,14 @@ std::optional<WSSection> sectionFromName(QStringView name) {
 
 bool WSNode::isOpenable() const {
     const TreeNodeKind& k = treeNodeKindOf(*this);
-    return (k.opensOwnKind || !k.tabKind.isEmpty()) && !isFolder;
+    return (k.opensOwnKind || !k.tabKind.isEmpty() || !tabKind.isEmpty()) && !isFolder;
 }
 
 std::optional<WorkspaceTab> WSNode::tab() const {
     const TreeNodeKind& k = treeNodeKindOf(*this);
-    const QString tabKind = k.opensOwnKind ? kind : k.tabKind;
-    if (id.isEmpty() || tabKind.isEmpty() || k.opensInOwner) return std::nullopt;
-    std::optional<QString> type;
-    if (worldType) type = QString::fromUtf8(std::string(tc::enumToJson(*worldType)));
-    return WorkspaceTab(tabKind, id, label, type);
+    const QString opens = k.opensOwnKind ? kind : !tabKind.isEmpty() ? tabKind : k.tabKind;
+    if (id.isEmpty() || opens.isEmpty() || k.opensInOwner) return std::nullopt;
+    return WorkspaceTab(opens, id, label, type.isEmpty() ? std::nullopt : std::optional<QString>(type));
 }
 
 QString WSNode::rowText() const {
@@ -132,60 +130,32 @@ void addChapter(TreeNode* parent, const tc::Chapter& chapter, const QString& dra
     }
 }
 
+void addBooksRow(TreeNode& parent, const TreeBooksRow& row) {
+    WSNode n;
+    n.kind = row.nodeKind;
+    n.id = row.id;
+    n.label = row.label;
+    n.tabKind = row.tabKind;
+    n.icon = row.icon;
+    n.colour = row.colour;
+    n.projectId = row.projectId;
+    n.ownerId = row.ownerId;
+    n.linkedId = row.linkedId;
+    n.name = row.name;
+    n.sortOrder = row.sortOrder;
+    n.listedIn = WSSection::books;
+    TreeNode* node = parent.add(row.key, std::move(n));
+    for (const TreeBooksRow& child : row.children) addBooksRow(*node, child);
+}
+
 }  // namespace
 
 TreeRoot buildBooksRoot(const BooksInputs& in) {
     TreeRoot root = makeRoot();
     if (!in.project) return root;
     const tc::Project& project = *in.project;
-    const QString projectId = idText(project.id);
-    const bool noDocs = !project.screenplayDocuments || project.screenplayDocuments->empty();
-    const bool noSeasons = !project.screenplaySeasons || project.screenplaySeasons->empty();
-    if (project.type == tc::ProjectType::screenplay && noDocs && noSeasons) {
-        WSNode n;
-        n.kind = QStringLiteral("screenplayProject");
-        n.label = QStringLiteral("Start screenplay");
-        n.id = projectId;
-        root->add(QStringLiteral("screenplay-project:") + projectId, n);
-    }
-    if (!noDocs) {
-        for (const auto& doc : *project.screenplayDocuments) {
-            if (doc.episodeId) continue;
-            WSNode n;
-            n.kind = QStringLiteral("screenplayDocument");
-            n.id = idText(doc.id);
-            n.label = text(doc.title);
-            n.projectId = idText(doc.projectId);
-            root->add(n.id, n);
-        }
-    }
-    if (!noSeasons) {
-        for (const auto& season : *project.screenplaySeasons) {
-            WSNode n;
-            n.kind = QStringLiteral("screenplaySeason");
-            n.id = idText(season.id);
-            n.label = text(season.name);
-            n.projectId = projectId;
-            n.season = std::make_shared<const tc::ScreenplaySeason>(season);
-            TreeNode* seasonNode = root->add(QStringLiteral("season:") + n.id, n);
-            if (!season.episodes) continue;
-            for (const auto& episode : *season.episodes) {
-                // Several documents naming one episode: the last one wins.
-                const tc::ScreenplayDocument* doc = nullptr;
-                if (!noDocs)
-                    for (const auto& d : *project.screenplayDocuments)
-                        if (d.episodeId && *d.episodeId == episode.id) doc = &d;
-                if (!doc) continue;
-                WSNode e;
-                e.kind = QStringLiteral("screenplayDocument");
-                e.id = idText(doc->id);
-                e.label = text(episode.code) + QStringLiteral(" \u00B7 ") + text(doc->title);
-                e.projectId = projectId;
-                e.episode = std::make_shared<const tc::ScreenplayEpisode>(episode);
-                seasonNode->add(e.id, e);
-            }
-        }
-    }
+    for (const TreeBooksSource* source : in.leading)
+        for (const TreeBooksRow& row : source->rows(project)) addBooksRow(*root, row);
     if (project.books) {
         for (const tc::Book& book : *project.books) {
             WSNode b;
@@ -291,33 +261,31 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
     return root;
 }
 
-TreeRoot buildWorldRoot(const std::vector<tc::WorldNode>& nodes) {
+TreeRoot buildSectionRoot(const SectionInputs& in) {
     TreeRoot root = makeRoot();
     // Folders first, then by lower-case name; each key is made once, not per comparison.
     struct Sorted {
-        const tc::WorldNode* node;
-        bool folder;
+        const TreeSectionSource* source;
+        const TreeSectionItem* item;
         QString name;
     };
     std::vector<Sorted> sorted;
-    sorted.reserve(nodes.size());
     std::unordered_set<QString> known;
-    known.reserve(nodes.size());
-    for (const auto& n : nodes) {
-        sorted.push_back({&n, n.type == tc::WorldNodeType::folder, text(n.name).toLower()});
-        known.insert(idText(n.id));
-    }
+    for (const SectionInputs::Source& s : in.sources)
+        for (const TreeSectionItem& item : s.items) {
+            sorted.push_back({s.source, &item, item.name.toLower()});
+            known.insert(item.id);
+        }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-        if (a.folder != b.folder) return a.folder;
+        if (a.item->isFolder != b.item->isFolder) return a.item->isFolder;
         return a.name < b.name;
     });
     // Children listed per parent, each list already in display order.
-    std::unordered_map<QString, std::vector<const tc::WorldNode*>> byParent;
+    std::unordered_map<QString, std::vector<const Sorted*>> byParent;
     for (const Sorted& s : sorted) {
-        const tc::WorldNode* n = s.node;
-        const QString parent = idText(n->parentId);
+        const QString& parent = s.item->parentId;
         if (!parent.isEmpty() && !known.count(parent)) continue;  // orphan: left out with its subtree
-        byParent[parent].push_back(n);
+        byParent[parent].push_back(&s);
     }
     // Attached from the top down: a parent chain that never reaches the top (a cycle) stays out.
     std::unordered_set<QString> attached;
@@ -326,14 +294,19 @@ TreeRoot buildWorldRoot(const std::vector<tc::WorldNode>& nodes) {
         const auto [parentId, parentNode] = queue[i];
         const auto it = byParent.find(parentId);
         if (it == byParent.end()) continue;
-        for (const tc::WorldNode* n : it->second) {
+        for (const Sorted* s : it->second) {
+            const TreeSectionItem& item = *s->item;
             WSNode w;
-            w.kind = QStringLiteral("world");
-            w.id = idText(n->id);
+            w.kind = s->source->nodeKind;
+            w.id = item.id;
             if (!attached.insert(w.id).second) continue;
-            w.label = text(n->name);
-            w.worldType = n->type;
-            w.isFolder = n->type == tc::WorldNodeType::folder;
+            w.label = item.name;
+            w.type = item.type;
+            w.tabKind = s->source->tabKind;
+            w.listedIn = sectionFromName(s->source->section);
+            w.icon = item.icon;
+            w.colour = item.colour;
+            w.isFolder = item.isFolder;
             queue.emplace_back(w.id, parentNode->add(w.id, w));
         }
     }

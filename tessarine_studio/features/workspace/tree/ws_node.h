@@ -12,8 +12,6 @@
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/picture_book_records.h"
 #include "protocol/definitions/project_record.h"
-#include "protocol/definitions/screenplay_records.h"
-#include "protocol/definitions/world_building_records.h"
 #include "protocol/record_enums.h"
 
 #include <QColor>
@@ -42,7 +40,12 @@ struct WSNode {
     QString id;
     QString label;
     QString displayLabel;
-    std::optional<tessarine_client::WorldNodeType> worldType;
+    // The record's type, as its menus and tab read it (a section row's: "character"); may be empty.
+    QString type;
+    // The tab a section row opens, as its list names it; empty: its kind's.
+    QString tabKind;
+    // The section whose list a kind's row came from; none for the rows the tree makes itself.
+    std::optional<WSSection> listedIn;
     bool isFolder = false;
     // The planning category a planning row belongs to ("mindMaps"); empty elsewhere.
     QString planningCat;
@@ -57,8 +60,11 @@ struct WSNode {
     std::optional<tessarine_client::FrontMatterPageType> pageType;
     bool isEmpty = false;
     QString projectId;
-    std::shared_ptr<const tessarine_client::ScreenplaySeason> season;
-    std::shared_ptr<const tessarine_client::ScreenplayEpisode> episode;
+    // What a kind's books row gives its menus (see TreeBooksRow).
+    QString ownerId;
+    QString linkedId;
+    QString name;
+    std::optional<int> sortOrder;
     QString pictureBookId;
     QString pictureBookTitle;
 
@@ -93,9 +99,11 @@ QString idText(const std::optional<tessarine_client::UuidValue>& id);
 // The name a custom matter page shows when its title is blank.
 QString defaultPageLabel(tessarine_client::FrontMatterPageType type);
 
-// Books: screenplay entries, books with matter and drafts, picture books and comic books.
+// Books: the kinds' rows above the books, books with matter and drafts, picture books and comic
+// books.
 struct BooksInputs {
     const tessarine_client::Project* project = nullptr;
+    std::vector<const TreeBooksSource*> leading;
     // Front and back pages by book id; a book without an entry has no pages yet.
     std::unordered_map<QString, std::pair<std::vector<tessarine_client::FrontMatterPage>,
                                           std::vector<tessarine_client::FrontMatterPage>>>
@@ -107,7 +115,15 @@ struct BooksInputs {
 };
 TreeRoot buildBooksRoot(const BooksInputs& in);
 
-TreeRoot buildWorldRoot(const std::vector<tessarine_client::WorldNode>& nodes);
+// A section whose rows the kinds list (the world section): each source with its records.
+struct SectionInputs {
+    struct Source {
+        const TreeSectionSource* source = nullptr;
+        std::vector<TreeSectionItem> items;
+    };
+    std::vector<Source> sources;
+};
+TreeRoot buildSectionRoot(const SectionInputs& in);
 
 // The categories as the kinds register them, each with its records, and the planning folders.
 struct PlanningInputs {

@@ -386,6 +386,21 @@ TEST(WorldEvents, EventTextsAndComponents) {
     });
 }
 
+// Generated titles are filed with books (the kind is compared as written), other names with world
+// building.
+TEST(WorldEvents, GeneratedNamesAreFiledByTheirKind) {
+    tessarine_studio::testing::expectEventTexts(EventComponent::book, {
+        {std::make_shared<NamesGeneratedEvent>(QStringLiteral("Title"), 1, QStringLiteral("fantasy")),
+         "Generated 1 Title name (fantasy)"},
+    });
+    tessarine_studio::testing::expectEventTexts(EventComponent::worldNode, {
+        {std::make_shared<NamesGeneratedEvent>(QStringLiteral("Character"), 5, QStringLiteral("fantasy")),
+         "Generated 5 Character names (fantasy)"},
+        {std::make_shared<NamesGeneratedEvent>(QStringLiteral("title"), 0, QStringLiteral("x")),
+         "Generated 0 title names (x)"},
+    });
+}
+
 // Cache entries written by earlier runs are found under the same names.
 TEST(WorldCache, CacheKeysKeepTheirStoredNames) {
     EXPECT_EQ(CK::worldNodeTemplates("p"), "world_node_templates_p");

@@ -1,6 +1,8 @@
 #include "features/world/world_node_kind.h"
 
+#include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
+#include "core/state/provider_container.h"
 #include "core/registry/registries.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_tab.h"
@@ -31,6 +33,24 @@ TEST(WorldNodeKind, TypesHaveTheirIconsAndTabsOfAKnownTypeAreRead) {
     QJsonObject unknownType = typed.toJson();
     unknownType.insert(QStringLiteral("worldNodeType"), QStringLiteral("dragon"));
     EXPECT_FALSE(WorkspaceTab::fromJson(unknownType, kinds));
+}
+
+// What the shell shows of the kind: the context bar beside its tab says where its parts are
+// edited; its search hits group under "World Building", and choosing one asks the workspace for
+// the node.
+TEST(WorldNodeKind, TheShellsContextBarAndSearchShowIt) {
+    const KindSpec kind = worldNodeKind();
+    EXPECT_EQ(kind.contextIcon, QStringLiteral("public"));
+    EXPECT_EQ(kind.contextText, QStringLiteral("World node fields, tags and notes are edited in the main panel."));
+    EXPECT_EQ(kind.search.heading, QStringLiteral("World Building"));
+    EXPECT_EQ(kind.search.icon, QStringLiteral("globe"));
+    ASSERT_TRUE(kind.search.chosen);
+    ProviderContainer container;
+    const auto id = tessarine_client::UuidValue::random();
+    kind.search.chosen(container, id);
+    const auto requested = container.read(requestedWorldNodeProvider);
+    ASSERT_TRUE(requested.has_value());
+    EXPECT_EQ(*requested, id);
 }
 
 }  // namespace

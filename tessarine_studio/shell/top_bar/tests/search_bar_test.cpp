@@ -55,8 +55,17 @@ struct SearchFixture : ::testing::Test {
     std::unique_ptr<QWidget> window;
     SearchBar* bar = nullptr;
 
+    std::vector<std::string> chosen;  // the ids a kind's hits were opened with
+
     void SetUp() override {
         SearchBar::setAnimated(false);
+        KindSpec lore;
+        lore.storedName = QStringLiteral("lore");
+        lore.search = {QStringLiteral("Lore"), QStringLiteral("globe"), 0,
+                       [this](ProviderContainer&, const tessarine_client::UuidValue& id) {
+                           chosen.push_back(id.toString());
+                       }};
+        env.registries->addKind(lore, QStringLiteral("test"));
         env.profile = AsyncValue<tessarine_client::AuthorProfile>::data(tessarine_client::AuthorProfile{});
         auto overrides = env.overrides();
         overrides.push_back(serverSearchProvider.overrideWithValue(
@@ -119,16 +128,17 @@ TEST_F(SearchFixture, QueryGoesAsTypedAndHitsAreGrouped) {
     EXPECT_FALSE(container->read(requestedWorldNodeProvider).has_value());
 }
 
-TEST_F(SearchFixture, WorldNodeHitsAlsoAskForTheNode) {
-    answer = {hit("worldNode", "Arrakis", "worldBuilding")};
+TEST_F(SearchFixture, AKindsHitIsOpenedAsItsKindAsksOnceItsSectionIsAskedFor) {
+    answer = {hit("lore", "Arrakis", "worldBuilding"), hit("scene", "Storm", "manuscript")};
     const std::string expected = answer.front().id.toString();
     typeText(bar->field(), QStringLiteral("ar"));
     fire();
+    EXPECT_EQ(bar->panelLines(), (QStringList{QStringLiteral("SCENES"), QStringLiteral("Storm"),
+                                              QStringLiteral("LORE"), QStringLiteral("Arrakis")}));
     ASSERT_TRUE(bar->chooseHit(QStringLiteral("Arrakis")));
     EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
-    const auto worldNode = container->read(requestedWorldNodeProvider);
-    ASSERT_TRUE(worldNode.has_value());
-    EXPECT_EQ(worldNode->toString(), expected);
+    EXPECT_EQ(chosen, std::vector<std::string>{expected});
+    EXPECT_FALSE(container->read(requestedWorldNodeProvider).has_value());
 }
 
 TEST_F(SearchFixture, EmptyAnswersRemoveThePanelAndEscapeCloses) {

@@ -1,4 +1,5 @@
 #include "core/navigation/tessarine_section.h"
+#include "core/registry/registries.h"
 #include "shell/top_bar/top_bar_model.h"
 
 #include "protocol/definitions/project_record.h"
@@ -89,19 +90,39 @@ SearchResult hit(const char* type, const char* title, const char* hint = "projec
     return r;
 }
 
+KindSpec searchedKind(const char* name, const char* heading, const char* icon, int place) {
+    KindSpec kind;
+    kind.storedName = QString::fromLatin1(name);
+    kind.search = {QString::fromLatin1(heading), QString::fromLatin1(icon), place, {}};
+    return kind;
+}
+
 TEST(SearchGroupingTest, GroupsInKindOrderKeepingTheServersOrderWithin) {
-    const std::vector<SearchResult> results = {hit("scene", "S1"), hit("project", "P1"),       hit("mystery", "X"),
-                                               hit("scene", "S2"), hit("researchBoard", "R1"), hit("worldNode", "W1")};
-    const auto groups = groupSearchResults(results);
-    ASSERT_EQ(groups.size(), 4u);
+    // Kinds show their hits by place, not in the order they were added; one with no heading
+    // shows none.
+    Registries kinds;
+    kinds.addKind(searchedKind("lore", "Lore", "flask", 20), QStringLiteral("test"));
+    kinds.addKind(searchedKind("map", "Maps", "globe", 10), QStringLiteral("test"));
+    kinds.addKind(searchedKind("sketch", "", "", 0), QStringLiteral("test"));
+    const std::vector<SearchResult> results = {hit("scene", "S1"), hit("project", "P1"), hit("mystery", "X"),
+                                               hit("scene", "S2"), hit("lore", "L1"),    hit("sketch", "K1"),
+                                               hit("map", "M1"),   hit("chapter", "C1")};
+    const auto groups = groupSearchResults(results, kinds);
+    ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups[0].heading, QStringLiteral("Projects"));
-    EXPECT_EQ(groups[1].heading, QStringLiteral("Scenes"));
-    ASSERT_EQ(groups[1].hits.size(), 2u);
-    EXPECT_EQ(groups[1].hits[0]->title, "S1");
-    EXPECT_EQ(groups[1].hits[1]->title, "S2");
-    EXPECT_EQ(groups[2].heading, QStringLiteral("World Building"));
-    EXPECT_EQ(groups[3].heading, QStringLiteral("Research Boards"));
-    EXPECT_TRUE(groupSearchResults({}).empty());
+    EXPECT_EQ(groups[0].icon, QStringLiteral("leaf"));
+    EXPECT_EQ(groups[1].heading, QStringLiteral("Chapters"));
+    EXPECT_EQ(groups[2].heading, QStringLiteral("Scenes"));
+    ASSERT_EQ(groups[2].hits.size(), 2u);
+    EXPECT_EQ(groups[2].hits[0]->title, "S1");
+    EXPECT_EQ(groups[2].hits[1]->title, "S2");
+    EXPECT_EQ(groups[3].heading, QStringLiteral("Maps"));
+    EXPECT_EQ(groups[3].icon, QStringLiteral("globe"));
+    EXPECT_EQ(groups[4].heading, QStringLiteral("Lore"));
+    ASSERT_EQ(groups[4].hits.size(), 1u);
+    EXPECT_EQ(groups[4].hits[0]->title, "L1");
+    EXPECT_TRUE(groupSearchResults({}, kinds).empty());
+    EXPECT_EQ(groupSearchResults(results, Registries()).size(), 3u);
 }
 
 TEST(SearchGroupingTest, SectionHintChoosesTheTarget) {

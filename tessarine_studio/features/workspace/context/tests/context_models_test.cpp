@@ -1,8 +1,6 @@
-// The corkboard's card labels, colours, order and counts, and the plot grid's columns, colours
-// and cells, without any widget.
+// The corkboard's card labels, colours, order and counts, without any widget.
 
 #include "features/workspace/context/corkboard_model.h"
-#include "features/workspace/context/plot_grid_model.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +9,6 @@ namespace context_models_test {
 
 using namespace tessarine_studio;
 using tessarine_client::Chapter;
-using tessarine_client::PlotThreadCell;
 using tessarine_client::RecordList;
 using tessarine_client::Scene;
 using tessarine_client::UuidValue;
@@ -89,71 +86,6 @@ TEST(CorkboardModel, CountLineSaysSceneOnlyForOne) {
     };
     for (const Case& k : cases) EXPECT_EQ(chapterCountLine(k.scenes, k.words), QString::fromUtf8(k.line));
     EXPECT_EQ(chapterWordCount(chapter("c", 0, {scene("a", 0, 200), scene("b", 1, 50)})), 250);
-}
-
-TEST(PlotGridModel, ParseColor) {
-    struct Case {
-        std::optional<QString> text;
-        std::optional<QRgb> argb;
-    };
-    const Case cases[] = {
-        {QStringLiteral("#8E6DAD"), 0xFF8E6DAD},
-        {QStringLiteral("#4e86c6"), 0xFF4E86C6},
-        {QStringLiteral("4E86C6"), 0xFF4E86C6},
-        {QStringLiteral(" #4E86C6 "), 0xFF4E86C6},
-        {QStringLiteral("##4E86C6"), 0xFF4E86C6},
-        {QStringLiteral("#804E86C6"), 0x804E86C6},  // eight digits keep their own opacity
-        {QStringLiteral("#12345"), std::nullopt},
-        {QStringLiteral("blue"), std::nullopt},
-        {QStringLiteral("#GGHHII"), std::nullopt},
-        {QStringLiteral(""), std::nullopt},
-        {std::nullopt, std::nullopt},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.text.value_or(QStringLiteral("<none>")).toStdString());
-        const auto color = parseColor(k.text);
-        ASSERT_EQ(color.has_value(), k.argb.has_value());
-        if (color) {
-            EXPECT_EQ(color->rgba(), *k.argb);
-        }
-    }
-}
-
-TEST(PlotGridModel, NewThreadColoursCycleThroughEight) {
-    EXPECT_EQ(threadColorFor(0), QStringLiteral("#8E6DAD"));
-    EXPECT_EQ(threadColorFor(1), QStringLiteral("#4E86C6"));
-    EXPECT_EQ(threadColorFor(7), QStringLiteral("#7E8A3C"));
-    EXPECT_EQ(threadColorFor(8), QStringLiteral("#8E6DAD"));  // the ninth starts again
-}
-
-TEST(PlotGridModel, ColumnsRunChapterByChapterInSortOrder) {
-    const std::vector<Chapter> chapters = {
-        chapter("Later", 1, {scene("s2", 2), scene("s0", 0), scene("s1", 1)}),
-        chapter("Empty", 2, {}),
-        chapter("First", 0, {scene("lone", 0)}),
-    };
-    const auto columns = orderedScenes(chapters);
-    std::vector<std::string> got;
-    for (const auto& c : columns) got.push_back(c.scene.title + "/" + c.chapterTitle.toStdString());
-    EXPECT_EQ(got, (std::vector<std::string>{"lone/First", "s0/Later", "s1/Later", "s2/Later"}));
-    EXPECT_TRUE(orderedScenes({chapter("Empty", 0, {})}).empty());
-}
-
-TEST(PlotGridModel, CellsAreKeyedByThreadAndSceneAndTheLastWins) {
-    const UuidValue thread = UuidValue::parse("AAAAAAAA-AAAA-4AAA-8AAA-AAAAAAAAAAAA");
-    const UuidValue sceneId = UuidValue::parse("BBBBBBBB-BBBB-4BBB-8BBB-BBBBBBBBBBBB");
-    auto cell = [&](const std::string& note) {
-        PlotThreadCell c;
-        c.threadId = thread;
-        c.sceneId = sceneId;
-        c.note = note;
-        return c;
-    };
-    const auto index = indexCells({cell("first"), cell("second")});
-    ASSERT_EQ(index.size(), 1u);
-    const QString key = cellKey(thread, sceneId);
-    EXPECT_EQ(key, QStringLiteral("aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa|bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb"));
-    EXPECT_EQ(index.at(key), QStringLiteral("second"));
 }
 
 }  // namespace context_models_test

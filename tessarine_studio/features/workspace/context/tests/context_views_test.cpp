@@ -1,11 +1,9 @@
-// The context toolbar following the active tab and the chapter editor's focused scene, the
-// corkboard's blocks and cards, and the plot grid's states; server-only writes refused offline
-// with the author's text kept.
+// The context toolbar following the active tab and the chapter editor's focused scene, and the
+// corkboard's blocks and cards; server-only writes refused offline with the author's text kept.
 
 #include "features/workspace/context/context_toolbar.h"
 #include "features/workspace/context/corkboard_view.h"
-#include "features/workspace/context/plot_grid_view.h"
-#include "features/workspace/context/plot_thread_providers.h"
+#include "features/workspace/context/server_only_write.h"
 
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
@@ -43,8 +41,6 @@ using namespace tessarine_studio;
 using tessarine_client::Book;
 using tessarine_client::Chapter;
 using tessarine_client::Draft;
-using tessarine_client::PlotThread;
-using tessarine_client::PlotThreadCell;
 using tessarine_client::Project;
 using tessarine_client::RecordList;
 using tessarine_client::Scene;
@@ -135,6 +131,15 @@ protected:
         first = chapter("One", 0, {scene("a", 0), scene("b", 1), scene("c", 2)});
         second = chapter("Two", 1, {scene("d", 0), scene("e", 1)});
         auto registries = std::make_shared<Registries>();
+        // A kind with a line of its own for the context bar, and one without.
+        KindSpec lore;
+        lore.storedName = QStringLiteral("lore");
+        lore.contextIcon = QStringLiteral("public");
+        lore.contextText = QStringLiteral("Lore is edited in the main panel.");
+        registries->addKind(lore, QStringLiteral("test"));
+        KindSpec chart;
+        chart.storedName = QStringLiteral("chart");
+        registries->addKind(chart, QStringLiteral("test"));
         registries->addCommand(commands::writingRail, QStringLiteral("test"),
                                std::function<WritingRailView*(ProviderContainer&, WorkspaceSection*, QWidget*)>(
                                    [this](ProviderContainer&, WorkspaceSection*, QWidget* parent) {
@@ -170,8 +175,8 @@ TEST_F(ContextToolbarTest, OtherTabsShowTheInertRailWithTheirHint) {
     };
     const Case cases[] = {
         {std::nullopt, "tab_unselected", "No content open"},
-        {QStringLiteral("worldNode"), "public", "World node fields, tags and notes are edited in the main panel."},
-        {QStringLiteral("timeline"), "lightbulb", "Planning tools are in the main panel."},
+        {QStringLiteral("lore"), "public", "Lore is edited in the main panel."},
+        {QStringLiteral("chart"), "lightbulb", "Planning tools are in the main panel."},
         {QStringLiteral("corkboard"), "lightbulb", "Planning tools are in the main panel."},
     };
     for (const Case& k : cases) {
@@ -290,10 +295,6 @@ protected:
             workspaceControllerProvider.overrideWithValue(controller),
             draftChaptersAndScenesProvider.overrideWith(
                 [chapters](Ref, OptionalId) -> QCoro::Task<std::vector<Chapter>> { co_return co_await chapters(); }),
-            plotThreadsProvider.overrideWith(
-                [this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThread>> { co_return threads; }),
-            plotThreadCellsProvider.overrideWith(
-                [this](Ref, OptionalId) -> QCoro::Task<std::vector<PlotThreadCell>> { co_return cells; }),
         });
         container->read(connectivityProvider);
         window.resize(1000, 700);
@@ -306,8 +307,6 @@ protected:
     QTemporaryDir dir;
     PreferenceStore prefs{dir.filePath(QStringLiteral("prefs.ini"))};
     std::shared_ptr<WorkspaceController> controller = std::make_shared<WorkspaceController>();
-    std::vector<PlotThread> threads;
-    std::vector<PlotThreadCell> cells;
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
 };
@@ -389,142 +388,6 @@ TEST_F(ViewTest, CorkboardSynopsisEditorCancelsAndKeepsTextWhenOffline) {
     tessarine_testing::waitForTask(card->setStatus(QStringLiteral("revised")));
     EXPECT_EQ(currentShellMessage(card), serverOnlyOfflineMessage());
     EXPECT_EQ(card->statusChip()->text(), QStringLiteral("Outline \u25be"));
-}
-
-// ---- plot grid ---------------------------------------------------------------------------------
-
-TEST_F(ViewTest, PlotGridEmptyStates) {
-    struct Case {
-        const char* name;
-        std::optional<Project> project;
-        std::vector<Chapter> chapters;
-        bool withThread;
-        const char* message;
-    };
-    PlotThread thread;
-    thread.name = "A-plot";
-    const Case cases[] = {
-        {"no project", std::nullopt, {}, true, "Open a project to plan its plot threads."},
-        {"no scenes",
-         Project{},
-         {chapter("C", 0, {})},
-         true,
-         "No scenes in this draft yet. Add scenes to plot across them."},
-        {"no threads",
-         Project{},
-         {chapter("C", 0, {scene("s", 0)})},
-         false,
-         "No plot threads yet. Add a thread (e.g. \u201cA-plot\u201d, \u201cRomance\u201d) to begin."},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        threads = k.withThread ? std::vector<PlotThread>{thread} : std::vector<PlotThread>{};
-        start(fixed(k.chapters), true, k.project);
-        auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
-        ASSERT_TRUE(waitUntil([&] { return !grid->message().isEmpty(); }));
-        EXPECT_EQ(grid->message(), QString::fromUtf8(k.message));
-        delete grid;
-    }
-}
-
-TEST_F(ViewTest, PlotGridLaysThreadsAgainstScenes) {
-    const Chapter later = chapter("Later", 1, {scene("s1", 1), scene("s0", 0)});
-    const Chapter earlier = chapter("Earlier", 0, {scene("lone", 0)});
-    PlotThread a;
-    a.name = "A-plot";
-    a.color = "#8E6DAD";
-    PlotThread b;
-    b.name = "Romance";
-    b.color = "blue";
-    threads = {a, b};
-    PlotThreadCell cell;
-    cell.threadId = b.id;
-    cell.sceneId = (*later.scenes)[0].id;  // s1
-    cell.note = "They kiss.";
-    PlotThreadCell elsewhere;  // a scene of another draft: not shown
-    elsewhere.threadId = a.id;
-    elsewhere.sceneId = UuidValue::random();
-    elsewhere.note = "hidden";
-    cells = {elsewhere, cell};
-    start(fixed({later, earlier}));
-    auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
-    grid->resize(window.size());
-    grid->show();
-    ASSERT_TRUE(waitUntil([&] { return grid->rowCount() == 3; }));
-    EXPECT_EQ(grid->columnCount(), 4);
-    auto texts = [&](int row, int column) {
-        QStringList out;
-        for (auto* label : grid->cellAt(row, column)->findChildren<QLabel*>())
-            if (!label->text().isEmpty()) out << label->toolTip();
-        return out;
-    };
-    EXPECT_EQ(texts(0, 0), QStringList{QStringLiteral("THREADS")});
-    EXPECT_EQ(texts(0, 1), (QStringList{QStringLiteral("lone"), QStringLiteral("Earlier")}));
-    EXPECT_EQ(texts(0, 3), (QStringList{QStringLiteral("s1"), QStringLiteral("Later")}));
-    EXPECT_EQ(texts(2, 0), QStringList{QStringLiteral("Romance")});
-    EXPECT_EQ(texts(2, 3), QStringList{QStringLiteral("They kiss.")});
-    EXPECT_TRUE(texts(1, 3).isEmpty());
-}
-
-TEST_F(ViewTest, PlotGridOfflineWritesSayWhyAndKeepTheText) {
-    PlotThread a;
-    a.name = "A-plot";
-    threads = {a};
-    start(fixed({chapter("C", 0, {scene("s", 0)})}), /*online=*/false);
-    auto* grid = new PlotGridView(*container, UuidValue::random(), &window);
-    grid->resize(window.size());
-    grid->show();
-    ASSERT_TRUE(waitUntil([&] { return grid->rowCount() == 2; }));
-
-    // A new thread: refused, said so, and the dialog comes back with the name typed.
-    grid->addButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
-    TessarineDialog* dialog = openDialog();
-    EXPECT_EQ(dialog->title(), QStringLiteral("New plot thread"));
-    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"));
-    EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. A-plot, Romance, Mystery"));
-    field->setText(QStringLiteral("Romance"));
-    QPointer<TessarineDialog> previous(dialog);
-    Q_EMIT field->returnPressed();
-    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
-    EXPECT_EQ(currentShellMessage(grid), QStringLiteral("Could not add the thread: ") + serverOnlyOfflineMessage());
-    dialog = openDialog();
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("nameDialogField"))->text(), QStringLiteral("Romance"));
-    buttonOf(dialog, QStringLiteral("Cancel"))->click();
-    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
-
-    // A rename: refused; the grid's thread keeps its name.
-    launch(QStringLiteral("test"), grid->editThread(a));
-    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
-    dialog = openDialog();
-    EXPECT_EQ(dialog->title(), QStringLiteral("Edit thread"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("threadDialogField"))->setText(QStringLiteral("  B-plot "));
-    previous = dialog;
-    buttonOf(dialog, QStringLiteral("Save"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
-    EXPECT_EQ(currentShellMessage(grid), QStringLiteral("Could not save the thread: ") + serverOnlyOfflineMessage());
-    dialog = openDialog();
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("threadDialogField"))->text(), QStringLiteral("B-plot"));
-    buttonOf(dialog, QStringLiteral("Cancel"))->click();
-    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
-    QStringList names;
-    for (auto* label : grid->cellAt(1, 0)->findChildren<QLabel*>()) names << label->toolTip();
-    EXPECT_EQ(names, QStringList{QStringLiteral("A-plot")});
-
-    // A note: "Save" sends the text exactly as typed; offline it comes back in the dialog.
-    launch(QStringLiteral("test"), grid->editCell(a, SceneCol{scene("s", 0), QStringLiteral("C")}, QString()));
-    ASSERT_TRUE(waitUntil([&] { return openDialog() != nullptr; }));
-    dialog = openDialog();
-    EXPECT_EQ(dialog->title(), QStringLiteral("A-plot \u00b7 s"));
-    dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->setPlainText(QStringLiteral(" meets \n"));
-    previous = dialog;
-    buttonOf(dialog, QStringLiteral("Save"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !previous && openDialog(); }));
-    dialog = openDialog();
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("cellDialogField"))->toPlainText(),
-              QStringLiteral(" meets \n"));
-    buttonOf(dialog, QStringLiteral("Cancel"))->click();
-    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
 }
 
 }  // namespace context_views_test

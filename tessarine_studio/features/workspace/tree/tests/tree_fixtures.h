@@ -90,13 +90,29 @@ inline tc::Project project(const char* name, std::vector<tc::Book> books) {
     return p;
 }
 
-inline tc::WorldNode worldNode(const char* name, tc::WorldNodeType type, const char* parent = nullptr) {
-    tc::WorldNode w;
-    w.id = uid(name);
-    w.name = name;
-    w.type = type;
-    if (parent) w.parentId = uid(parent);
-    return w;
+// A row of a kind's section list: a folder, or a record of a type, under a parent when given.
+inline tessarine_studio::TreeSectionItem sectionItem(const char* name, const char* type, const char* parent = nullptr) {
+    tessarine_studio::TreeSectionItem item;
+    item.id = uidText(name);
+    item.name = QString::fromUtf8(name);
+    item.type = QString::fromUtf8(type);
+    item.isFolder = item.type == QStringLiteral("folder");
+    item.icon = item.isFolder ? QStringLiteral("folder") : QStringLiteral("person");
+    item.colour = QColor::fromRgba(item.isFolder ? 0xFFD8B56A : 0xFF5BA4E6);
+    if (parent) item.parentId = uidText(parent);
+    return item;
+}
+
+// A throw-away kind's rows of the world section ("lore" rows opening "lore" tabs).
+inline tessarine_studio::TreeSectionSource loreRows(std::vector<tessarine_studio::TreeSectionItem> items) {
+    tessarine_studio::TreeSectionSource source;
+    source.section = QStringLiteral("world");
+    source.nodeKind = QStringLiteral("lore");
+    source.tabKind = QStringLiteral("lore");
+    source.list = [items](const tessarine_studio::ConsumerRef&, const tc::UuidValue&) {
+        return tessarine_studio::TreeSectionList{true, items};
+    };
+    return source;
 }
 
 inline tc::PlanningFolder folder(const char* name, tc::PlanningCategory cat, const char* parent = nullptr) {

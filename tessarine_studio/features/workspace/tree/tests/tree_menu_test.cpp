@@ -72,18 +72,17 @@ TEST(WorkspaceTreeMenuTest, KeysFindTheirEntryInSubmenusToo) {
 
 // A row hands its kind's entries what they read of it.
 TEST(WorkspaceTreeMenuTest, ARowCarriesWhatItsEntriesRead) {
-    tc::ScreenplayEpisode episode;
-    episode.id = uid("e");
-    episode.seasonId = uid("season");
-    episode.sortOrder = 3;
-    episode.title = "Pilot";
     WSNode n;
-    n.kind = QStringLiteral("screenplayDocument");
+    n.kind = QStringLiteral("lore");
+    n.listedIn = WSSection::books;
     n.id = uidText("doc");
     n.label = Q("1x01 \u00B7 Pilot");
-    n.episode = std::make_shared<tc::ScreenplayEpisode>(episode);
+    n.linkedId = uidText("e");
+    n.ownerId = uidText("season");
+    n.name = Q("Pilot");
+    n.sortOrder = 3;
     const TreeRow row = treeRowOf(n, 2);
-    EXPECT_EQ(row.kind, Q("screenplayDocument"));
+    EXPECT_EQ(row.kind, Q("lore"));
     EXPECT_EQ(row.section, Q("books"));
     EXPECT_EQ(row.id, uidText("doc"));
     EXPECT_EQ(row.linkedId, uidText("e"));

@@ -80,8 +80,9 @@ protected:
         // Picture books as the studio has them until their feature comes.
         registries->addTree(pictureBookTree({}, {}, {}), Q("placeholder"));
         using C = tc::PlanningCategory;
-        addList(*registries, WorkspaceTreeLists::worldNodes,
-                {worldNode("Places", tc::WorldNodeType::folder), worldNode("Mara", tc::WorldNodeType::character)});
+        KindTree lore;
+        lore.sections.push_back(loreRows({sectionItem("Places", "folder"), sectionItem("Mara", "character")}));
+        registries->addTree(std::move(lore), Q("test"));
         addList(*registries, WorkspaceTreeLists::planningFolders, {folder("Drafts", C::note)});
         auto cur = current;
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
@@ -172,7 +173,7 @@ TEST_F(WorkspaceTreeTest, ExpansionAndCollapsedSectionsSurviveANewTree) {
     EXPECT_TRUE(tree->isExpanded(node("Draft One")));
     EXPECT_FALSE(tree->isExpanded(node("Calm")));
     // The collapsed section's rows are skipped by the arrows.
-    for (const TreeNode* row : tree->visibleRows()) EXPECT_NE(row->data->kind, QStringLiteral("world"));
+    for (const TreeNode* row : tree->visibleRows()) EXPECT_NE(row->data->kind, QStringLiteral("lore"));
 }
 
 TEST_F(WorkspaceTreeTest, ARenameKeepsTheViewAndANewFirstSceneReplacesIt) {
@@ -348,6 +349,50 @@ void registerSceneSketches(Registries& registries) {
 }  // namespace
 
 // The tree shows what a kind it has never heard of adds, and its entry runs from the menu.
+// A kind's rows of the world section show its badges and open its tab with the row's type, both
+// from the row and from an entry that opens a row it names (a record just made).
+TEST_F(WorkspaceTreeTest, AKindsWorldRowsShowTheirBadgeAndOpenItsTabWithTheirType) {
+    KindSpec lore;
+    lore.storedName = Q("lore");
+    lore.typeIcon = [](QStringView type) { return type == u"character" ? Q("person") : QString(); };
+    KindTree entries;
+    entries.menus.push_back({Q("lore"), 0, [](const TreeRow&, const tc::Project*) {
+                                 return std::vector<TreeMenuItem>{treeItem(Q("Open Fresh"), Q("add"), [](TreeRequest r) -> QCoro::Task<void> {
+                                     TreeRow fresh = r.row;
+                                     fresh.id = uidText("Fresh");
+                                     fresh.label = Q("Fresh");
+                                     r.host->openRow(fresh);
+                                     co_return;
+                                 })};
+                             }});
+    lore.tree = std::move(entries);
+    registries->addKind(std::move(lore), Q("lore"));
+    makeTree();
+
+    const WSNode& mara = *node("Mara").data;
+    EXPECT_EQ(kindIcon(mara), Q("person"));
+    EXPECT_EQ(kindColor(mara), QColor::fromRgba(0xFF5BA4E6));
+    EXPECT_EQ(treeRowOf(mara, 0).section, Q("world"));
+    EXPECT_EQ(treeRowOf(mara, 0).type, Q("character"));
+    EXPECT_FALSE(isTreeDraggable(mara));
+    tree->onRowDoubleTap(node("Mara"));
+    const QString maraTab = Q("lore:") + uidText("Mara");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(maraTab); }));
+    EXPECT_EQ(controller.tab(maraTab)->worldNodeType(), Q("character"));
+    EXPECT_EQ(controller.tab(maraTab)->icon(*registries), Q("person"));
+
+    std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Mara")));
+    ASSERT_TRUE(menu);
+    QAction* fresh = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == Q("Open Fresh")) fresh = a;
+    ASSERT_TRUE(fresh);
+    fresh->trigger();
+    const QString freshTab = Q("lore:") + uidText("Fresh");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(freshTab); }));
+    EXPECT_EQ(controller.tab(freshTab)->worldNodeType(), Q("character"));
+}
+
 TEST_F(WorkspaceTreeTest, AThrowawayKindsEntryShowsOnAnotherKindsRowsAndOpensItsTab) {
     registerSceneSketches(*registries);
     std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Wake")));

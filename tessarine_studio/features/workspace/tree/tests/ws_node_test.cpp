@@ -1,4 +1,6 @@
 #include "features/workspace/tree/ws_node.h"
+#include "features/workspace/tree/tree_node_kinds.h"
+#include "features/workspace/tree/tree_menu.h"
 #include "features/workspace/tree/tests/tree_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -64,48 +66,52 @@ TEST(WorkspaceTreeRootsTest, BooksListMatterDraftsPartsBySortOrderAndChapters) {
     EXPECT_EQ(outline(*buildBooksRoot(in)).substr(0, 28), "Saga[Front Matter,Draft One ");
 }
 
-TEST(WorkspaceTreeRootsTest, ScreenplayEntriesSeasonsAndEpisodes) {
-    auto p = project("Show", {});
-    p.type = tc::ProjectType::screenplay;
+TEST(WorkspaceTreeRootsTest, TheKindsRowsStandAboveTheBooksByPlaceWithTheirChildren) {
+    auto p = project("Show", {book("Saga", {})});
+    const auto leaf = [](const char* name, const char* tab) {
+        TreeBooksRow r;
+        r.key = Q("key:") + Q(name);
+        r.nodeKind = Q("lore");
+        r.id = uidText(name);
+        r.label = Q(name);
+        r.tabKind = Q(tab);
+        r.icon = Q("theaters_outlined");
+        r.colour = QColor::fromRgba(0xFF9A6A4F);
+        return r;
+    };
+    TreeBooksSource later{10, [&](const tc::Project&) { return std::vector<TreeBooksRow>{leaf("Late", "lore")}; }};
+    TreeBooksSource first{0, [&](const tc::Project& shown) {
+                              TreeBooksRow group = leaf("Group", "");
+                              group.sortOrder = 2;
+                              TreeBooksRow inner = leaf("Inner", "lore");
+                              inner.ownerId = uidText("Group");
+                              inner.linkedId = uidText("Linked");
+                              inner.name = Q("Inner record");
+                              group.children.push_back(inner);
+                              return std::vector<TreeBooksRow>{leaf(shown.name.c_str(), "lore"), group};
+                          }};
     BooksInputs in;
     in.project = &p;
-    // No documents, no seasons: the start node alone.
-    TreeRoot root = buildBooksRoot(in);
-    ASSERT_EQ(root->children.size(), 1u);
-    EXPECT_EQ(root->children[0]->key, Q("screenplay-project:") + uidText("Show"));
-    EXPECT_EQ(root->children[0]->data->label, Q("Start screenplay"));
-    EXPECT_EQ(root->children[0]->data->kind, QStringLiteral("screenplayProject"));
-
-    tc::ScreenplaySeason season;
-    season.id = uid("S1");
-    season.name = "Season One";
-    tc::ScreenplayEpisode e1, e2;
-    e1.id = uid("E1");
-    e1.code = "E1";
-    e2.id = uid("E2");
-    e2.code = "E2";
-    season.episodes = tc::RecordList<tc::ScreenplayEpisode>{e1, e2};
-    tc::ScreenplayDocument loose, first, second;
-    loose.id = uid("Loose doc");
-    loose.title = "Pilot notes";
-    first.id = uid("First");
-    first.title = "Old";
-    first.episodeId = uid("E1");
-    second.id = uid("Second");
-    second.title = "Arrival";
-    second.episodeId = uid("E1");  // the last document of an episode wins
-    p.screenplayDocuments = tc::RecordList<tc::ScreenplayDocument>{loose, first, second};
-    p.screenplaySeasons = tc::RecordList<tc::ScreenplaySeason>{season};
-    root = buildBooksRoot(in);
-    EXPECT_EQ(outline(*root), "Pilot notes,Season One[E1 \u00B7 Arrival]");
-    EXPECT_EQ(root->children[1]->key, Q("season:") + uidText("S1"));
-    EXPECT_EQ(root->children[1]->children[0]->data->id, uidText("Second"));
-    EXPECT_TRUE(root->children[1]->children[0]->data->episode);
-
-    // A fiction project never shows the start node.
-    p.type = tc::ProjectType::fiction;
-    p.screenplayDocuments.reset();
-    p.screenplaySeasons.reset();
+    in.leading = {&first, &later};
+    const TreeRoot root = buildBooksRoot(in);
+    ASSERT_EQ(root->children.size(), 4u);
+    EXPECT_EQ(outline(*root).substr(0, 30), "Show,Group[Inner],Late,Saga[Fr");
+    EXPECT_EQ(root->children[1]->key, Q("key:Group"));
+    const WSNode& group = *root->children[1]->data;
+    EXPECT_EQ(sectionOf(group), WSSection::books);
+    EXPECT_FALSE(group.isOpenable());  // a row that names no tab opens none
+    EXPECT_EQ(treeNodeKindOf(group).icon(group), Q("theaters_outlined"));
+    const WSNode& inner = *root->children[1]->children[0]->data;
+    ASSERT_TRUE(inner.tab());
+    EXPECT_EQ(inner.tab()->id(), Q("lore:") + uidText("Inner"));
+    const TreeRow row = treeRowOf(inner, 0);
+    EXPECT_EQ(row.section, Q("books"));
+    EXPECT_EQ(row.ownerId, uidText("Group"));
+    EXPECT_EQ(row.linkedId, uidText("Linked"));
+    EXPECT_EQ(row.name, Q("Inner record"));
+    EXPECT_EQ(treeRowOf(group, 1).sortOrder, 2);
+    // Without a project the kinds are not asked.
+    in.project = nullptr;
     EXPECT_TRUE(buildBooksRoot(in)->children.empty());
 }
 
@@ -142,26 +148,40 @@ TEST(WorkspaceTreeRootsTest, PictureBookPagesAreNumberedAcrossSpreadsInOrder) {
     EXPECT_FALSE(pages[2]->data->tab());  // pages open through their picture book
 }
 
-TEST(WorkspaceTreeRootsTest, WorldListsFoldersFirstByNameAndDropsOrphansAndCycles) {
-    using T = tc::WorldNodeType;
-    const TreeRoot root = buildWorldRoot({
-        worldNode("beta", T::folder),
-        worldNode("Alpha", T::character),
-        worldNode("alpha2", T::folder),
-        worldNode("Zed", T::location, "beta"),
-        worldNode("inner", T::folder, "beta"),
-        worldNode("Lost", T::character, "nowhere"),
-        worldNode("Under lost", T::character, "Lost"),
-        worldNode("Loop A", T::folder, "Loop B"),
-        worldNode("Loop B", T::folder, "Loop A"),
-    });
+TEST(WorkspaceTreeRootsTest, ASectionListsFoldersFirstByNameAndDropsOrphansAndCycles) {
+    const TreeSectionSource source = loreRows({});
+    SectionInputs in;
+    in.sources.push_back({&source,
+                          {
+                              sectionItem("beta", "folder"),
+                              sectionItem("Alpha", "character"),
+                              sectionItem("alpha2", "folder"),
+                              sectionItem("Zed", "location", "beta"),
+                              sectionItem("inner", "folder", "beta"),
+                              sectionItem("Lost", "character", "nowhere"),
+                              sectionItem("Under lost", "character", "Lost"),
+                              sectionItem("Loop A", "folder", "Loop B"),
+                              sectionItem("Loop B", "folder", "Loop A"),
+                          }});
+    const TreeRoot root = buildSectionRoot(in);
     EXPECT_EQ(outline(*root), "alpha2,beta[inner,Zed],Alpha");
-    EXPECT_TRUE(root->children[0]->data->isFolder);
-    EXPECT_FALSE(root->children[0]->data->isOpenable());
-    const auto tab = root->children[2]->data->tab();
+    const WSNode& folder = *root->children[0]->data;
+    EXPECT_TRUE(folder.isFolder);
+    EXPECT_FALSE(folder.isOpenable());
+    const WSNode& alpha = *root->children[2]->data;
+    EXPECT_EQ(alpha.kind, QStringLiteral("lore"));
+    EXPECT_EQ(sectionOf(alpha), WSSection::world);
+    // The row's badge is its list's.
+    EXPECT_EQ(treeNodeKindOf(alpha).icon(alpha), QStringLiteral("person"));
+    EXPECT_EQ(treeNodeKindOf(alpha).colour(alpha), QColor::fromRgba(0xFF5BA4E6));
+    const auto tab = alpha.tab();
     ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->kind(), QStringLiteral("worldNode"));
+    EXPECT_EQ(tab->kind(), QStringLiteral("lore"));
     EXPECT_EQ(tab->worldNodeType(), QStringLiteral("character"));
+    // Two lists of one section are sorted together.
+    const TreeSectionSource other = loreRows({});
+    in.sources.push_back({&other, {sectionItem("Aardvark", "fauna")}});
+    EXPECT_EQ(outline(*buildSectionRoot(in)), "alpha2,beta[inner,Zed],Aardvark,Alpha");
 }
 
 TEST(WorkspaceTreeRootsTest, PlanningGroupsFoldersAndItemsPerCategory) {
@@ -201,7 +221,6 @@ TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
     const Case cases[] = {
         {QStringLiteral("book"), true, QStringLiteral("book")},
         {QStringLiteral("pictureBookPage"), true, std::nullopt},
-        {QStringLiteral("screenplaySeason"), false, std::nullopt},
         {QStringLiteral("frontMatter"), false, std::nullopt},
         {QStringLiteral("customPage"), false, std::nullopt},
         {QStringLiteral("draft"), false, std::nullopt},
@@ -232,6 +251,5 @@ TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
         EXPECT_FALSE(n.tab());
     }
     EXPECT_EQ(sectionOf(QStringLiteral("scene")), WSSection::books);
-    EXPECT_EQ(sectionOf(QStringLiteral("world")), WSSection::world);
     EXPECT_EQ(sectionOf(QStringLiteral("planningCat")), WSSection::planning);
 }

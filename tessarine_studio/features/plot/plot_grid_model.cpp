@@ -1,4 +1,4 @@
-#include "features/workspace/context/plot_grid_model.h"
+#include "features/plot/plot_grid_model.h"
 
 #include <algorithm>
 #include <array>

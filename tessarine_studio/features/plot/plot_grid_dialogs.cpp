@@ -1,4 +1,4 @@
-#include "features/workspace/context/plot_grid_dialogs.h"
+#include "features/plot/plot_grid_dialogs.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 // columns, with a short note in each cell. Every write goes straight to the server; a failed one
 // is shown and what the author typed comes back in its dialog.
 
-#include "features/workspace/context/plot_grid_model.h"
+#include "features/plot/plot_grid_model.h"
 
 #include "protocol/definitions/plot_threads.h"
 #include "protocol/uuid_value.h"

@@ -1,4 +1,4 @@
-#include "features/workspace/context/plot_thread_providers.h"
+#include "features/plot/plot_thread_providers.h"
 
 #include "core/providers/client_provider.h"
 #include "core/providers/connectivity_provider.h"
@@ -32,16 +32,6 @@ const FutureProviderFamily<std::vector<PlotThreadCell>, OptionalId> plotThreadCe
         co_return std::vector<PlotThreadCell>(list.begin(), list.end());
     },
     {kUserDataTag}};
-
-QString serverOnlyOfflineMessage() {
-    return QStringLiteral("You are offline. This change needs the server; try again when you are back online.");
-}
-
-OfflineWriteError::OfflineWriteError() : std::runtime_error(serverOnlyOfflineMessage().toStdString()) {}
-
-void requireOnlineForServerWrite(ProviderContainer& container) {
-    if (!isOnline(container)) throw OfflineWriteError();
-}
 
 QCoro::Task<void> PlotThreadActions::create(UuidValue projectId, QString color, QString name) {
     requireOnlineForServerWrite(container_);

@@ -7,13 +7,13 @@
 #include "core/providers/project_providers.h"
 #include "core/registry/kind_live.h"
 #include "core/state/provider.h"
+#include "features/workspace/context/server_only_write.h"
 
 #include "protocol/definitions/plot_threads.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <stdexcept>
 #include <vector>
 
 namespace tessarine_studio {
@@ -22,18 +22,6 @@ namespace tessarine_studio {
 extern const FutureProviderFamily<std::vector<tessarine_client::PlotThread>, OptionalId> plotThreadsProvider;
 // Every cell of the project's threads; empty without a project.
 extern const FutureProviderFamily<std::vector<tessarine_client::PlotThreadCell>, OptionalId> plotThreadCellsProvider;
-
-// The text of a server-only write refused while offline.
-QString serverOnlyOfflineMessage();
-
-// A server-only write tried without a connection.
-class OfflineWriteError : public std::runtime_error {
-public:
-    OfflineWriteError();
-};
-
-// Fails with OfflineWriteError while the connectivity value is false (unknown counts as online).
-void requireOnlineForServerWrite(ProviderContainer& container);
 
 // The plot grid's writes. Each waits for the server and lets its failure reach the caller; after
 // a success it drops the providers it changed, so they fetch again.
