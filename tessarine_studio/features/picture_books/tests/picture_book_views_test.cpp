@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QSlider>
 #include <QStyle>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string_view>
 
 namespace tessarine_studio {
 namespace {
@@ -234,6 +237,71 @@ TEST(SpreadThumbnailRail, TappingACardSelectsItsSpread) {
     EXPECT_EQ(chosen, uuid(20));
     QTest::mouseClick(rail.addButton(), Qt::LeftButton);
     EXPECT_EQ(added, 1);
+}
+
+// Cards keep their miniatures and copy them as the list scrolls: after every kind of change the
+// rail shows what a rail made afresh shows, and a picture that loads after its card was drawn
+// appears in it.
+TEST(SpreadThumbnailRail, KeptMiniaturesShowWhatAFreshRailPaints) {
+    PictureBookAssetIndex assets;
+    tessarine_client::IllustrationAsset asset;
+    asset.id = uuid(90);
+    asset.storagePath = "files/sky";
+    assets.insert(QString::fromStdString(asset.id.toString()), asset);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x2B, 0x4C, 0x7E));
+    QPainter(&picture).fillRect(150, 0, 150, 200, QColor(0xF6, 0xE2, 0x7F));
+    bool loaded = false;
+    const auto lookup = [&](const tessarine_client::IllustrationAsset&, bool*) { return loaded ? picture : QImage(); };
+    PictureBookSpreads spreads;
+    for (int s = 0; s < 12; ++s)
+        spreads.push_back(spread(100 + 10 * s, s,
+                                 {page(101 + 10 * s, 0, {imageElement(102 + 10 * s, 0, 90), textElement(103 + 10 * s, 1)}),
+                                  page(104 + 10 * s, 1, {textElement(105 + 10 * s, 0, "#AA0000")})},
+                                 "facing"));
+    const auto made = [&] {
+        auto rail = std::make_unique<SpreadThumbnailRail>(SpreadThumbnailRail::Callbacks{});
+        rail->setImageLookup(lookup);
+        rail->resize(224, 600);
+        rail->setAttribute(Qt::WA_DontShowOnScreen);
+        rail->show();
+        return rail;
+    };
+    std::optional<tessarine_client::UuidValue> selected = uuid(100);
+    auto rail = made();
+    rail->setSpreads(spreads, selected, &assets);
+    const QImage loading = rail->grab().toImage();
+    const auto fresh = [&] {
+        auto other = made();
+        other->setSpreads(spreads, selected, &assets);
+        other->list()->verticalScrollBar()->setValue(rail->list()->verticalScrollBar()->value());
+        return other->grab().toImage();
+    };
+    const auto moved = [&](int s) {
+        auto& element = (*(*spreads[static_cast<std::size_t>(s)].pages)[0].elements)[0];
+        element.geometryJson = R"({"x":0.4,"y":0.3,"width":0.5,"height":0.5,"rotationDegrees":0.0})";
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"the picture loaded", [&] { loaded = true; }},
+        {"a picture moved", [&] { moved(0); }},
+        {"another spread selected", [&] { selected = uuid(110); }},
+        {"scrolled to later cards", [&] { rail->list()->verticalScrollBar()->setValue(300); }},
+        {"a later picture moved", [&] { moved(5); }},
+        {"the asset gone", [&] { assets.clear(); }},
+        {"spreads reordered", [&] { std::swap(spreads[4].sortOrder, spreads[5].sortOrder); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        rail->setSpreads(spreads, selected, &assets);
+        EXPECT_EQ(tessarine_testing::largestDifference(rail->grab().toImage(), fresh()), 0);
+        if (std::string_view(step.what) == "the picture loaded")
+            EXPECT_GT(tessarine_testing::largestDifference(rail->grab().toImage(), loading), 100);
+    }
 }
 
 // ---- the canvas's view of the spread ----------------------------------------------------------------
