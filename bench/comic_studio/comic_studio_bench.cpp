@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -135,6 +136,19 @@ const QImage& artwork() {
         return image.scaled(2048, 2048, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }();
     return decoded;
+}
+
+// The CPU time of every thread of the program (the canvas paints on a worker), in ms: on a
+// loaded machine the wall time of a frame is mostly waiting for a core.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void reportCpu(benchmark::State& state, std::vector<double>& cpu) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p95_ms"] = cpu.empty() ? 0 : cpu[std::size_t(double(cpu.size()) * 0.95)];
 }
 
 void report(benchmark::State& state, std::vector<double>& frames) {
@@ -252,14 +266,17 @@ void BM_ComicZoomSteps(benchmark::State& state) {
     std::vector<double> ignored;
     settle(studio.canvas, image, ignored);
     std::vector<double> frames;
+    std::vector<double> cpu;
     std::vector<double> byZoom[3];
     for (auto _ : state) {
         int step = 0;
         for (double zoom : {0.25, 1.0, 4.0}) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = processCpuMs();
             studio.canvas.setZoom(zoom);
             paint(studio.canvas, image);
+            cpu.push_back(processCpuMs() - cpuBefore);
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
             byZoom[step++].push_back(frames.back());
             settle(studio.canvas, image, frames);
@@ -269,6 +286,7 @@ void BM_ComicZoomSteps(benchmark::State& state) {
     const char* names[] = {"max_0.25_ms", "max_1_ms", "max_4_ms"};
     for (int i = 0; i < 3; ++i)
         state.counters[names[i]] = byZoom[i].empty() ? 0 : *std::max_element(byZoom[i].begin(), byZoom[i].end());
+    reportCpu(state, cpu);
     report(state, frames);
 }
 BENCHMARK(BM_ComicZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -383,14 +401,17 @@ void BM_GraphicsViewZoomSteps(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     paint(anchor.view, image);
     std::vector<double> frames;
+    std::vector<double> cpu;
     std::vector<double> byZoom[3];
     for (auto _ : state) {
         int step = 0;
         for (double zoom : {0.25, 1.0, 4.0}) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = processCpuMs();
             anchor.view.setTransform(QTransform::fromScale(zoom, zoom));
             paint(anchor.view, image);
+            cpu.push_back(processCpuMs() - cpuBefore);
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
             byZoom[step++].push_back(frames.back());
         }
@@ -398,6 +419,7 @@ void BM_GraphicsViewZoomSteps(benchmark::State& state) {
     const char* names[] = {"max_0.25_ms", "max_1_ms", "max_4_ms"};
     for (int i = 0; i < 3; ++i)
         state.counters[names[i]] = byZoom[i].empty() ? 0 : *std::max_element(byZoom[i].begin(), byZoom[i].end());
+    reportCpu(state, cpu);
     report(state, frames);
 }
 BENCHMARK(BM_GraphicsViewZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -416,10 +416,15 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
     if (!layers_.paintsNow() && !holdsMoving(page)) return;
     if (layers_.paintsNow()) {
         const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
-        // Shadow, paper, border.
+        // Shadow, paper, border. The shadow only where the paper leaves it in sight: zoomed in,
+        // the page fills the view, and blending all of it only for the paper to cover it costs.
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 40));
-        painter.drawRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+        QPainterPath shadow;
+        shadow.setFillRule(Qt::OddEvenFill);
+        shadow.addRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+        shadow.addRect(page.rect.adjusted(0, pixels(6), 0, 0));
+        painter.drawPath(shadow);
         painter.setBrush(comicColor(page.record->backgroundColor, Qt::white));
         painter.drawRect(page.rect);
         QPen border(selectedPage ? primary() : QColor(0xC4, 0xC7, 0xC5), selectedPage ? 2 : 1);
