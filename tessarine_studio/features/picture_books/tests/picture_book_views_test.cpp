@@ -6,6 +6,8 @@
 
 #include "ui/components/real_slider.h"
 
+#include "test_wait.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -267,15 +269,31 @@ TEST(SpreadThumbnailRail, KeptMiniaturesShowWhatAFreshRailPaints) {
         rail->show();
         return rail;
     };
+    // Laid out by the event loop, as before a paint on screen.
+    const auto shows = [&](SpreadThumbnailRail& rail, const std::optional<tessarine_client::UuidValue>& selected) {
+        rail.setSpreads(spreads, selected, &assets);
+        tessarine_testing::drainEvents();
+    };
+    // The miniatures of the cards in sight (how wide the cards are comes and goes with the
+    // list's scroll bars, which follow its layout's timing).
+    const auto cards = [](SpreadThumbnailRail& shown) {
+        return shown.list()->viewport()->grab().toImage().copy(0, 0, 110, 420);
+    };
+    const QImage blank = [&] {
+        auto empty = made();
+        tessarine_testing::drainEvents();
+        return cards(*empty);
+    }();
     std::optional<tessarine_client::UuidValue> selected = uuid(100);
     auto rail = made();
-    rail->setSpreads(spreads, selected, &assets);
-    const QImage loading = rail->grab().toImage();
+    shows(*rail, selected);
+    const QImage loading = cards(*rail);
+    EXPECT_GT(tessarine_testing::largestDifference(loading, blank), 100);  // the cards are there
     const auto fresh = [&] {
         auto other = made();
-        other->setSpreads(spreads, selected, &assets);
+        shows(*other, selected);
         other->list()->verticalScrollBar()->setValue(rail->list()->verticalScrollBar()->value());
-        return other->grab().toImage();
+        return cards(*other);
     };
     const auto moved = [&](int s) {
         auto& element = (*(*spreads[static_cast<std::size_t>(s)].pages)[0].elements)[0];
@@ -297,10 +315,10 @@ TEST(SpreadThumbnailRail, KeptMiniaturesShowWhatAFreshRailPaints) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.apply();
-        rail->setSpreads(spreads, selected, &assets);
-        EXPECT_EQ(tessarine_testing::largestDifference(rail->grab().toImage(), fresh()), 0);
+        shows(*rail, selected);
+        EXPECT_EQ(tessarine_testing::largestDifference(cards(*rail), fresh()), 0);
         if (std::string_view(step.what) == "the picture loaded")
-            EXPECT_GT(tessarine_testing::largestDifference(rail->grab().toImage(), loading), 100);
+            EXPECT_GT(tessarine_testing::largestDifference(cards(*rail), loading), 100);
     }
 }
 
