@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -136,6 +138,19 @@ const QImage& artwork() {
     return decoded;
 }
 
+// The CPU time of every thread of the program (the canvas paints on a worker), in ms: on a
+// loaded machine the wall time of a frame is mostly waiting for a core.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void reportCpu(benchmark::State& state, std::vector<double>& cpu) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p95_ms"] = cpu.empty() ? 0 : cpu[std::size_t(double(cpu.size()) * 0.95)];
+}
+
 void report(benchmark::State& state, std::vector<double>& frames) {
     std::sort(frames.begin(), frames.end());
     state.counters["p95_ms"] = frames.empty() ? 0 : frames[std::size_t(double(frames.size()) * 0.95)];
@@ -178,6 +193,17 @@ struct Studio {
     }
 };
 
+// A picture drawn from a larger copy while its smaller one is made is drawn again once that is
+// there: the wait is not timed, the frame painted then is.
+void settle(ComicCanvas& canvas, QImage& image, std::vector<double>& frames) {
+    if (!canvas.refiningPictures()) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (canvas.refiningPictures() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    frames.push_back(paint(canvas, image));
+}
+
 void BM_ComicFirstPaint(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     const Records records(int(state.range(0)));
@@ -202,6 +228,10 @@ void BM_ComicBalloonDrag(benchmark::State& state) {
     const Records records(int(state.range(0)));
     Studio studio(records);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    // The drag starts on a view that has settled.
+    std::vector<double> ignored;
+    paint(studio.canvas, image);
+    settle(studio.canvas, image, ignored);
     std::vector<double> frames;
     for (auto _ : state) {
         const ComicCanvasElement* balloon = nullptr;
@@ -233,16 +263,30 @@ void BM_ComicZoomSteps(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     // Steps from a view already shown: its first paint is the first-paint bench's.
     paint(studio.canvas, image);
+    std::vector<double> ignored;
+    settle(studio.canvas, image, ignored);
     std::vector<double> frames;
+    std::vector<double> cpu;
+    std::vector<double> byZoom[3];
     for (auto _ : state) {
+        int step = 0;
         for (double zoom : {0.25, 1.0, 4.0}) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = processCpuMs();
             studio.canvas.setZoom(zoom);
             paint(studio.canvas, image);
+            cpu.push_back(processCpuMs() - cpuBefore);
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+            byZoom[step++].push_back(frames.back());
+            settle(studio.canvas, image, frames);
         }
     }
+    // The slowest step of each zoom, to tell where the time goes.
+    const char* names[] = {"max_0.25_ms", "max_1_ms", "max_4_ms"};
+    for (int i = 0; i < 3; ++i)
+        state.counters[names[i]] = byZoom[i].empty() ? 0 : *std::max_element(byZoom[i].begin(), byZoom[i].end());
+    reportCpu(state, cpu);
     report(state, frames);
 }
 BENCHMARK(BM_ComicZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -357,15 +401,25 @@ void BM_GraphicsViewZoomSteps(benchmark::State& state) {
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     paint(anchor.view, image);
     std::vector<double> frames;
+    std::vector<double> cpu;
+    std::vector<double> byZoom[3];
     for (auto _ : state) {
+        int step = 0;
         for (double zoom : {0.25, 1.0, 4.0}) {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = processCpuMs();
             anchor.view.setTransform(QTransform::fromScale(zoom, zoom));
             paint(anchor.view, image);
+            cpu.push_back(processCpuMs() - cpuBefore);
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+            byZoom[step++].push_back(frames.back());
         }
     }
+    const char* names[] = {"max_0.25_ms", "max_1_ms", "max_4_ms"};
+    for (int i = 0; i < 3; ++i)
+        state.counters[names[i]] = byZoom[i].empty() ? 0 : *std::max_element(byZoom[i].begin(), byZoom[i].end());
+    reportCpu(state, cpu);
     report(state, frames);
 }
 BENCHMARK(BM_GraphicsViewZoomSteps)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -281,13 +281,21 @@ void ComicStudioView::render() {
     const bool hasPage = state_->page() != nullptr;
     tool(QStringLiteral("comic-draw-panel"))->setEnabled(hasPage);
     tool(QStringLiteral("comic-draw-panel"))->setChecked(state_->drawingMode());
-    tool(QStringLiteral("comic-draw-panel"))->setIcon(icon(state_->drawingMode() ? QStringLiteral("edit_off")
-                                                                                 : QStringLiteral("draw")));
+    // Icons are drawn anew only when they change, not on every move of a drag.
+    const QRgb ink = currentTheme().colorScheme.onSurface.rgba();
+    if (drawIcon_ != std::pair(state_->drawingMode(), ink)) {
+        drawIcon_ = std::pair(state_->drawingMode(), ink);
+        tool(QStringLiteral("comic-draw-panel"))->setIcon(icon(state_->drawingMode() ? QStringLiteral("edit_off")
+                                                                                     : QStringLiteral("draw")));
+    }
     tool(QStringLiteral("comic-add-page"))->setEnabled(hasSpread);
     tool(QStringLiteral("comic-page-actions"))->setEnabled(hasPage);
     tool(QStringLiteral("comic-delete-spread"))->setEnabled(hasSpread);
-    tool(QStringLiteral("comic-guides"))->setIcon(icon(state_->showGuides() ? QStringLiteral("grid_on")
-                                                                            : QStringLiteral("grid_off")));
+    if (guidesIcon_ != std::pair(state_->showGuides(), ink)) {
+        guidesIcon_ = std::pair(state_->showGuides(), ink);
+        tool(QStringLiteral("comic-guides"))->setIcon(icon(state_->showGuides() ? QStringLiteral("grid_on")
+                                                                                : QStringLiteral("grid_off")));
+    }
     tool(QStringLiteral("comic-undo"))->setEnabled(state_->canUndo());
     tool(QStringLiteral("comic-redo"))->setEnabled(state_->canRedo());
     save_->setEnabled(!state_->isSaving() && state_->isDirty());

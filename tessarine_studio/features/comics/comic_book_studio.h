@@ -12,10 +12,13 @@
 
 #include "protocol/uuid_value.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -78,6 +81,9 @@ private:
     QLabel* bannerText_ = nullptr;
     QPushButton* bannerAction_ = nullptr;
     QPushButton* save_ = nullptr;
+    // What the draw and guides buttons' icons show (and in which colour).
+    std::optional<std::pair<bool, QRgb>> drawIcon_;
+    std::optional<std::pair<bool, QRgb>> guidesIcon_;
     ProviderSubscription progress_;
     ProviderSubscription assets_;
     std::unique_ptr<ComicBookOutputs> outputs_;

@@ -8,12 +8,16 @@
 
 #include "protocol/json.h"
 
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace tessarine_studio {
@@ -48,6 +52,7 @@ ComicCanvas::ComicCanvas(ComicStudioState& state, QWidget* parent)
       state_(state),
       pictures_(new PictureLoader(this, QSize(int(kLargestArtworkSide), int(kLargestArtworkSide)))) {
     setObjectName(QStringLiteral("comicCanvas"));
+    setOpaqueViewBackground(true);
     setMouseTracking(false);
     connect(&state_, &ComicStudioState::stateChanged, this, &ComicCanvas::rebuild);
     connect(pictures_, &PictureLoader::changed, this, [this] { update(); });
@@ -168,21 +173,33 @@ const ComicCanvasPanel* ComicCanvas::selectedPanel() const {
 
 namespace {
 
-// The smallest of the halvings at least `shown` large, halving the last one further while its
-// half still is; the first is the picture itself in a format the painter draws directly.
+bool covers(const QImage& image, const QSizeF& shown, double times) {
+    return image.width() >= shown.width() * times && image.height() >= shown.height() * times;
+}
+
+// Whether a copy half as large as `last` would still be as large as the picture is shown.
+bool halvesFurther(const QImage& last, const QSizeF& shown) {
+    return covers(last, shown, 2) && last.width() >= 2 && last.height() >= 2;
+}
+
+// The copies after `last`, each half the one before, down to the smallest still `shown` large.
+std::vector<QImage> halvingsOf(QImage last, const QSizeF& shown) {
+    std::vector<QImage> out;
+    while (halvesFurther(last, shown)) {
+        last = last.scaled(last.width() / 2, last.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        out.push_back(last);
+    }
+    return out;
+}
+
+// The smallest of the copies made so far that is at least `shown` large; the first is the
+// picture itself in a format the painter draws directly.
 QImage halvedFor(std::vector<QImage>& halvings, const QImage& image, const QSizeF& shown) {
     if (halvings.empty())
         halvings.push_back(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                          : QImage::Format_RGB32));
-    const auto covers = [&](const QImage& i, double times) {
-        return i.width() >= shown.width() * times && i.height() >= shown.height() * times;
-    };
-    while (covers(halvings.back(), 2) && halvings.back().width() >= 2 && halvings.back().height() >= 2) {
-        const QImage& last = halvings.back();
-        halvings.push_back(last.scaled(last.width() / 2, last.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
     for (auto it = halvings.rbegin(); it != halvings.rend(); ++it)
-        if (covers(*it, 1)) return *it;
+        if (covers(*it, shown, 1)) return *it;
     return halvings.front();
 }
 
@@ -191,7 +208,7 @@ QImage halvedFor(std::vector<QImage>& halvings, const QImage& image, const QSize
 void ComicCanvas::prepareScene(const QRectF&) {
     // Artwork is loaded on the UI thread; painting reads what is ready.
     artwork_.clear();
-    QHash<qint64, std::vector<QImage>> kept;
+    QHash<qint64, Halvings> kept;
     const double pixels = scale() * devicePixelRatioF();
     for (const auto& page : layout_.pages) {
         auto take = [&](const ComicCanvasElement& e) {
@@ -216,8 +233,8 @@ void ComicCanvas::prepareScene(const QRectF&) {
                 shown = shown.expandedTo(before->shownPixels);
             const qint64 key = image.cacheKey();
             auto& halvings = kept[key];
-            if (halvings.empty()) halvings = halvings_.take(key);
-            ComicArtwork artwork{halvedFor(halvings, image, shown), broken};
+            if (halvings.copies.empty()) halvings = halvings_.take(key);
+            ComicArtwork artwork{halvedFor(halvings.copies, image, shown), broken};
             artwork.shownPixels = shown;
             artwork_.insert(id, artwork);
         };
@@ -227,6 +244,15 @@ void ComicCanvas::prepareScene(const QRectF&) {
     }
     // Only the pictures on the pages shown keep their halvings.
     halvings_ = std::move(kept);
+    // A smaller copy still to be made is made on a worker; until it is there the next larger one
+    // is drawn, and the canvas paints again with it.
+    for (auto it = artwork_.cbegin(); it != artwork_.cend(); ++it) {
+        if (it->image.isNull()) continue;
+        for (auto h = halvings_.begin(); h != halvings_.end(); ++h)
+            if (!h->copies.empty() && !h->making && it->image.cacheKey() == h->copies.back().cacheKey() &&
+                halvesFurther(h->copies.back(), it->shownPixels))
+                makeHalvings(h.key(), it->shownPixels);
+    }
 
     moving_.reset();
     if (moved_ && (gesture_ == Gesture::moveElement || gesture_ == Gesture::resizeElement))
@@ -239,6 +265,33 @@ void ComicCanvas::prepareScene(const QRectF&) {
         // Outside a drag nothing is kept.
         layers_.clear();
     }
+}
+
+void ComicCanvas::makeHalvings(qint64 key, const QSizeF& shown) {
+    Halvings& halvings = halvings_[key];
+    halvings.making = true;
+    const QImage last = halvings.copies.back();
+    auto promise = std::make_shared<QPromise<std::vector<QImage>>>();
+    auto* watcher = new QFutureWatcher<std::vector<QImage>>(this);
+    ++making_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, from = last.cacheKey()] {
+        watcher->deleteLater();
+        --making_;
+        const auto made = watcher->future();
+        // Kept only while the picture is still shown and its copies still end where these start.
+        if (auto it = halvings_.find(key); it != halvings_.end()) {
+            it->making = false;
+            if (made.resultCount() > 0 && !it->copies.empty() && it->copies.back().cacheKey() == from)
+                for (const QImage& copy : made.result()) it->copies.push_back(copy);
+        }
+        update();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, last, shown] {
+        promise->start();
+        promise->addResult(halvingsOf(last, shown));
+        promise->finish();
+    });
 }
 
 QColor ComicCanvas::backgroundColour() { return currentTheme().colorScheme.surface.darker(104); }
@@ -275,7 +328,7 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
     if (e.data) {
         ComicArtwork artwork;
         if (e.data->assetId) artwork = artwork_.value(QString::fromStdString(*e.data->assetId));
-        paintComicElement(painter, box, *e.data, artwork);
+        paintComicElement(painter, box, *e.data, artwork, seen_);
     } else {
         paintInvalidComicElement(painter, box);
     }
@@ -307,6 +360,17 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
 void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel) {
     // A panel wholly on one side of the dragged thing is painted in one layer only.
     if (!layers_.paintsNow() && !holdsMoving(panel)) return;
+    // A panel that clips what it holds and lies out of sight draws nothing (zoomed in, most do).
+    if (panel.clipContent && seen_ &&
+        !(panel.toScene * painter.deviceTransform())
+             .mapRect(QRectF(QPointF(0, 0), panel.size).adjusted(-2, -2, 2, 2))
+             .intersects(*seen_)) {
+        if (holdsMoving(panel)) {
+            layers_.reach();
+            layers_.pass();
+        }
+        return;
+    }
     const bool moving = isMoving(panel);
     if (moving) layers_.reach();
     const bool selected = state_.selectedPanelId() && panel.record->id == *state_.selectedPanelId();
@@ -352,10 +416,15 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
     if (!layers_.paintsNow() && !holdsMoving(page)) return;
     if (layers_.paintsNow()) {
         const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
-        // Shadow, paper, border.
+        // Shadow, paper, border. The shadow only where the paper leaves it in sight: zoomed in,
+        // the page fills the view, and blending all of it only for the paper to cover it costs.
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 40));
-        painter.drawRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+        QPainterPath shadow;
+        shadow.setFillRule(Qt::OddEvenFill);
+        shadow.addRect(page.rect.translated(0, pixels(6)).adjusted(-pixels(4), 0, pixels(4), pixels(4)));
+        shadow.addRect(page.rect.adjusted(0, pixels(6), 0, 0));
+        painter.drawPath(shadow);
         painter.setBrush(comicColor(page.record->backgroundColor, Qt::white));
         painter.drawRect(page.rect);
         QPen border(selectedPage ? primary() : QColor(0xC4, 0xC7, 0xC5), selectedPage ? 2 : 1);
@@ -393,6 +462,11 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
 }
 
 void ComicCanvas::paintPages(QPainter& painter, DragLayer layer) {
+    // What lies wholly outside the image painted is left out.
+    if (const QPaintDevice* device = painter.device())
+        seen_ = QRectF(0, 0, device->width(), device->height());
+    else
+        seen_.reset();
     layers_.begin(layer);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const auto& page : layout_.pages) paintPage(painter, page);

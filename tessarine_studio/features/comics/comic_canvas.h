@@ -44,6 +44,9 @@ public:
     bool followsSpread() const { return followsSpread_; }
     // Zooms about the canvas's centre, within 0.25 to 4.
     void setZoom(double zoom);
+    // Whether a smaller copy of a shown picture is still being made: the canvas paints again,
+    // with exactly the picture a fresh canvas settles on, once it is there.
+    bool refiningPictures() const { return making_ > 0; }
 
     // Where a thing stands in the canvas's own pixels (for tests and the screen).
     QPointF viewPointOf(const ComicCanvasElement& element, const QPointF& inBox) const;
@@ -96,8 +99,17 @@ private:
     QHash<QString, QString> addresses_;
     QHash<QString, ComicArtwork> artwork_;  // by asset id, taken on the UI thread before painting
     // Each shown picture halved again and again (by its cache key): a frame draws the smallest
-    // copy still as large as the picture is shown, not the whole decoded picture.
-    QHash<qint64, std::vector<QImage>> halvings_;
+    // copy still as large as the picture is shown, not the whole decoded picture. Smaller copies
+    // are made on a worker; meanwhile the smallest one made so far is drawn.
+    struct Halvings {
+        std::vector<QImage> copies;
+        bool making = false;
+    };
+    QHash<qint64, Halvings> halvings_;
+    int making_ = 0;  // copies being made
+    void makeHalvings(qint64 key, const QSizeF& shown);
+    // The device area a paint lands on, for leaving out what is out of sight.
+    std::optional<QRectF> seen_;
 
     Gesture gesture_ = Gesture::none;
     bool moved_ = false;  // the gesture has changed something (and taken its undo step)

@@ -28,6 +28,11 @@ QPainterPath triangle(const QPointF& a, const QPointF& b, const QPointF& c) {
     return path;
 }
 
+// Whether a rectangle of the painter's coordinates lands on the part of the device looked at.
+bool lands(const QPainter& painter, const QRectF& rect, const std::optional<QRectF>& seen) {
+    return !seen || painter.deviceTransform().mapRect(rect).intersects(*seen);
+}
+
 QPainterPath ellipseAt(const QPointF& centre, double width, double height) {
     QPainterPath path;
     path.addEllipse(centre, width / 2, height / 2);
@@ -36,7 +41,8 @@ QPainterPath ellipseAt(const QPointF& centre, double width, double height) {
 
 // One block of text in the box, wrapped at its width and centred in its height.
 void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, const Json& style,
-                     const std::string& alignment, const std::optional<QColor>& colour) {
+                     const std::string& alignment, const std::optional<QColor>& colour,
+                     const std::optional<QRectF>& seen) {
     if (text.isEmpty()) return;
     const double padding = std::max(0.0, comicStyleNumber(style, "padding", 8));
     const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
@@ -64,19 +70,30 @@ void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, 
         height += line.height();
     }
     layout.endLayout();
+    const QPointF at(inner.left(), inner.top() + (inner.height() - height) / 2);
+    // Large letters are drawn as outlines: lines out of sight cost as much as those in it. The
+    // margin takes in what glyphs reach past their line (italics, accents).
+    const double reach = font.pixelSize();
+    if (!lands(painter, layout.boundingRect().translated(at).adjusted(-reach, -reach, reach, reach), seen)) return;
     painter.save();
     painter.setPen(colour ? *colour : comicColor(comicStyleText(style, "color", "#000000")));
-    layout.draw(&painter, QPointF(inner.left(), inner.top() + (inner.height() - height) / 2));
+    layout.draw(&painter, at);
     painter.restore();
 }
 
-void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementData& e) {
+void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementData& e, const std::optional<QRectF>& seen) {
     const QRectF body(box.left() + 1, box.top() + 1, box.width() - 2, box.height() * 0.78);
     const QPointF tail(box.left() + e.tailX.value_or(0.5) * box.width(), box.top() + e.tailY.value_or(1.0) * box.height());
     const ComicBalloonShape shape = e.shape.value_or(ComicBalloonShape::speech);
+    QPen pen(comicColor(comicStyleText(e.style, "outline", "#000000")), std::max(0.0, comicStyleNumber(e.style, "outlineWidth", 2)));
+    // The body, the tail up to its point and the thought bubbles beside it, with the outline's
+    // corners.
+    const double reach = 16 + 2 * pen.widthF() + 0.1 * std::max(body.width(), body.height());
+    const QRectF extent(QPointF(std::min(body.left(), tail.x()) - reach, std::min(body.top(), tail.y()) - reach),
+                        QPointF(std::max(body.right(), tail.x()) + reach, std::max(body.bottom(), tail.y()) + reach));
+    if (!lands(painter, extent, seen)) return;
     const QPainterPath path = buildBalloonPath(body, shape, tail);
     painter.fillPath(path, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
-    QPen pen(comicColor(comicStyleText(e.style, "outline", "#000000")), std::max(0.0, comicStyleNumber(e.style, "outlineWidth", 2)));
     if (shape == ComicBalloonShape::whisper) {
         drawDashedPath(painter, path, pen);
     } else {
@@ -84,7 +101,10 @@ void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementData& 
     }
 }
 
-void paintArtwork(QPainter& painter, const QRectF& box, const ComicElementData& e, const ComicArtwork& artwork) {
+void paintArtwork(QPainter& painter, const QRectF& box, const ComicElementData& e, const ComicArtwork& artwork,
+                  const std::optional<QRectF>& seen) {
+    // All of it lies within its box.
+    if (!lands(painter, box.adjusted(-2, -2, 2, 2), seen)) return;
     if (artwork.image.isNull()) {
         painter.fillRect(box, QColor::fromRgba(0xFFE4E1DD));
         if (artwork.broken || !e.assetId) {
@@ -223,7 +243,8 @@ void drawDashedPath(QPainter& painter, const QPainterPath& path, const QPen& pen
     painter.restore();
 }
 
-void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& e, const ComicArtwork& artwork) {
+void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& e, const ComicArtwork& artwork,
+                       const std::optional<QRectF>& seen) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (e.rotationDegrees != 0 && std::isfinite(e.rotationDegrees)) {
@@ -234,26 +255,29 @@ void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementD
     const std::string alignment = comicStyleText(e.style, "alignment", "center");
     switch (e.type) {
     case ComicElementType::artwork:
-        paintArtwork(painter, box, e, artwork);
+        paintArtwork(painter, box, e, artwork, seen);
         break;
     case ComicElementType::balloon:
-        paintBalloon(painter, box, e);
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt);
+        paintBalloon(painter, box, e, seen);
+        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt, seen);
         break;
     case ComicElementType::caption:
-        painter.fillRect(box, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
-        painter.setPen(QPen(comicColor(comicStyleText(e.style, "outline", "#000000")), 1));
-        painter.drawRect(box);
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt);
+        if (lands(painter, box.adjusted(-2, -2, 2, 2), seen)) {
+            painter.fillRect(box, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
+            painter.setPen(QPen(comicColor(comicStyleText(e.style, "outline", "#000000")), 1));
+            painter.drawRect(box);
+        }
+        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt, seen);
         break;
     case ComicElementType::soundEffect: {
         Json style = Json{{"fontSize", 36}, {"bold", true}};
         for (const auto& [key, value] : e.style.items()) style[key] = value;
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), style, alignment, std::nullopt);
+        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), style, alignment, std::nullopt, seen);
         break;
     }
     case ComicElementType::text:
-        paintStyledText(painter, box, comicPlainDelta(e.delta.value_or("[]")), e.style, e.alignment, comicColor(e.color));
+        paintStyledText(painter, box, comicPlainDelta(e.delta.value_or("[]")), e.style, e.alignment, comicColor(e.color),
+                        seen);
         break;
     }
     painter.restore();

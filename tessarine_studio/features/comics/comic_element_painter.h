@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 
 class QPainter;
@@ -43,8 +44,10 @@ struct ComicArtwork {
 };
 
 // Draws the element in `box` (points); rotation turns the drawing about the box's centre.
+// `seen` is the part of the painter's device that is looked at (device pixels): what would land
+// wholly outside it is not drawn. None: all of it is drawn.
 void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& element,
-                       const ComicArtwork& artwork = {});
+                       const ComicArtwork& artwork = {}, const std::optional<QRectF>& seen = std::nullopt);
 // A stored element that cannot be read: a box that says so, which the author can still select
 // and delete.
 void paintInvalidComicElement(QPainter& painter, const QRectF& box);

@@ -16,6 +16,8 @@ struct ComicReadingOrderRow {
     std::string id;
     std::string title;
     std::string subtitle;  // elements only: "Page" or "Panel <n>"
+
+    bool operator==(const ComicReadingOrderRow&) const = default;
 };
 
 // The page's panels by reading order, equal values by id.

@@ -241,8 +241,12 @@ QListView* ComicReadingOrderPanel::panelList() const { return panelView_; }
 QListView* ComicReadingOrderPanel::elementList() const { return elementView_; }
 
 void ComicReadingOrderPanel::rebuild() {
-    fill(panelModel_, comicOrderPanelRows(page_));
-    fill(elementModel_, comicOrderElementRows(page_));
+    auto rows = std::pair(comicOrderPanelRows(page_), comicOrderElementRows(page_));
+    // A move or a resize changes no row: the lists (and a drag in them) stay as they are.
+    if (shown_ && *shown_ == rows) return;
+    fill(panelModel_, rows.first);
+    fill(elementModel_, rows.second);
+    shown_ = std::move(rows);
     panelView_->setVisible(panelModel_->rowCount() > 0);
     noPanels_->setVisible(panelModel_->rowCount() == 0);
     elementView_->setVisible(elementModel_->rowCount() > 0);

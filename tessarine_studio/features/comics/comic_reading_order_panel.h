@@ -5,10 +5,14 @@
 // wanted reading orders, and the owner rebuilds the panel from the updated page.
 
 #include "features/comics/comic_layout.h"
+#include "features/comics/comic_reading_order.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -39,6 +43,8 @@ private:
 
     ComicPageData page_;
     ChangeCallback onChanged_;
+    // The rows shown: the lists are filled again only when they change.
+    std::optional<std::pair<std::vector<ComicReadingOrderRow>, std::vector<ComicReadingOrderRow>>> shown_;
     QStandardItemModel* panelModel_ = nullptr;
     QStandardItemModel* elementModel_ = nullptr;
     ComicOrderListView* panelView_ = nullptr;

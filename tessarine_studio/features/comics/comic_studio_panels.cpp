@@ -286,13 +286,30 @@ ComicPanelsView::ComicPanelsView(ComicStudioState& state, QWidget* parent) : QWi
 }
 
 void ComicPanelsView::refresh() {
-    clearLayout(list_);
     const auto* page = state_.page();
     std::vector<const ComicPanel*> panels;
     if (page && page->panels)
         for (const auto& p : *page->panels) panels.push_back(&p);
     std::stable_sort(panels.begin(), panels.end(),
                      [](const ComicPanel* a, const ComicPanel* b) { return a->sortOrder < b->sortOrder; });
+    // The rows are made anew only when what they show changed, not on every move of a drag.
+    std::vector<std::pair<std::string, std::int64_t>> shown;
+    for (const ComicPanel* p : panels) shown.emplace_back(p->id.toString(), p->readingOrder);
+    shown.emplace_back(state_.selectedPanelId() ? state_.selectedPanelId()->toString() : std::string(), 0);
+    if (shownRows_ != shown) {
+        shownRows_ = std::move(shown);
+        fillRows(panels);
+    }
+    const auto data = state_.panelData();
+    const std::optional<std::string> id = data ? std::optional<std::string>(data->id) : std::nullopt;
+    if (id != inspected_) {
+        inspected_ = id;
+        buildInspector();
+    }
+}
+
+void ComicPanelsView::fillRows(const std::vector<const ComicPanel*>& panels) {
+    clearLayout(list_);
     if (panels.empty()) {
         auto* empty = new QLabel(QStringLiteral("Draw a panel or apply a template."));
         empty->setAlignment(Qt::AlignCenter);
@@ -315,20 +332,17 @@ void ComicPanelsView::refresh() {
         remove->setText(QStringLiteral("\u2715"));
         remove->setToolTip(QStringLiteral("Delete panel ") + n);
         remove->setObjectName(QStringLiteral("comic-panel-delete-") + n);
-        connect(remove, &QToolButton::clicked, this, [this, panel] {
-            launch(QStringLiteral("ComicPanelsView"), state_.deletePanel(panel));
+        // The row outlives edits of its panel: only the id is taken.
+        ComicPanel deleted;
+        deleted.id = panel.id;
+        connect(remove, &QToolButton::clicked, this, [this, deleted] {
+            launch(QStringLiteral("ComicPanelsView"), state_.deletePanel(deleted));
         });
         line->addWidget(pick, 1);
         line->addWidget(remove);
         list_->addWidget(row);
     }
     list_->addStretch(1);
-    const auto data = state_.panelData();
-    const std::optional<std::string> id = data ? std::optional<std::string>(data->id) : std::nullopt;
-    if (id != inspected_) {
-        inspected_ = id;
-        buildInspector();
-    }
 }
 
 void ComicPanelsView::buildInspector() {

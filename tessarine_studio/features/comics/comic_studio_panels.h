@@ -77,6 +77,7 @@ public:
     void refresh();
 
 private:
+    void fillRows(const std::vector<const tessarine_client::ComicPanel*>& panels);
     void buildInspector();
 
     ComicStudioState& state_;
@@ -84,6 +85,8 @@ private:
     QWidget* inspector_ = nullptr;
     QVBoxLayout* column_;
     std::optional<std::string> inspected_;
+    // Each row's panel and reading order, then the selected panel: what the rows show.
+    std::optional<std::vector<std::pair<std::string, std::int64_t>>> shownRows_;
 };
 
 // The selected element's content, style, owner, layer, frame and crop.

@@ -47,6 +47,7 @@ Qt::Alignment alignmentOf(const std::string& alignment) {
 PictureBookCanvas::PictureBookCanvas(Callbacks callbacks, QWidget* parent)
     : PanZoomCanvas(parent), callbacks_(std::move(callbacks)) {
     setScaleLimits(0.25, 4.0);
+    setOpaqueViewBackground(true);
     setBoundaryMargins(QMarginsF(160, 160, 160, 160));
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);

@@ -500,13 +500,17 @@ void PictureBookStudio::refresh() {
     action(QStringLiteral("Add text"))->setEnabled(m.selectedPage() != nullptr);
     action(QStringLiteral("Add page to this spread"))->setEnabled(m.selectedSpread() != nullptr);
     action(QStringLiteral("Delete selected page"))->setEnabled(m.selectedPage() != nullptr);
-    if (auto* guides = guidesButton_) {
+    if (auto* guides = guidesButton_; guides && guidesIconOn_ != showGuides_) {
+        guidesIconOn_ = showGuides_;
         guides->setToolTip(showGuides_ ? QStringLiteral("Hide safe-area guides") : QStringLiteral("Show guides"));
         guides->setIcon(materialIcon(showGuides_ ? QStringLiteral("grid_on") : QStringLiteral("grid_off"), 20, TessarineColors::ink));
     }
     saveButton_->setText(m.conflict() ? QStringLiteral("Resolve") : QStringLiteral("Save"));
-    saveButton_->setIcon(materialIcon(m.conflict() ? QStringLiteral("sync_problem") : QStringLiteral("cloud_done"), 18,
-                                      TessarineColors::ink));
+    if (saveIconConflict_ != m.conflict()) {
+        saveIconConflict_ = m.conflict();
+        saveButton_->setIcon(materialIcon(m.conflict() ? QStringLiteral("sync_problem") : QStringLiteral("cloud_done"), 18,
+                                          TessarineColors::ink));
+    }
     saveButton_->setAccessibleName(saveButton_->text());
     saveButton_->setEnabled(!m.saving() && m.dirty());
     rail_->setSpreads(m.spreads(), m.selectedSpreadId(), &assets_);

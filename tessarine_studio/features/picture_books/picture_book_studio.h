@@ -106,6 +106,9 @@ private:
     QLabel* status_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     QToolButton* guidesButton_ = nullptr;
+    // What the two buttons' icons show now: drawn again only when that changes.
+    std::optional<bool> guidesIconOn_;
+    std::optional<bool> saveIconConflict_;
     std::vector<QToolButton*> actions_;
     SpreadThumbnailRail* rail_ = nullptr;
     QStackedWidget* canvasArea_ = nullptr;

@@ -30,6 +30,31 @@ constexpr int kCardGap = 10;
 
 QColor railColour(std::uint32_t value) { return QColor::fromRgb(value | 0xFF000000u); }
 
+// Whether two copies of a spread show the same card: everything the card is drawn from.
+bool sameCard(const PictureBookSpread& a, const PictureBookSpread& b) {
+    if (a.id != b.id || a.sortOrder != b.sortOrder || a.layout != b.layout || a.pages.has_value() != b.pages.has_value())
+        return false;
+    if (!a.pages) return true;
+    if (a.pages->size() != b.pages->size()) return false;
+    for (std::size_t p = 0; p < a.pages->size(); ++p) {
+        const PictureBookPage& x = (*a.pages)[p];
+        const PictureBookPage& y = (*b.pages)[p];
+        if (x.id != y.id || x.sortOrder != y.sortOrder || x.backgroundColor != y.backgroundColor ||
+            x.elements.has_value() != y.elements.has_value())
+            return false;
+        if (!x.elements) continue;
+        if (x.elements->size() != y.elements->size()) return false;
+        for (std::size_t e = 0; e < x.elements->size(); ++e) {
+            const auto& m = (*x.elements)[e];
+            const auto& n = (*y.elements)[e];
+            if (m.id != n.id || m.type != n.type || m.sortOrder != n.sortOrder || m.geometryJson != n.geometryJson ||
+                m.payloadJson != n.payloadJson)
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int spreadRailPageCount(const PictureBookSpread& spread) {
@@ -51,9 +76,29 @@ public:
     QHash<QString, QImage> miniatures;     // by asset id and drawn size
     QHash<QString, QImage> smallPictures;  // by asset id
 
+    // Each card's miniature as last drawn, by row: a scrolled card is copied, not drawn again.
+    // Dropped when its spread changes; kept only when every picture in it had loaded.
+    struct Miniature {
+        QImage image;
+        bool selected = false;
+    };
+    std::vector<Miniature> cards;
+    // The assets the kept miniatures were drawn with (id and stored name).
+    QHash<QString, std::string> drawnAssets;
+
     void reset() {
         beginResetModel();
         endResetModel();
+    }
+    // Forgets every kept miniature when the assets differ from those they were drawn with.
+    void noteAssets(const PictureBookAssetIndex* index) {
+        QHash<QString, std::string> now;
+        if (index)
+            for (auto it = index->cbegin(); it != index->cend(); ++it) now.insert(it.key(), it->storagePath);
+        if (now == drawnAssets && index == assets) return;
+        drawnAssets = std::move(now);
+        assets = index;
+        for (auto& card : cards) card = {};
     }
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(spreads.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -88,7 +133,7 @@ public:
         fill.setAlphaF(selected ? 0.22 : 0.05);
         painter->fillPath(shape, fill);
         const QRectF mini(card.left() + kCardPadding, card.top() + kCardPadding, kMiniWidth, kMiniHeight);
-        paintMiniature(*painter, spread, mini, selected);
+        drawMiniature(*painter, index.row(), spread, mini, selected);
         const QRectF text(mini.right() + 10, card.top(), card.right() - mini.right() - 10, card.height());
         QFont title = option.font;
         title.setBold(true);
@@ -109,7 +154,46 @@ public:
     }
 
 private:
-    void paintMiniature(QPainter& painter, const PictureBookSpread& spread, const QRectF& box, bool selected) const {
+    // The card's miniature, copied from the one kept for its row where that still shows it.
+    void drawMiniature(QPainter& painter, int row, const PictureBookSpread& spread, const QRectF& box,
+                       bool selected) const {
+        const QTransform& world = painter.worldTransform();
+        const bool wholePixels = world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
+                                 world.dy() == std::round(world.dy());
+        auto* card = row >= 0 && row < static_cast<int>(model_->cards.size()) && wholePixels
+                         ? &model_->cards[static_cast<std::size_t>(row)]
+                         : nullptr;
+        bool complete = true;
+        if (!card) {
+            paintMiniature(painter, spread, box, selected, complete);
+            return;
+        }
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        // With the border's stroke, which reaches past the box.
+        const QRect area = box.toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (card->image.isNull() || card->selected != selected || card->image.devicePixelRatio() != ratio) {
+            QImage image(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(-area.topLeft());
+                paintMiniature(p, spread, box, selected, complete);
+            }
+            if (!complete) {
+                // A picture still loading: drawn again once it is there.
+                painter.drawImage(area.topLeft(), image);
+                return;
+            }
+            *card = {std::move(image), selected};
+        }
+        painter.drawImage(area.topLeft(), card->image);
+    }
+
+    void paintMiniature(QPainter& painter, const PictureBookSpread& spread, const QRectF& box, bool selected,
+                        bool& complete) const {
         std::vector<const PictureBookPage*> pages;
         if (spread.pages)
             for (const auto& page : *spread.pages) {
@@ -121,11 +205,12 @@ private:
         for (int k = 0; k < slots; ++k) {
             const QRectF slot(box.left() + k * (width + 3), box.top(), width, box.height());
             paintPage(painter, k < static_cast<int>(pages.size()) ? pages[static_cast<std::size_t>(k)] : nullptr, slot,
-                      selected);
+                      selected, complete);
         }
     }
 
-    void paintPage(QPainter& painter, const PictureBookPage* page, const QRectF& slot, bool selected) const {
+    void paintPage(QPainter& painter, const PictureBookPage* page, const QRectF& slot, bool selected,
+                   bool& complete) const {
         QPainterPath shape;
         shape.addRoundedRect(slot, 3, 3);
         const auto background = pictureBookThumbnailColor(page ? std::optional(page->backgroundColor) : std::nullopt);
@@ -169,7 +254,10 @@ private:
                         auto small = model_->smallPictures.constFind(id);
                         if (small == model_->smallPictures.cend()) {
                             const QImage picture = model_->images ? model_->images(*asset, &failed) : QImage();
-                            if (picture.isNull()) continue;
+                            if (picture.isNull()) {
+                                complete = false;
+                                continue;
+                            }
                             small = model_->smallPictures.insert(
                                 id, picture.width() > 256 || picture.height() > 256
                                         ? picture.scaled(QSize(256, 256), Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -244,20 +332,38 @@ SpreadThumbnailRail::~SpreadThumbnailRail() = default;
 void SpreadThumbnailRail::setSpreads(const PictureBookSpreads& spreads,
                                      const std::optional<tessarine_client::UuidValue>& selected,
                                      const PictureBookAssetIndex* assets) {
-    const bool sameCount = static_cast<int>(spreads.size()) == model_->rowCount({});
-    model_->spreads = sortedPictureBookSpreads(spreads);
+    // By sort order, as the cards stand; only the spreads that changed are copied.
+    std::vector<const PictureBookSpread*> order;
+    order.reserve(spreads.size());
+    for (const auto& spread : spreads) order.push_back(&spread);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PictureBookSpread* a, const PictureBookSpread* b) { return a->sortOrder < b->sortOrder; });
     model_->selected = selected;
-    model_->assets = assets;
-    if (sameCount) {
-        if (!model_->spreads.empty())
-            Q_EMIT model_->dataChanged(model_->index(0), model_->index(static_cast<int>(model_->spreads.size()) - 1));
-    } else {
+    model_->noteAssets(assets);
+    if (order.size() != model_->spreads.size()) {
+        model_->spreads.clear();
+        model_->spreads.reserve(order.size());
+        for (const auto* spread : order) model_->spreads.push_back(*spread);
+        model_->cards.assign(order.size(), {});
         model_->reset();
+    } else {
+        int first = -1, last = -1;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (sameCard(*order[i], model_->spreads[i])) continue;
+            model_->spreads[i] = *order[i];
+            model_->cards[i] = {};
+            if (first < 0) first = static_cast<int>(i);
+            last = static_cast<int>(i);
+        }
+        if (first >= 0) Q_EMIT model_->dataChanged(model_->index(first), model_->index(last));
     }
     list_->viewport()->update();
 }
 
-void SpreadThumbnailRail::setImageLookup(PictureBookCanvas::ImageLookup lookup) { model_->images = std::move(lookup); }
+void SpreadThumbnailRail::setImageLookup(PictureBookCanvas::ImageLookup lookup) {
+    model_->images = std::move(lookup);
+    for (auto& card : model_->cards) card = {};
+}
 
 int SpreadThumbnailRail::rowCount() const { return model_->rowCount({}); }
 

@@ -22,6 +22,11 @@ void PanZoomCanvas::setSceneSize(const QSizeF& size) {
     update();
 }
 
+void PanZoomCanvas::setOpaqueViewBackground(bool opaque) {
+    opaqueBackground_ = opaque;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
 void PanZoomCanvas::setScaleLimits(double minimum, double maximum) {
     minScale_ = minimum;
     maxScale_ = std::max(minimum, maximum);
@@ -125,7 +130,10 @@ void PanZoomCanvas::paintEvent(QPaintEvent* event) {
     if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     if (frame_.isNull()) return;
     frame_.setDevicePixelRatio(ratio);
-    frame_.fill(Qt::transparent);
+    // An opaque background covers the whole frame only at a whole pixel ratio; else the last
+    // row and column may be partly outside it.
+    const bool copied = opaqueBackground_ && ratio == std::floor(ratio);
+    if (!copied) frame_.fill(Qt::transparent);
     const QRectF exposed =
         sceneTransform().inverted().mapRect(QRectF(area)).intersected(QRectF(QPointF(0, 0), sceneSize_));
     prepareScene(exposed);
@@ -139,6 +147,7 @@ void PanZoomCanvas::paintEvent(QPaintEvent* event) {
         paintScene(painter, exposed);
     });
     QPainter painter(this);
+    if (copied) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.topLeft(), frame_);
 }
 

@@ -66,6 +66,12 @@ public:
     // when that already is a pool worker or no worker is free. Exceptions reach the caller.
     static void rasterizeOnPool(const std::function<void()>& work);
 
+    // Whether paintViewBackground covers every pixel it is given with an opaque colour: then a
+    // frame is neither cleared first nor blended onto the widget, only copied, and nothing
+    // beneath the widget is painted first.
+    void setOpaqueViewBackground(bool opaque);
+    bool opaqueViewBackground() const { return opaqueBackground_; }
+
 Q_SIGNALS:
     void transformChanged();
 
@@ -94,6 +100,7 @@ private:
     double maxScale_ = 10.0;
     QMarginsF margins_;
     bool middlePanning_ = false;
+    bool opaqueBackground_ = false;
     QPointF lastPan_;
     QImage frame_;  // reused between paints of the same size
 };

@@ -7,6 +7,7 @@
 #include "features/fixed_layout/tests/image_difference.h"
 
 #include "ui/components/dialogs/tessarine_dialog.h"
+#include "ui/components/picture_source.h"
 #include "ui/components/real_slider.h"
 
 #include "test_task.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace tessarine_studio {
 namespace {
@@ -362,6 +365,119 @@ TEST_F(ComicStudioScreenTest, EveryFrameOfADragLooksAsAFreshCanvasPaintsIt) {
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at.toPoint());
     EXPECT_EQ(state_->selectedElementId(), balloonId);
     EXPECT_EQ(tessarine_testing::largestDifference(canvas.grab().toImage(), fresh()), 0);
+}
+
+// Artwork in bands of colour: each smaller copy of it differs from the next.
+QImage bandedArtwork() {
+    QImage image(1200, 1800, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int band = 0; band < 90; ++band)
+        painter.fillRect(0, band * 20, 1200, 20, QColor::fromHsv((band * 37) % 360, 160, 90 + band % 7 * 20));
+    painter.setPen(QPen(Qt::black, 3));
+    for (int x = 0; x < 1200; x += 50) painter.drawLine(x, 0, 1200 - x, 1800);
+    return image;
+}
+
+class ComicCanvasPicturesTest : public ComicStudioScreenTest {
+protected:
+    ComicCanvasPicturesTest() {
+        state_->applyTemplate(ComicPanelTemplate::fourGrid);
+        panels_ = *state_->page()->panels;
+        for (int i = 0; i < 2; ++i) {
+            state_->selectPanel(panels_[static_cast<std::size_t>(i)].id);
+            state_->insertElement(ComicElementType::artwork, asset_);
+        }
+    }
+    // Without its pictures, the artwork shows as placeholder boxes.
+    std::unique_ptr<ComicCanvas> canvas(QSize size, bool pictures = true) const {
+        auto made = std::make_unique<ComicCanvas>(*state_);
+        made->setAttribute(Qt::WA_DontShowOnScreen);
+        if (pictures) {
+            made->setAssetAddresses({{QString::fromStdString(asset_.toString()), kAddress}});
+            made->pictures().preload(kAddress, artwork_);
+        }
+        made->resize(size);
+        made->show();
+        return made;
+    }
+    // The frame once every smaller copy the view asks for is made.
+    static QImage settled(ComicCanvas& canvas) {
+        QImage frame = canvas.grab().toImage();
+        while (canvas.refiningPictures()) {
+            EXPECT_TRUE(waitUntil([&] { return !canvas.refiningPictures(); }));
+            frame = canvas.grab().toImage();
+        }
+        return frame;
+    }
+    const QString kAddress = QStringLiteral("http://pictures.invalid/art.png");
+    const UuidValue asset_ = UuidValue::random();
+    const QImage artwork_ = bandedArtwork();
+    RecordList<tessarine_client::ComicPanel> panels_;
+};
+
+// A zoom step draws the smallest copy of a picture made so far and has a smaller one made on a
+// worker; then the view settles on exactly what a fresh canvas at that zoom settles on.
+TEST_F(ComicCanvasPicturesTest, AfterAZoomStepThePicturesSettleOnWhatAFreshCanvasShows) {
+    auto shown = canvas(QSize(700, 500));
+    settled(*shown);
+    bool drawnFromALargerCopy = false;
+    for (double zoom : {0.25, 1.0, 4.0, 0.5, 0.3}) {
+        SCOPED_TRACE(zoom);
+        shown->setZoom(zoom);
+        (void)shown->grab();
+        drawnFromALargerCopy = drawnFromALargerCopy || shown->refiningPictures();
+        const QImage frame = settled(*shown);
+        auto fresh = canvas(shown->size());
+        fresh->setSceneTransform(shown->scale(), shown->translation());
+        EXPECT_EQ(tessarine_testing::largestDifference(frame, settled(*fresh)), 0);
+    }
+    EXPECT_TRUE(drawnFromALargerCopy);
+}
+
+// Zoomed in, what lies out of sight is left out: a small view shows, pixel for pixel, the same
+// part of the scene as a larger view around it at the same scale, wherever its edges cut
+// pictures, balloons (with tails reaching out of their boxes), captions and page text.
+TEST_F(ComicCanvasPicturesTest, AZoomedInViewShowsWhatALargerViewShowsThere) {
+    state_->selectPanel(panels_[1].id);
+    state_->insertElement(ComicElementType::balloon);
+    ComicElementData balloon = ComicElementData::fromRecord(*state_->element());
+    balloon.frame = {0.05, 0.5, 0.6, 0.3};
+    balloon.tailX = 1.6;
+    balloon.tailY = 1.9;
+    state_->updateElement(balloon);
+    state_->selectPanel(panels_[2].id);
+    state_->insertElement(ComicElementType::balloon);
+    ComicElementData thought = ComicElementData::fromRecord(*state_->element());
+    thought.shape = ComicBalloonShape::thought;
+    thought.rotationDegrees = 20;
+    state_->updateElement(thought);
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::caption);
+    ComicElementData caption = ComicElementData::fromRecord(state_->page()->elements->back());
+    caption.frame = {0.3, 0.45, 0.4, 0.1};
+    state_->updateElement(caption);
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::soundEffect);
+    // The selected balloon's outline and handles are cut by the edges too.
+    state_->selectElement(UuidValue::parse(balloon.id));
+
+    const QSize small(320, 240);
+    const QPointF around(320, 240);
+    // Placeholders for the artwork: a picture scaled without smoothing samples its pixels from
+    // where the device's clip starts, which differs between the two views.
+    auto view = canvas(small, false);
+    auto larger = canvas(small * 3, false);
+    const double scale = 4;  // pixels per point: the 400 x 600 page is 1600 x 2400
+    for (double x : {0.0, -500.0, -1000.0, -1400.0})
+        for (double y : {-100.0, -900.0, -1500.0, -2200.0}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            view->setSceneTransform(scale, QPointF(x, y));
+            larger->setSceneTransform(scale, QPointF(x, y) + around);
+            const QImage part = settled(*larger).copy(QRect(around.toPoint(), small));
+            // Within the rounding of antialiased edges under another clip; anything left out
+            // that reaches into the view differs far more.
+            EXPECT_LE(tessarine_testing::largestDifference(settled(*view), part), 2);
+        }
 }
 
 TEST_F(ComicStudioScreenTest, APanelOnAnotherPageIsSelectedWithItsPageAndMovedInOneDrag) {

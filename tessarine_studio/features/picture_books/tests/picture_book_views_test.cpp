@@ -6,6 +6,8 @@
 
 #include "ui/components/real_slider.h"
 
+#include "test_wait.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QSlider>
 #include <QStyle>
@@ -22,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string_view>
 
 namespace tessarine_studio {
 namespace {
@@ -234,6 +239,87 @@ TEST(SpreadThumbnailRail, TappingACardSelectsItsSpread) {
     EXPECT_EQ(chosen, uuid(20));
     QTest::mouseClick(rail.addButton(), Qt::LeftButton);
     EXPECT_EQ(added, 1);
+}
+
+// Cards keep their miniatures and copy them as the list scrolls: after every kind of change the
+// rail shows what a rail made afresh shows, and a picture that loads after its card was drawn
+// appears in it.
+TEST(SpreadThumbnailRail, KeptMiniaturesShowWhatAFreshRailPaints) {
+    PictureBookAssetIndex assets;
+    tessarine_client::IllustrationAsset asset;
+    asset.id = uuid(90);
+    asset.storagePath = "files/sky";
+    assets.insert(QString::fromStdString(asset.id.toString()), asset);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x2B, 0x4C, 0x7E));
+    QPainter(&picture).fillRect(150, 0, 150, 200, QColor(0xF6, 0xE2, 0x7F));
+    bool loaded = false;
+    const auto lookup = [&](const tessarine_client::IllustrationAsset&, bool*) { return loaded ? picture : QImage(); };
+    PictureBookSpreads spreads;
+    for (int s = 0; s < 12; ++s)
+        spreads.push_back(spread(100 + 10 * s, s,
+                                 {page(101 + 10 * s, 0, {imageElement(102 + 10 * s, 0, 90), textElement(103 + 10 * s, 1)}),
+                                  page(104 + 10 * s, 1, {textElement(105 + 10 * s, 0, "#AA0000")})},
+                                 "facing"));
+    const auto made = [&] {
+        auto rail = std::make_unique<SpreadThumbnailRail>(SpreadThumbnailRail::Callbacks{});
+        rail->setImageLookup(lookup);
+        rail->resize(224, 600);
+        rail->setAttribute(Qt::WA_DontShowOnScreen);
+        rail->show();
+        return rail;
+    };
+    // Laid out by the event loop, as before a paint on screen.
+    const auto shows = [&](SpreadThumbnailRail& rail, const std::optional<tessarine_client::UuidValue>& selected) {
+        rail.setSpreads(spreads, selected, &assets);
+        tessarine_testing::drainEvents();
+    };
+    // The miniatures of the cards in sight (how wide the cards are comes and goes with the
+    // list's scroll bars, which follow its layout's timing).
+    const auto cards = [](SpreadThumbnailRail& shown) {
+        return shown.list()->viewport()->grab().toImage().copy(0, 0, 110, 420);
+    };
+    const QImage blank = [&] {
+        auto empty = made();
+        tessarine_testing::drainEvents();
+        return cards(*empty);
+    }();
+    std::optional<tessarine_client::UuidValue> selected = uuid(100);
+    auto rail = made();
+    shows(*rail, selected);
+    const QImage loading = cards(*rail);
+    EXPECT_GT(tessarine_testing::largestDifference(loading, blank), 100);  // the cards are there
+    const auto fresh = [&] {
+        auto other = made();
+        shows(*other, selected);
+        other->list()->verticalScrollBar()->setValue(rail->list()->verticalScrollBar()->value());
+        return cards(*other);
+    };
+    const auto moved = [&](int s) {
+        auto& element = (*(*spreads[static_cast<std::size_t>(s)].pages)[0].elements)[0];
+        element.geometryJson = R"({"x":0.4,"y":0.3,"width":0.5,"height":0.5,"rotationDegrees":0.0})";
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"the picture loaded", [&] { loaded = true; }},
+        {"a picture moved", [&] { moved(0); }},
+        {"another spread selected", [&] { selected = uuid(110); }},
+        {"scrolled to later cards", [&] { rail->list()->verticalScrollBar()->setValue(300); }},
+        {"a later picture moved", [&] { moved(5); }},
+        {"the asset gone", [&] { assets.clear(); }},
+        {"spreads reordered", [&] { std::swap(spreads[4].sortOrder, spreads[5].sortOrder); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        shows(*rail, selected);
+        EXPECT_EQ(tessarine_testing::largestDifference(cards(*rail), fresh()), 0);
+        if (std::string_view(step.what) == "the picture loaded")
+            EXPECT_GT(tessarine_testing::largestDifference(cards(*rail), loading), 100);
+    }
 }
 
 // ---- the canvas's view of the spread ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace tessarine_studio {
@@ -135,6 +136,46 @@ TEST(PanZoomCanvasTest, RendersTheWholeSceneOrNothingWhenTooLarge) {
     EXPECT_EQ(image.pixelColor(749, 299), QColor(Qt::red));
     canvas.setSceneSize(QSizeF(20000, 100));
     EXPECT_TRUE(canvas.renderScene(2.5).isNull());
+}
+
+// A background of one opaque colour under a half-transparent square.
+class BackedCanvas : public PanZoomCanvas {
+protected:
+    void paintViewBackground(QPainter& painter, const QRect& exposed) override {
+        painter.fillRect(exposed, QColor(20, 30, 40));
+    }
+    void paintScene(QPainter& painter, const QRectF&) override {
+        painter.fillRect(QRectF(10, 10, 50, 30), QColor(255, 0, 0, 128));
+    }
+};
+
+// Where the background is opaque the frame is neither cleared nor blended, only copied: frame
+// after frame it looks exactly as a blended one, with nothing left of the frame before.
+TEST(PanZoomCanvasTest, AFrameOnAnOpaqueBackgroundIsCopiedAndLooksAsABlendedOne) {
+    const auto frames = [](bool opaque) {
+        BackedCanvas canvas;
+        canvas.setOpaqueViewBackground(opaque);
+        canvas.resize(200, 120);
+        canvas.setSceneSize(QSizeF(100, 60));
+        std::vector<QImage> shown;
+        for (const auto& [scale, at] : {std::pair(1.0, QPointF(0, 0)), std::pair(2.0, QPointF(30, 20)),
+                                        std::pair(0.5, QPointF(-5, 7))}) {
+            canvas.setSceneTransform(scale, at);
+            QImage target(200, 120, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::blue);
+            canvas.render(&target);
+            shown.push_back(target);
+        }
+        return shown;
+    };
+    const auto blended = frames(false);
+    const auto copied = frames(true);
+    ASSERT_EQ(copied.size(), blended.size());
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copied[i], blended[i]);
+        EXPECT_EQ(copied[i].pixelColor(199, 119), QColor(20, 30, 40));
+    }
 }
 
 }  // namespace
