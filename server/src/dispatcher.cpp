@@ -142,7 +142,7 @@ bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
 }
 
 Dispatcher::Dispatcher(AccountService& accounts, DataService& data)
-    : accounts_(accounts), data_(data), parsers_(std::make_unique<QThreadPool>()) {
+    : parsers_(std::make_unique<QThreadPool>()), accounts_(accounts), data_(data) {
     parsers_->setMaxThreadCount(2);
 }
 

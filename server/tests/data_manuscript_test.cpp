@@ -1,6 +1,7 @@
 // The manuscript chain through the data service: projects down to scene text, the search, word
 // counts, live updates, sharing and the refusals for other authors' records.
 
+#include "data/schema_catalog.h"
 #include "data_test_support.h"
 
 #include <map>
@@ -127,6 +128,23 @@ TEST_F(ManuscriptTest, SearchFindsTitlesAndSceneTextOfTheAuthorOnly) {
     EXPECT_TRUE(call(alice, "search", "search", {{"authorId", alice.authorId}, {"query", "zebra"}}).empty());
 }
 
+// Each hit names the area of the studio that shows it, so that choosing it opens that area.
+TEST_F(ManuscriptTest, SearchHitsNameTheAreaThatShowsThem) {
+    const auto projectId = createProject(alice, "Quay Project");
+    Json node = SchemaCatalog::instance().defaultRecord("WorldNode");
+    node["projectId"] = projectId;
+    node["name"] = "Quay Warden";
+    call(alice, "world", "createNode", {{"node", node}});
+    call(alice, "plot", "createPlotFromRequest", {{"request", {{"projectId", projectId}, {"name", "Quay Plot"}}}});
+    createBook(alice, projectId, "Quay Book");
+    std::map<std::string, std::string> hints;  // result type → section hint
+    for (const auto& h : call(alice, "search", "search", {{"authorId", alice.authorId}, {"query", "quay"}}))
+        hints[h.at("resultType").get<std::string>()] = h.at("sectionHint").get<std::string>();
+    const std::map<std::string, std::string> expected = {
+        {"project", "projects"}, {"worldNode", "worldBuilding"}, {"plot", "planning"}, {"book", "manuscript"}};
+    EXPECT_EQ(hints, expected);
+}
+
 // Visual books and screenplays are found too, each hit with the path to it, and a book shared
 // with the author under the project it belongs to (its owner's).
 TEST_F(ManuscriptTest, SearchFindsVisualBooksScreenplaysAndSharedBooksWithTheirPaths) {
@@ -170,14 +188,15 @@ TEST_F(ManuscriptTest, SearchFindsVisualBooksScreenplaysAndSharedBooksWithTheirP
         const char* type;
         const char* breadcrumb;  // null: none
         std::string projectId;
+        const char* sectionHint;  // where the studio opens it
     } cases[] = {
-        {"Harbour Book", "book", "Lighthouse", projectId},
-        {"Harbour Nights", "chapter", "Lighthouse \u203a Harbour Book", projectId},
-        {"Harbour Dawn", "scene", "Lighthouse \u203a Harbour Book \u203a Harbour Nights", projectId},
-        {"Harbour Moon", "pictureBook", "Lighthouse", projectId},
-        {"Harbour Comics", "comicBook", "Lighthouse", projectId},
-        {"Harbour Pilot", "screenplayDocument", "Lighthouse", projectId},
-        {"Harbour of Bob", "book", "Bob's Coast", bobsProject},
+        {"Harbour Book", "book", "Lighthouse", projectId, "manuscript"},
+        {"Harbour Nights", "chapter", "Lighthouse \u203a Harbour Book", projectId, "manuscript"},
+        {"Harbour Dawn", "scene", "Lighthouse \u203a Harbour Book \u203a Harbour Nights", projectId, "manuscript"},
+        {"Harbour Moon", "pictureBook", "Lighthouse", projectId, "manuscript"},
+        {"Harbour Comics", "comicBook", "Lighthouse", projectId, "manuscript"},
+        {"Harbour Pilot", "screenplayDocument", "Lighthouse", projectId, "manuscript"},
+        {"Harbour of Bob", "book", "Bob's Coast", bobsProject, "manuscript"},
     };
     EXPECT_EQ(hits.size(), std::size(cases));
     for (const auto& c : cases) {
@@ -186,6 +205,7 @@ TEST_F(ManuscriptTest, SearchFindsVisualBooksScreenplaysAndSharedBooksWithTheirP
         EXPECT_EQ(type, c.type) << c.title;
         EXPECT_EQ(hit.value("breadcrumb", std::string()), c.breadcrumb) << c.title;
         EXPECT_EQ(hit.at("projectId"), c.projectId) << c.title;
+        EXPECT_EQ(hit.at("sectionHint"), c.sectionHint) << c.title;
     }
     // Bob's own search finds his book, not Alice's work.
     const Json bobs = call(bob, "search", "search", {{"authorId", bob.authorId}, {"query", "harbour"}});

@@ -371,6 +371,8 @@ TEST_F(MainScreenE2E, AWorldNodeFoundBySearchOpensItsTab) {
     const QString tab = QStringLiteral("worldNode:") + QString::fromStdString(made.id.toString()).toLower();
     ASSERT_TRUE(waitForServer([&] { return container().read(workspaceControllerProvider)->isTabOpen(tab); }));
     ASSERT_TRUE(waitForServer([&] { return !search->isExpanded() && railSettled(main()); }));
+    // The hit's own area is shown, with its tab, not the projects home.
+    EXPECT_TRUE(waitForServer([&] { return main()->currentSection() == TessarineSection::workspace; }));
     saveScreenshot(*studio, QStringLiteral("search_world_node_opened.png"));
     studio.reset();
 }

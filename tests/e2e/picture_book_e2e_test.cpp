@@ -262,7 +262,7 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     click(tessarine_testing::buttonLabelled(s, QStringLiteral("Add the first spread")));
     auto* addSpread = s->action(QStringLiteral("Add spread"));
     ASSERT_TRUE(addSpread && addSpread->menu());
-    for (const QString label : {QStringLiteral("Facing pages"), QStringLiteral("Three-page spread")})
+    for (const QString& label : {QStringLiteral("Facing pages"), QStringLiteral("Three-page spread")})
         ASSERT_TRUE(tessarine_testing::chooseFromNextMenu([&] { click(addSpread); }, label));
     ASSERT_EQ(s->model()->spreads().size(), 3u);
     // One save 900 ms after the last change: the server holds the three spreads.

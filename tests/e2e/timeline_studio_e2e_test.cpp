@@ -220,7 +220,7 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     EXPECT_EQ(editor()->timeline().id, made.id);
 
     // Two lanes through "+ Add Lane".
-    for (const QString name : {QStringLiteral("Ana"), QStringLiteral("Politics")}) {
+    for (const QString& name : {QStringLiteral("Ana"), QStringLiteral("Politics")}) {
         click(buttonWhenShown(editor(), QStringLiteral("+ Add Lane")));
         TessarineDialog* laneDialog = dialogTitled(QStringLiteral("Add Lane"));
         ASSERT_TRUE(laneDialog);

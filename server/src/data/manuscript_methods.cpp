@@ -663,21 +663,22 @@ void DataServiceImpl::registerManuscript() {
             const char* className;
             const char* field;
             const char* resultType;
+            const char* sectionHint;  // the studio opens its workspace for the last three
         };
         static const std::vector<Searched> kSearched = {
-            {"Project", "name", "project"},
-            {"Book", "title", "book"},
-            {"Chapter", "title", "chapter"},
-            {"Scene", "title", "scene"},
-            {"Plot", "name", "plot"},
-            {"Note", "name", "note"},
-            {"MindMap", "name", "mindMap"},
-            {"Timeline", "name", "timeline"},
-            {"ResearchBoard", "name", "researchBoard"},
-            {"WorldNode", "name", "worldNode"},
-            {"PictureBookDocument", "title", "pictureBook"},
-            {"ComicBookDocument", "title", "comicBook"},
-            {"ScreenplayDocument", "title", "screenplayDocument"},
+            {"Project", "name", "project", "projects"},
+            {"Book", "title", "book", "manuscript"},
+            {"Chapter", "title", "chapter", "manuscript"},
+            {"Scene", "title", "scene", "manuscript"},
+            {"Plot", "name", "plot", "planning"},
+            {"Note", "name", "note", "planning"},
+            {"MindMap", "name", "mindMap", "planning"},
+            {"Timeline", "name", "timeline", "planning"},
+            {"ResearchBoard", "name", "researchBoard", "planning"},
+            {"WorldNode", "name", "worldNode", "worldBuilding"},
+            {"PictureBookDocument", "title", "pictureBook", "manuscript"},
+            {"ComicBookDocument", "title", "comicBook", "manuscript"},
+            {"ScreenplayDocument", "title", "screenplayDocument", "manuscript"},
         };
         std::set<std::string> projects;
         for (const auto& p : ownProjects(c.session)) projects.insert(p.id);
@@ -714,7 +715,7 @@ void DataServiceImpl::registerManuscript() {
             return text != sceneTexts->end() && matches(text->second);
         };
 
-        for (const auto& [className, field, resultType] : kSearched) {
+        for (const auto& [className, field, resultType, sectionHint] : kSearched) {
             const std::string_view kind(className);
             const bool project = kind == "Project";
             const bool book = kind == "Book";
@@ -735,7 +736,7 @@ void DataServiceImpl::registerManuscript() {
                 if (!title.contains(query, Qt::CaseInsensitive) && !(scene && textMatches(r.id))) continue;
                 Json hit = {{"__className__", "SearchResult"}, {"id", r.id},
                             {"resultType", resultType},        {"title", title.toStdString()},
-                            {"sectionHint", "workspace"},      {"projectId", r.projectId}};
+                            {"sectionHint", sectionHint},      {"projectId", r.projectId}};
                 std::string path;
                 if (chapter) path = crumbs({r.projectId, parent(r.fields[1].toStdString())});
                 else if (scene) {

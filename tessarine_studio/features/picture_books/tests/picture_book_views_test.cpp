@@ -317,8 +317,9 @@ TEST(SpreadThumbnailRail, KeptMiniaturesShowWhatAFreshRailPaints) {
         step.apply();
         shows(*rail, selected);
         EXPECT_EQ(tessarine_testing::largestDifference(cards(*rail), fresh()), 0);
-        if (std::string_view(step.what) == "the picture loaded")
+        if (std::string_view(step.what) == "the picture loaded") {
             EXPECT_GT(tessarine_testing::largestDifference(cards(*rail), loading), 100);
+        }
     }
 }
 
