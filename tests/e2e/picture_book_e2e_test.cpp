@@ -18,6 +18,7 @@
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/workspace/tree/workspace_tree.h"
 #include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
 #include "features/workspace/workspace_section.h"
 #include "features/workspace/workspace_tab.h"
 #include "features/writing_rail/editor_right_toolbar.h"
@@ -507,6 +508,13 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     })) << s->model()->document().title;
     EXPECT_EQ(s->statusText(), QStringLiteral("Saved"));
     EXPECT_FALSE(s->model()->conflict());
+    // The tab follows the new title too.
+    const QString tabId = QStringLiteral("pictureBook:") + QString::fromStdString(bookId->toString()).toLower();
+    EXPECT_TRUE(waitForServer([&] {
+        const auto workspace = container().read(workspaceControllerProvider);
+        const WorkspaceTab* tab = workspace ? workspace->tab(tabId) : nullptr;
+        return tab && tab->title() == QStringLiteral("Changed elsewhere");
+    }));
     saveShot(*studio, QStringLiteral("picture_book_changed_elsewhere"));
 
     // Another device saves while the author's change is still to be sent: it is refused, then

@@ -138,7 +138,10 @@ PictureBookStudio::PictureBookStudio(ProviderContainer& container, UuidValue doc
         } else {
             // Taken over only once both reads ended: the fresh book beside the pages read before
             // the last save would take those pages back until their own read ended.
-            if (!document.isLoading() && !spreads.isLoading()) model_->adoptLoaded(book, *spreads.valueOrNull());
+            if (!document.isLoading() && !spreads.isLoading()) {
+                model_->adoptLoaded(book, *spreads.valueOrNull());
+                showTitleInTab();  // renamed elsewhere
+            }
             refresh();
         }
         const auto progress = ref.watch(
@@ -644,11 +647,16 @@ QCoro::Task<void> PictureBookStudio::editSettings() {
     auto changed = co_await showPictureBookSettingsDialog(this, model_->document());
     if (!changed || !*alive || !self) co_return;
     model_->replaceDocument(std::move(*changed));
-    // The tab shows the book's title.
+    showTitleInTab();
+    afterChange(true);
+}
+
+// The tab shows the title of the book as the studio holds it.
+void PictureBookStudio::showTitleInTab() {
+    if (!model_) return;
     if (const auto workspace = container_.read(workspaceControllerProvider))
         workspace->updateTabTitle(QStringLiteral("pictureBook:") + studioIdText(documentId_),
                                   QString::fromStdString(model_->document().title));
-    afterChange(true);
 }
 
 void PictureBookStudio::zoomCanvas(double factor) {

@@ -87,6 +87,7 @@ private:
     QCoro::Task<void> deleteSelectedPage();
     QCoro::Task<void> deleteSelectedElement();
     QCoro::Task<void> editSettings();
+    void showTitleInTab();
     void publishPage(const std::optional<tessarine_client::UuidValue>& pageId);
     QCoro::Task<void> offerRecovered();
     // The working copy as it is kept on disk.
