@@ -2,6 +2,8 @@
 
 #include "features/plot/plot_grid_model.h"
 
+#include "core/providers/tests/manuscript_records.h"
+
 #include <gtest/gtest.h>
 
 namespace plot_grid_model_test {
@@ -12,26 +14,8 @@ using tessarine_client::PlotThreadCell;
 using tessarine_client::RecordList;
 using tessarine_client::Scene;
 using tessarine_client::UuidValue;
-
-Scene scene(const std::string& title, std::int64_t sortOrder, std::int64_t words = 0) {
-    Scene s;
-    s.id = UuidValue::random();
-    s.title = title;
-    s.sortOrder = sortOrder;
-    s.wordCount = words;
-    return s;
-}
-
-Chapter chapter(const std::string& title, std::int64_t sortOrder, std::vector<Scene> scenes) {
-    Chapter c;
-    c.id = UuidValue::random();
-    c.title = title;
-    c.sortOrder = sortOrder;
-    RecordList<Scene> list;
-    for (const auto& s : scenes) list.push_back(s);
-    c.scenes = list;
-    return c;
-}
+using tessarine_studio::testing::scene;
+using tessarine_studio::testing::chapter;
 
 TEST(PlotGridModel, ParseColor) {
     struct Case {

@@ -3,6 +3,8 @@
 #include "features/workspace/context/corkboard_model.h"
 #include "ui/theme/tessarine_colors.h"
 
+#include "core/providers/tests/manuscript_records.h"
+
 #include <gtest/gtest.h>
 
 namespace context_models_test {
@@ -12,26 +14,8 @@ using tessarine_client::Chapter;
 using tessarine_client::RecordList;
 using tessarine_client::Scene;
 using tessarine_client::UuidValue;
-
-Scene scene(const std::string& title, std::int64_t sortOrder, std::int64_t words = 0) {
-    Scene s;
-    s.id = UuidValue::random();
-    s.title = title;
-    s.sortOrder = sortOrder;
-    s.wordCount = words;
-    return s;
-}
-
-Chapter chapter(const std::string& title, std::int64_t sortOrder, std::vector<Scene> scenes) {
-    Chapter c;
-    c.id = UuidValue::random();
-    c.title = title;
-    c.sortOrder = sortOrder;
-    RecordList<Scene> list;
-    for (const auto& s : scenes) list.push_back(s);
-    c.scenes = list;
-    return c;
-}
+using tessarine_studio::testing::scene;
+using tessarine_studio::testing::chapter;
 
 std::vector<std::string> titles(const std::vector<Scene>& scenes) {
     std::vector<std::string> out;

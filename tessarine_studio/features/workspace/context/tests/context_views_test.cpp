@@ -5,6 +5,7 @@
 #include "features/workspace/context/corkboard_view.h"
 #include "features/workspace/context/server_only_write.h"
 
+#include "core/providers/tests/manuscript_records.h"
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
 #include "core/providers/connectivity_provider.h"
@@ -46,42 +47,11 @@ using tessarine_client::RecordList;
 using tessarine_client::Scene;
 using tessarine_client::UuidValue;
 using tessarine_testing::waitUntil;
+using tessarine_studio::testing::scene;
+using tessarine_studio::testing::chapter;
+using tessarine_studio::testing::projectWith;
 
 QString idText(const UuidValue& id) { return QString::fromStdString(id.toString()).toLower(); }
-
-Scene scene(const std::string& title, std::int64_t sortOrder, std::int64_t words = 0, std::string status = "") {
-    Scene s;
-    s.id = UuidValue::random();
-    s.title = title;
-    s.sortOrder = sortOrder;
-    s.wordCount = words;
-    s.status = std::move(status);
-    return s;
-}
-
-Chapter chapter(const std::string& title, std::int64_t sortOrder, const std::vector<Scene>& scenes) {
-    Chapter c;
-    c.id = UuidValue::random();
-    c.title = title;
-    c.sortOrder = sortOrder;
-    RecordList<Scene> list;
-    for (const auto& s : scenes) list.push_back(s);
-    c.scenes = list;
-    return c;
-}
-
-Project projectWith(const std::vector<Chapter>& chapters) {
-    Draft draft;
-    RecordList<Chapter> list;
-    for (const auto& c : chapters) list.push_back(c);
-    draft.chapters = list;
-    Book book;
-    book.drafts = RecordList<Draft>{draft};
-    Project project;
-    project.name = "Saga";
-    project.books = RecordList<Book>{book};
-    return project;
-}
 
 // The dialog open now, if any.
 TessarineDialog* openDialog() {
