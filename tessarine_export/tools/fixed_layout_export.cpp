@@ -84,16 +84,14 @@ void save(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
-int comic(const QString& command, const ComicBookExportDocument& document, bool bleed, const QString& outPath) {
-    const bool epub = command == u"comic-epub";
-    const RootBundleFontLoader fonts;
-    // The writers run the checks themselves and hand their findings out: every picture is
-    // decoded once.
-    std::vector<ComicBookIssue> issues;
+// The writers run the checks themselves and hand their findings out, so every picture is decoded
+// once: the findings are printed, and a refusal for a blocking one exits 1.
+template <typename Issue, typename Write>
+int writeWithFindings(const QString& outPath, Write write) {
+    std::vector<Issue> issues;
     QByteArray written;
     try {
-        written = epub ? ComicBookEpubGenerator::generate(document, fonts, &issues)
-                       : ComicBookPdfGenerator::generate(document, fonts, bleed, std::nullopt, &issues);
+        written = write(&issues);
     } catch (const FixedLayoutStateError&) {
         printFindings(issues);
         if (hasBlockingIssue(issues)) return 1;
@@ -102,6 +100,15 @@ int comic(const QString& command, const ComicBookExportDocument& document, bool 
     printFindings(issues);
     save(outPath, written);
     return 0;
+}
+
+int comic(const QString& command, const ComicBookExportDocument& document, bool bleed, const QString& outPath) {
+    const bool epub = command == u"comic-epub";
+    const RootBundleFontLoader fonts;
+    return writeWithFindings<ComicBookIssue>(outPath, [&](std::vector<ComicBookIssue>* issues) {
+        return epub ? ComicBookEpubGenerator::generate(document, fonts, issues)
+                    : ComicBookPdfGenerator::generate(document, fonts, bleed, std::nullopt, issues);
+    });
 }
 
 int pictureBook(const QString& command, const PictureBookFile& b, bool cropMarks, const QString& outPath) {
@@ -113,22 +120,11 @@ int pictureBook(const QString& command, const PictureBookFile& b, bool cropMarks
     }
     const bool epub = command == u"picture-epub";
     const RootBundleFontLoader fonts;
-    // The writers run the checks themselves and hand their findings out: every picture is
-    // decoded once.
-    std::vector<PictureBookPreflightIssue> issues;
-    QByteArray written;
-    try {
-        written = epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts, &issues)
-                       : PictureBookPdfGenerator::generate(b.assetBytes, b.assets, b.document, cropMarks, b.spreads,
-                                                           &fonts, std::nullopt, &issues);
-    } catch (const FixedLayoutStateError&) {
-        printFindings(issues);
-        if (hasBlockingIssue(issues)) return 1;
-        throw;
-    }
-    printFindings(issues);
-    save(outPath, written);
-    return 0;
+    return writeWithFindings<PictureBookPreflightIssue>(outPath, [&](std::vector<PictureBookPreflightIssue>* issues) {
+        return epub ? PictureBookEpubGenerator::generate(b.assetBytes, b.assets, b.document, b.spreads, &fonts, issues)
+                    : PictureBookPdfGenerator::generate(b.assetBytes, b.assets, b.document, cropMarks, b.spreads,
+                                                        &fonts, std::nullopt, issues);
+    });
 }
 
 }  // namespace
