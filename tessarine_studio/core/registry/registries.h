@@ -7,7 +7,7 @@
 // entries by the types of the registries it runs with.
 
 #include "core/navigation/tessarine_section.h"
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider.h"
 

@@ -6,7 +6,7 @@
 #include "features/workspace/tree/book_entries.h"
 
 #include "core/registry/comic_commands.h"
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 #include "core/registry/registries.h"
 #include "core/state/provider_container.h"
 

@@ -2,7 +2,7 @@
 
 // Scenes, chapters and books as record kinds: the manuscript's editors open them.
 
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 
 namespace tessarine_studio {
 

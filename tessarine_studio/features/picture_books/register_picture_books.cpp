@@ -10,7 +10,7 @@
 
 #include "core/providers/creative_progress.h"
 #include "core/providers/project_providers.h"
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 #include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
 #include "core/state/provider_container.h"

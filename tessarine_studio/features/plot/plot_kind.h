@@ -3,7 +3,7 @@
 // Plots as a record kind, and the plot grid: a draft's tab of the project's plot threads against
 // its scenes.
 
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 
 namespace tessarine_studio {
 

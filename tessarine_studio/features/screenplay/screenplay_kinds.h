@@ -3,7 +3,7 @@
 // Screenplay projects (the start page of a series) and screenplay documents as record kinds, and
 // their rows in the project tree's books section.
 
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 
 namespace tessarine_studio {
 

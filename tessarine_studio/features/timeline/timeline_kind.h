@@ -2,7 +2,7 @@
 
 // Timelines as a record kind.
 
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 
 namespace tessarine_studio {
 

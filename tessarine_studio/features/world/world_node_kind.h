@@ -3,7 +3,7 @@
 // World nodes as a record kind: their tab, the icons and colours of their 22 types, and their rows
 // in the project tree's world section.
 
-#include "core/registry/kind_spec.h"
+#include "core/registry/kind_registration.h"
 
 #include "protocol/record_enums.h"
 
