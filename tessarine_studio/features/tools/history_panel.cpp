@@ -113,7 +113,9 @@ void HoverTile::paintEvent(QPaintEvent*) {
 }
 
 CoverThumbnails::CoverThumbnails(QObject* parent) : QObject(parent), workers_(std::make_unique<QThreadPool>()) {
-    workers_->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // As many workers as cores: the UI thread builds its tiles first and then mostly waits, so on
+    // a two-core machine one worker would leave a core idle while the thumbnails come in.
+    workers_->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     workers_->setThreadPriority(QThread::LowPriority);
 }
 
