@@ -9,6 +9,7 @@
 
 #include "signed_up_author.h"
 
+#include "features/timeline/timeline_actions.h"
 #include "features/timeline/timeline_dialogs.h"
 #include "features/timeline/timeline_editor.h"
 #include "features/timeline/timeline_fields.h"
@@ -16,6 +17,7 @@
 #include "features/timeline/timeline_provider.h"
 #include "features/timeline/timeline_view.h"
 #include "features/workspace/tree/workspace_tree.h"
+#include "shell/main_screen/main_screen.h"
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -379,6 +382,73 @@ TEST_F(TimelineStudioE2E, AnAuthorPlansATimelineInTheStudioOnlineAndOffline) {
     EXPECT_EQ(currentShellMessage(studio.get()), QStringLiteral("Timeline updated elsewhere \u2014 reloaded."));
     EXPECT_EQ(cardTitles(), (std::vector<QString>{QStringLiteral("Exile"), QStringLiteral("Rise")}));
     shot("timeline_studio_changed_elsewhere");
+}
+
+// The author closes the window while a timeline with its lanes and events is being made (through
+// the write facade, as every way of making one does): the window waits for it, so the server
+// holds the whole timeline once the window has gone, and nothing is sent after.
+TEST_F(TimelineStudioE2E, ClosingTheWindowWhileATimelineIsMadeLeavesItWhole) {
+    struct KeepRunningWhenTheWindowCloses {
+        KeepRunningWhenTheWindowCloses() { QApplication::setQuitOnLastWindowClosed(false); }
+        ~KeepRunningWhenTheWindowCloses() { QApplication::setQuitOnLastWindowClosed(true); }
+    } keepRunning;
+    Timeline t;
+    t.projectId = project.id;
+    t.name = "Voyage";
+    t.coordinateMode = tessarine_client::TimelineCoordinateMode::numeric;
+    t.startValue = 0;
+    t.endValue = 100;
+    t.createdAt = tessarine_client::DateTime::now();
+    t.delineationsCount = 0;
+    tessarine_client::RecordList<tessarine_client::TimelineLane> lanes;
+    for (const char* name : {"Ana", "Politics", "Sea"}) {
+        tessarine_client::TimelineLane lane;
+        lane.timelineId = t.id;
+        lane.name = name;
+        lane.color = "#7C9C74";
+        lane.sortOrder = std::int64_t(lanes.size());
+        lanes.push_back(lane);
+    }
+    tessarine_client::RecordList<TimelineEvent> events;
+    for (int i = 0; i < 12; ++i) {
+        TimelineEvent e;
+        e.timelineId = t.id;
+        e.laneId = lanes[std::size_t(i % 3)].id;
+        e.title = "Port " + std::to_string(i + 1);
+        e.startValue = 5 + 7 * i;
+        e.createdAt = t.createdAt;
+        events.push_back(e);
+    }
+    t.lanes = lanes;
+    t.events = events;
+
+    ASSERT_TRUE(activateForKeys(studio.get()));
+    bool made = false;
+    std::optional<std::string> failure;
+    auto making = [](ProviderContainer& c, UuidValue projectId, Timeline t, bool& made,
+                     std::optional<std::string>& failure) -> QCoro::Task<void> {
+        try {
+            (void)co_await TimelineActions::addTimeline(c, projectId, std::move(t));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        made = true;
+    }(container(), project.id, t, made, failure);
+    // Ctrl+Q at once, while the creation's calls are on their way.
+    QWidget* focus = main();
+    if (canDragForReal()) {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                             QString::number(focus->window()->winId()), QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    } else {
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(waitForServer([&] { return !studio->isVisible(); })) << "the window did not close";
+    const std::vector<Timeline> stored = serverTimelines();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].lanes ? stored[0].lanes->size() : 0u, 3u) << "the window went before the lanes were sent";
+    EXPECT_EQ(titlesOf(stored[0]).size(), 12u) << "the window went before the events were sent";
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(failure) << *failure;
 }
 
 }  // namespace timeline_studio_e2e

@@ -14,10 +14,12 @@
 #include "ui/components/material_icon.h"
 #include "ui/components/shell_message.h"
 #include "ui/theme/tessarine_colors.h"
+#include "ui/theme/tessarine_theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,6 +147,10 @@ MemberTile::MemberTile(tc::TeamMember member, QColor accent, std::function<void(
                                                                   : std::nullopt,
                                     30, this);
     avatar->setObjectName(QStringLiteral("memberAvatar"));
+    // The circle and the initials take the tile's accent.
+    QPalette tinted = avatar->palette();
+    tinted.setColor(QPalette::Link, accent);
+    avatar->setPalette(tinted);
     row->addWidget(avatar);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
@@ -328,7 +334,7 @@ TeamViewSheet::TeamViewSheet(QWidget* window, ProviderContainer& container, tc::
     column->addWidget(divider(this));
     column->addWidget(sheetSectionLabel(QStringLiteral("Members"), QStringLiteral("person"), this));
     if (team_.members)
-        for (const auto& m : *team_.members) column->addWidget(new MemberTile(m, TessarineColors::interfaceBlue, {}, {}, this));
+        for (const auto& m : *team_.members) column->addWidget(new MemberTile(m, currentTheme().colorScheme.primary, {}, {}, this));
     column->addWidget(sheetSectionLabel(QStringLiteral("Shared Projects"), QStringLiteral("folder"), this));
     column->addWidget(new TeamProjectsList(container_, team_, false, this));
     column->addWidget(divider(this));
@@ -399,7 +405,7 @@ void TeamManageSheet::render() {
             std::function<void()> remove;
             if (memberRemovable(m, team_)) remove = [this, m] { removeMember(m); };
             content_->addWidget(new MemberTile(
-                m, TessarineColors::interfaceBlue, remove, [this, m](tc::TeamMemberRole role) { changeRole(m, role); },
+                m, currentTheme().colorScheme.primary, remove, [this, m](tc::TeamMemberRole role) { changeRole(m, role); },
                 this));
         }
     content_->addWidget(sheetSectionLabel(QStringLiteral("Invite Member"), QStringLiteral("person_add"), this));

@@ -36,12 +36,16 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 
@@ -70,6 +74,49 @@ QFrame* divider(Qt::Orientation orientation) {
     line->setStyleSheet(QStringLiteral("color:#DDE1E7;"));
     return line;
 }
+
+// A line of the title bar: a text wider than the bar leaves room for is cut with an ellipsis
+// and shown whole in its tooltip, so a long title never pushes the bar's actions out of sight
+// (nor widens the window to hold it).
+class CutLine final : public QLabel {
+public:
+    void setLine(const QString& text) {
+        if (text == this->text()) return;
+        setText(text);
+        updateGeometry();
+        updateTip();
+    }
+    // However narrow the bar, the first words still show.
+    QSize minimumSizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        const int whole = metrics.horizontalAdvance(text());
+        const int start = metrics.horizontalAdvance(text().left(kShownAtLeast)) + metrics.horizontalAdvance(QChar(0x2026));
+        return {std::min(whole, start) + contentsMargins().left() + contentsMargins().right(),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        updateTip();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) updateTip();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        style()->drawItemText(&painter, box, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, box.width()), foregroundRole());
+    }
+
+private:
+    static constexpr int kShownAtLeast = 16;  // characters
+    void updateTip() {
+        setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
+    }
+};
 
 constexpr const char* kRecoveryKind = "pictureBook";
 // Pictures are kept decoded no larger than this: an 8000 x 8000 scan costs what a page needs.
@@ -214,14 +261,15 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 8, 12, 8);
     auto* titles = new QVBoxLayout;
-    title_ = new QLabel;
+    title_ = new CutLine;
+    title_->setObjectName(QStringLiteral("bookTitle"));
     title_->setStyleSheet(QStringLiteral("font-size:15px;font-weight:600;"));
-    status_ = new QLabel;
+    status_ = new CutLine;
     status_->setObjectName(QStringLiteral("saveStatus"));
     titles->addWidget(title_);
     titles->addWidget(status_);
-    barRow->addLayout(titles);
-    barRow->addStretch();
+    // The lines take what the actions leave, and no more than they need.
+    barRow->addLayout(titles, 1);
     auto add = [&](const QString& icon, const QString& tooltip, std::function<void()> run) {
         auto* button = toolButton(icon, tooltip, bar);
         connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
@@ -494,9 +542,9 @@ void PictureBookStudio::publishPage(const std::optional<UuidValue>& pageId) {
 void PictureBookStudio::refresh() {
     if (!model_) return;
     const auto& m = *model_;
-    title_->setText(QString::fromStdString(m.document().title));
+    static_cast<CutLine*>(title_)->setLine(QString::fromStdString(m.document().title));
     const bool outputFailed = outputs_ && outputs_->status() && !m.statusMessage();
-    status_->setText(outputFailed ? *outputs_->status() : QString::fromStdString(m.statusLine()));
+    static_cast<CutLine*>(status_)->setLine(outputFailed ? *outputs_->status() : QString::fromStdString(m.statusLine()));
     status_->setStyleSheet(m.statusMessage() || outputFailed ? QStringLiteral("color:#B3261E;") : QStringLiteral("color:#666B88;"));
     action(QStringLiteral("Undo"))->setEnabled(m.canUndo());
     action(QStringLiteral("Redo"))->setEnabled(m.canRedo());

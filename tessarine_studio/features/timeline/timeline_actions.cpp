@@ -10,11 +10,18 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/providers/client_provider.h"
+#include "core/providers/open_editors.h"
 #include "core/providers/record_writes.h"
 #include "core/state/container_lifetime.h"
+#include "core/state/signal_wait.h"
 
 #include "protocol/client.h"
 #include "protocol/json.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <stdexcept>
 
 namespace tessarine_studio {
 
@@ -125,6 +132,32 @@ TimelineEvent withRelationshipLinks(TimelineEvent event, const TimelineIds& scen
     return event;
 }
 
+QCoro::Task<void> untilGone(QPointer<QObject> running) {
+    if (running) co_await SignalOrTimeout(running.data(), &QObject::destroyed);
+}
+
+// While a timeline is being made, closing the studio waits for it as it waits for an editor's
+// save, so that the server is left with the whole timeline, lanes and events included.
+class CloseWaitsForThis {
+public:
+    explicit CloseWaitsForThis(ProviderContainer& scope) : editors_(scope.read(openEditorsProvider)) {
+        const auto registry = editors_.lock();
+        if (!registry) return;
+        QPointer<QObject> running(running_.get());
+        key_ = registry->add({[running] { return !running.isNull(); }, [running] { return untilGone(running); }, {}});
+    }
+    ~CloseWaitsForThis() {
+        if (const auto registry = editors_.lock()) registry->remove(key_);
+    }
+    CloseWaitsForThis(const CloseWaitsForThis&) = delete;
+    CloseWaitsForThis& operator=(const CloseWaitsForThis&) = delete;
+
+private:
+    std::weak_ptr<OpenEditors> editors_;
+    std::unique_ptr<QObject> running_ = std::make_unique<QObject>();
+    int key_ = 0;
+};
+
 TimelineEvent eventWithFreshId(const TimelineEvent& event, const UuidValue& timelineId) {
     Json json = event.toJson();
     for (const char* key : {"id", "sceneId", "scene", "sceneLinks", "worldNodeLinks"}) json.erase(key);
@@ -169,8 +202,13 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
         // event, as a change of that timeline: marked, so that the tab just opened on it is not
         // reloaded as if it had been changed elsewhere.
         markSelfSaved(scope, t.id);
-        // The studio may close while the calls run: its container is not read after that.
+        // The studio may close while the calls run: its container is not read after that, and
+        // a timeline still missing lanes or events is taken back rather than left half made.
         const auto lifetime = containerLifetime(scope);
+        const CloseWaitsForThis closing(scope);
+        auto studioStillOpen = [&lifetime] {
+            if (lifetime.expired()) throw std::runtime_error("The studio closed before the timeline was made.");
+        };
         try {
             Timeline answer = co_await client->timeline.createTimeline(t);
             created = normalizeTimelineForStudio(answer);
@@ -178,12 +216,14 @@ QCoro::Task<Timeline> TimelineActions::addTimeline(ProviderContainer& scope, Uui
             if (created.id != t.id && !lifetime.expired()) markSelfSaved(scope, created.id);
             if (t.lanes)
                 for (const TimelineLane& lane : *t.lanes) {
+                    studioStillOpen();
                     TimelineLane sent = lane;
                     sent.timelineId = created.id;
                     co_await client->timeline.createTimelineLane(sent);
                 }
             if (t.events)
                 for (const TimelineEvent& event : *t.events) {
+                    studioStillOpen();
                     TimelineEvent sent = event;
                     sent.timelineId = created.id;
                     TimelineIds nodes;

@@ -26,7 +26,9 @@ using TimelineIds = std::vector<tessarine_client::UuidValue>;
 class TimelineActions {
 public:
     // Online, a failure after the timeline was created deletes it again (best effort) before
-    // the error reaches the caller, so a retry does not leave a duplicate behind.
+    // the error reaches the caller, so a retry does not leave a duplicate behind. Closing the
+    // studio waits for the creation; a studio gone before the lanes and events are all sent
+    // counts as such a failure ("The studio closed before the timeline was made.").
     static QCoro::Task<tessarine_client::Timeline> addTimeline(ProviderContainer& scope,
                                                                tessarine_client::UuidValue projectId,
                                                                tessarine_client::Timeline timeline);

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -33,6 +34,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <vector>
 
 namespace tessarine_studio {
 
@@ -75,7 +79,13 @@ ShellIcon hitIcon(const QString& name) {
     return ShellIcon::flask;
 }
 
-// One hit: the kind's icon, the title and the breadcrumb.
+QFont hitFont(QFont font, int pixels) {
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// One hit: the kind's icon, the title and the breadcrumb; what does not fit is named whole in
+// the tooltip.
 class ResultTile : public QAbstractButton {
 public:
     ResultTile(const tessarine_client::SearchResult& r, const QString& icon, QWidget* parent)
@@ -89,6 +99,16 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractButton::resizeEvent(event);
+        const int w = textWidth();
+        const bool titleCut = QFontMetrics(hitFont(font(), 13)).horizontalAdvance(title_) > w;
+        const bool pathCut = QFontMetrics(hitFont(font(), 11)).horizontalAdvance(breadcrumb_) > w;
+        QStringList tip;
+        if (titleCut || pathCut) tip << title_;
+        if (pathCut) tip << breadcrumb_;
+        setToolTip(tip.join(QLatin1Char('\n')));
+    }
     void enterEvent(QEnterEvent*) override {
         hovered_ = true;
         update();
@@ -106,25 +126,25 @@ protected:
             p.drawRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 6, 6);
         }
         paintShellIcon(p, icon_, QRectF(12, height() / 2.0 - 8, 16, 16), withOpacity(kLightInk, 0.8));
-        const int x = 38;
-        const int w = width() - x - 10;
-        QFont f = font();
-        f.setPixelSize(13);
-        p.setFont(f);
+        const int x = kTextLeft;
+        const int w = textWidth();
+        p.setFont(hitFont(font(), 13));
         p.setPen(kLightInk);
         const int titleTop = breadcrumb_.isEmpty() ? 0 : 5;
         p.drawText(QRect(x, titleTop, w, breadcrumb_.isEmpty() ? height() : 20), Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(title_, Qt::ElideRight, w));
         if (!breadcrumb_.isEmpty()) {
-            f.setPixelSize(11);
-            p.setFont(f);
+            p.setFont(hitFont(font(), 11));
             p.setPen(withOpacity(kLightInk, 0.55));
             p.drawText(QRect(x, 24, w, 16), Qt::AlignVCenter | Qt::AlignLeft,
-                       p.fontMetrics().elidedText(breadcrumb_, Qt::ElideRight, w));
+                       fitSearchBreadcrumb(breadcrumb_, p.fontMetrics(), w));
         }
     }
 
 private:
+    static constexpr int kTextLeft = 38;
+    int textWidth() const { return width() - kTextLeft - 10; }
+
     QString title_;
     QString breadcrumb_;
     ShellIcon icon_;
@@ -147,6 +167,44 @@ protected:
 };
 
 }  // namespace
+
+QString fitSearchBreadcrumb(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const QString separator = QStringLiteral(" \u203a ");
+    const QStringList steps = path.split(separator);
+    if (steps.size() < 2) return metrics.elidedText(path, Qt::ElideRight, width);
+    // Shares of the room left by the separators: a step shorter than its share keeps its whole
+    // width, and what it leaves goes to the longer ones.
+    const int room = std::max(0, width - int(steps.size() - 1) * metrics.horizontalAdvance(separator));
+    std::vector<int> wanted;
+    for (const QString& step : steps) wanted.push_back(metrics.horizontalAdvance(step));
+    std::vector<int> given(steps.size(), 0);
+    std::vector<bool> settled(steps.size(), false);
+    int left = room;
+    for (qsizetype open = steps.size(); open > 0;) {
+        const int share = left / int(open);
+        bool settledOne = false;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            if (!settled[i] && wanted[i] <= share) {
+                given[i] = wanted[i];
+                left -= wanted[i];
+                settled[i] = true;
+                --open;
+                settledOne = true;
+            }
+        if (settledOne) continue;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            if (!settled[i]) given[i] = share;
+        break;
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const auto at = std::size_t(i);
+        // A pixel spare for each cut step: the measure of a whole line rounds its parts apart.
+        shown << (settled[at] ? steps[i] : metrics.elidedText(steps[i], Qt::ElideRight, std::max(0, given[at] - 1)));
+    }
+    return shown.join(separator);
+}
 
 std::unique_ptr<SearchDelay> makeTimerSearchDelay() { return std::make_unique<TimerSearchDelay>(); }
 

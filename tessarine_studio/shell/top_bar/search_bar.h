@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetrics;
 class QLineEdit;
 class QFrame;
 class QVariantAnimation;
@@ -20,6 +21,10 @@ struct SearchResult;
 namespace tessarine_studio {
 
 class ProviderContainer;
+
+// A hit's path ("Project › Book › Chapter") fitted into `width`: whole when it fits, else each
+// step cut with an ellipsis to a fair share of the room, so that every step still shows.
+QString fitSearchBreadcrumb(const QString& path, const QFontMetrics& metrics, int width);
 
 // The delay before a search: restarted by every edit. Tests give a hand-fired one.
 class SearchDelay {

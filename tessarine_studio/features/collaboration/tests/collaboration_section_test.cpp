@@ -21,6 +21,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,6 +285,24 @@ TEST_F(CollaborationSectionTest, TheManageSheetOffersRolesAndRemovalByTheRuleAnd
         << currentShellMessage(section.get()).toStdString();
     EXPECT_EQ(BottomSheet::openOver<TeamManageSheet>(section.get()), sheet);
     sheet->dismiss();
+}
+
+// A member tile's avatar is tinted with the accent it is given (the sheets give the theme's
+// primary colour): its circle and its initial are drawn in it.
+TEST(MemberTileTest, TheAvatarIsTintedWithTheTilesAccent) {
+    const QColor accent(200, 30, 30);
+    MemberTile tile(teamMember(2, std::nullopt, false), accent);
+    tile.resize(360, 48);
+    auto* avatar = tile.findChild<QWidget*>(QStringLiteral("memberAvatar"));
+    ASSERT_TRUE(avatar);
+    const QImage picture = avatar->grab().toImage();
+    int inAccent = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 150 && c.green() < 90 && c.blue() < 90) ++inAccent;
+        }
+    EXPECT_GT(inAccent, 10) << "the initial is not drawn in the accent";
 }
 
 TEST_F(CollaborationSectionTest, BooksImSharingShowsEveryCollaboratorAsAChip) {

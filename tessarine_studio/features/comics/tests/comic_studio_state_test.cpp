@@ -3,6 +3,9 @@
 #include "features/comics/comic_book_editing.h"
 
 #include "features/fixed_layout/tests/manual_autosave_timer.h"
+#include "features/illustrations/illustration_texts.h"
+
+#include "protocol/endpoint_call_exception.h"
 
 #include "test_task.h"
 #include "test_wait.h"
@@ -61,7 +64,8 @@ QCoro::Task<ComicBookDocument> fakeSave(FakeServer* server, ComicBookDocument do
     if (!server->failures.empty()) {
         const std::string text = server->failures.front();
         server->failures.pop_front();
-        throw std::runtime_error(text);
+        // As the client fails when the server cannot be reached.
+        throw tessarine_client::EndpointCallException(text, -1);
     }
     if (document.updatedAt != server->stored.updatedAt) throw std::runtime_error("This book was changed elsewhere.");
     document.updatedAt = at(++server->second);
@@ -232,7 +236,7 @@ TEST_F(ComicStudioStateTest, AnOrdinaryFailureKeepsEverythingAndRetrySendsItAgai
     server_.failures = {"Connection refused"};
     state->addSpread();
     autosave(*state);
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("Changes are still local. Save failed: Connection refused"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("Changes are still local. Save failed: Could not reach the server."));
     EXPECT_TRUE(state->isDirty());
     EXPECT_FALSE(state->isPausedByConflict());
     EXPECT_TRUE(state->offersRetry());
@@ -245,15 +249,21 @@ TEST_F(ComicStudioStateTest, AnOrdinaryFailureKeepsEverythingAndRetrySendsItAgai
 
 // A save does not redo a failed delete, upload or alt text: only a failed save offers Retry.
 TEST_F(ComicStudioStateTest, OnlyAFailedSaveOffersRetry) {
+    // The texts the art panel shows when the server cannot be reached.
+    const auto unreachable = std::make_exception_ptr(tessarine_client::EndpointCallException("Connection refused", -1));
+    const QString deleteFailed = QStringLiteral("Could not delete illustration: ") + illustrationFailureReason(unreachable);
+    const QString uploadFailed = QStringLiteral("Illustration upload failed: ") + illustrationFailureReason(unreachable);
+    ASSERT_EQ(deleteFailed, QStringLiteral("Could not delete illustration: Could not reach the server."));
+    ASSERT_EQ(uploadFailed, QStringLiteral("Illustration upload failed: Could not reach the server."));
     const auto state = open();
-    state->showStatus(QStringLiteral("Could not delete illustration: The server could not be reached."));
+    state->showStatus(deleteFailed);
     EXPECT_FALSE(state->offersRetry());
     server_.failures = {"Connection refused"};
     state->addSpread();
     autosave(*state);
     EXPECT_TRUE(state->offersRetry());
     // The author's unsaved change stays, but the message now tells of a failed upload.
-    state->showStatus(QStringLiteral("Illustration upload failed: The server could not be reached."));
+    state->showStatus(uploadFailed);
     EXPECT_TRUE(state->isDirty());
     EXPECT_FALSE(state->offersRetry());
 }

@@ -12,7 +12,9 @@
 
 #include "test_wait.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,49 @@ TEST_F(PictureBookStudioTest, AfterASaveTheRailKeepsItsSpreadsUntilTheBookAndIts
     container().invalidate(pictureBookSpreadsProvider(OptionalUuid(uuid(1))));
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return studio.rail()->rowCount() == 1; }));
     EXPECT_EQ(studio.model()->document().title, "Moon River, theirs");
+}
+
+// A title longer than the bar leaves room for is cut with an ellipsis and named whole in its
+// tooltip; the bar's actions stay where the author can reach them. A short title needs no tip.
+TEST_F(PictureBookStudioTest, ALongTitleIsCutAndTheTitleBarKeepsItsActionsInSight) {
+    const QString longTitle = QStringLiteral(
+        "The Extraordinarily Long and Winding Tale of the Lighthouse Keeper's Daughter Who Learned to Sing to the Whales");
+    PictureBookDocument b = book(0);
+    b.title = longTitle.toStdString();
+    server.onJson("pictureBook.getDocument", b.toJson());
+    server.onJson("pictureBook.getSpreads", tessarine_client::Json::array());
+    server.onJson("pictureBook.getAssetsForProject", tessarine_client::Json::array());
+    start();
+    QTemporaryDir kept;
+    PictureBookStudio studio(container(), uuid(1), nullptr, std::make_shared<const LayoutRecoveryStore>(kept.path()));
+    studio.resize(1400, 800);
+    studio.show();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return studio.model() != nullptr; }));
+    tessarine_testing::drainEvents();
+    auto* title = studio.findChild<QLabel*>(QStringLiteral("bookTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), longTitle);
+    EXPECT_EQ(title->toolTip(), longTitle);
+    EXPECT_LT(title->width(), title->fontMetrics().horizontalAdvance(longTitle));
+    // However narrow the studio, the title's first words show.
+    studio.resize(studio.minimumSizeHint());
+    tessarine_testing::drainEvents();
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(longTitle.left(16)));
+    for (const QString& name : {QStringLiteral("Undo"), QStringLiteral("Add text"), QStringLiteral("Save")}) {
+        QToolButton* button = studio.action(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        const QRect at(button->mapTo(&studio, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(studio.rect().contains(at)) << name.toStdString() << " lies out of sight";
+    }
+
+    // Renamed to a short title: shown whole, no tip.
+    b.title = "Moon";
+    b.updatedAt = DateTime::utc(2026, 1, 1, 10, 0, 5);
+    server.onJson("pictureBook.getDocument", b.toJson());
+    container().invalidate(pictureBookDocumentProvider(OptionalUuid(uuid(1))));
+    container().invalidate(pictureBookSpreadsProvider(OptionalUuid(uuid(1))));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return title->text() == QStringLiteral("Moon"); }));
+    EXPECT_TRUE(title->toolTip().isEmpty());
 }
 
 }  // namespace picture_book_studio_test

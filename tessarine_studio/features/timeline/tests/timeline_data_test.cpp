@@ -7,6 +7,7 @@
 #include "core/events/tests/event_texts.h"
 #include "core/local/cache_keys.h"
 #include "core/providers/connectivity_provider.h"
+#include "core/providers/open_editors.h"
 #include "core/providers/tests/record_write_fixture.h"
 #include "core/providers/write_queue_provider.h"
 
@@ -368,6 +369,102 @@ TEST_F(TimelineActionsTest, WritesAnsweredAfterTheStudioClosedTouchNothingOfIt) 
         EXPECT_TRUE(texts.empty()) << c.route << ": an event was fired on the closed studio's container";
         texts.clear();
     }
+}
+
+// The studio closes while a timeline with lanes and an event is being made: nothing more of it
+// is sent, and what the server already holds is deleted again instead of staying half made.
+TEST_F(TimelineActionsTest, ATimelineMadeAsTheStudioClosesIsTakenBackRatherThanLeftHalfMade) {
+    Timeline t = numericTimeline();
+    TimelineLane ana;
+    ana.timelineId = t.id;
+    ana.name = "Ana";
+    TimelineLane politics = ana;
+    politics.id = UuidValue::random();
+    politics.name = "Politics";
+    t.lanes = RecordList<TimelineLane>{ana, politics};
+    TimelineEvent rise;
+    rise.timelineId = t.id;
+    rise.laneId = ana.id;
+    rise.title = "Rise";
+    rise.startValue = 10;
+    rise.createdAt = DateTime::utc(2024);
+    t.events = RecordList<TimelineEvent>{rise};
+    server.onJson("timeline.createTimeline", t.toJson());
+    server.onJson("timeline.createTimelineLane", ana.toJson());
+    server.onJson("timeline.createTimelineEvent", rise.toJson());
+    server.on("timeline.deleteTimeline", "true");
+    server.onJson("timeline.getTimelinesForProject", Json::array());
+    const struct {
+        const char* closedDuring;
+        std::size_t lanesSent;
+    } cases[] = {{"timeline.createTimeline", 0}, {"timeline.createTimelineLane", 1}};
+    for (const auto& c : cases) {
+        const std::size_t lanesBefore = server.calls("timeline.createTimelineLane").size();
+        const std::size_t deletesBefore = server.calls("timeline.deleteTimeline").size();
+        startWith(true);
+        const auto failure = closeWhileAnswering(c.closedDuring, [&](ProviderContainer& scope) -> QCoro::Task<void> {
+            (void)co_await TimelineActions::addTimeline(scope, projectId, t);
+        });
+        EXPECT_EQ(failure, std::optional<std::string>("The studio closed before the timeline was made."))
+            << c.closedDuring;
+        EXPECT_EQ(server.calls("timeline.createTimelineLane").size() - lanesBefore, c.lanesSent) << c.closedDuring;
+        EXPECT_TRUE(server.calls("timeline.createTimelineEvent").empty()) << c.closedDuring;
+        const auto deletes = server.calls("timeline.deleteTimeline");
+        ASSERT_EQ(deletes.size() - deletesBefore, 1u) << c.closedDuring;
+        EXPECT_EQ(tessarine_client::parseJson(deletes.back().body)["timelineId"], t.id.toString());
+    }
+}
+
+// Closing the window flushes the open editors first; a timeline being made is waited for as they
+// are, so that it reaches the server whole.
+TEST_F(TimelineActionsTest, ClosingTheStudioWaitsForATimelineBeingMade) {
+    Timeline t = numericTimeline();
+    TimelineLane lane;
+    lane.timelineId = t.id;
+    lane.name = "Ana";
+    t.lanes = RecordList<TimelineLane>{lane};
+    TimelineEvent rise;
+    rise.timelineId = t.id;
+    rise.title = "Rise";
+    rise.startValue = 10;
+    rise.createdAt = DateTime::utc(2024);
+    t.events = RecordList<TimelineEvent>{rise};
+    server.onJson("timeline.createTimeline", t.toJson());
+    server.onJson("timeline.createTimelineLane", lane.toJson());
+    server.onJson("timeline.createTimelineEvent", rise.toJson());
+    server.onJson("timeline.getTimelinesForProject", Json::array());
+    startWith(true);
+    const auto editors = container().read(openEditorsProvider);
+    ASSERT_EQ(editors->size(), 0);
+    server.hold("timeline.createTimeline");
+    std::optional<std::string> failure;
+    bool made = false;
+    auto making = [&]() -> QCoro::Task<void> {
+        try {
+            (void)co_await TimelineActions::addTimeline(container(), projectId, t);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        made = true;
+    }();
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !server.calls("timeline.createTimeline").empty(); }));
+    EXPECT_EQ(editors->size(), 1);
+    EXPECT_TRUE(editors->hasUnsavedChanges());
+    bool flushed = false;
+    std::size_t lanesWhenFlushed = 0;
+    std::size_t eventsWhenFlushed = 0;
+    auto flushing = [&]() -> QCoro::Task<void> {
+        co_await editors->flushAll();
+        lanesWhenFlushed = server.calls("timeline.createTimelineLane").size();
+        eventsWhenFlushed = server.calls("timeline.createTimelineEvent").size();
+        flushed = true;
+    }();
+    server.release("timeline.createTimeline");
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return flushed && made; }));
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_EQ(lanesWhenFlushed, 1u);
+    EXPECT_EQ(eventsWhenFlushed, 1u);
+    EXPECT_EQ(editors->size(), 0);
 }
 
 TEST_F(TimelineActionsTest, DeletingAnUnknownTimelineNamesNothing) {

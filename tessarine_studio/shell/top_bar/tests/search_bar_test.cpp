@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace tessarine_studio {
@@ -175,6 +177,48 @@ TEST_F(SearchFixture, LateAnswersNeverOpenThePanelAtRest) {
     drainEvents();
     EXPECT_FALSE(bar->panelShown());
     EXPECT_FALSE(bar->isExpanded());
+}
+
+// A hit's path too long for the panel keeps every step, each cut to a fair share, so that the
+// book and chapter still say where the hit lies; a step shorter than its share stays whole.
+TEST(SearchBreadcrumb, ALongPathKeepsTheStartOfEveryStep) {
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const QString sep = QStringLiteral(" \u203a ");
+    const QString project = QStringLiteral("The Collected Harbour Stories of the Northern Coast");
+    const QString book = QStringLiteral("The Lamplighter's Long Winter Book");
+    const QString chapter = QStringLiteral("Where the Harbour Lights Go Out One by One");
+    const int width = 252;
+    struct Case {
+        QStringList steps;
+        std::vector<bool> whole;  // which steps must show whole
+    };
+    const Case cases[] = {
+        {{project, book, chapter}, {false, false, false}},
+        {{project, QStringLiteral("Sea"), chapter}, {false, true, false}},
+        {{QStringLiteral("Tides"), book, chapter}, {true, false, false}},
+        {{project + QStringLiteral(" ") + book}, {false}},
+    };
+    for (const Case& c : cases) {
+        const QString path = c.steps.join(sep);
+        const QString shown = fitSearchBreadcrumb(path, metrics, width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        const QStringList parts = shown.split(sep);
+        ASSERT_EQ(parts.size(), c.steps.size());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (c.whole[std::size_t(i)]) {
+                EXPECT_EQ(parts[i], c.steps[i]);
+            } else {
+                ASSERT_TRUE(parts[i].endsWith(QChar(0x2026)));
+                EXPECT_GE(parts[i].size(), 6) << "a step is cut to almost nothing";
+                EXPECT_TRUE(c.steps[i].startsWith(parts[i].chopped(1)));
+            }
+        }
+    }
+    EXPECT_EQ(fitSearchBreadcrumb(QStringLiteral("Tides") + sep + QStringLiteral("Sea"), metrics, width),
+              QStringLiteral("Tides") + sep + QStringLiteral("Sea"));
 }
 
 }  // namespace
