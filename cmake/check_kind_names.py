@@ -21,7 +21,8 @@ KINDS = {
     'researchBoard': ('features/boards', r'\bresearchBoard\b|"researchBoard|\bResearchBoard\w*'),
     'worldNode': ('features/world', r'\bworldNode\b|"worldNode|\bWorldNode\w*'),
     'note': ('features/world', r'"note"|\bNotes?\b|\bNotes?[A-Z]\w*'),
-    'timeline': ('features/timeline', r'"timelines?[":]|\btimeline\b|\bTimeline\w*'),
+    # The writing rail's Timeline Events tool is "timeline" too: the workspace passes it as railTool("timeline").
+    'timeline': ('features/timeline', r'(?<!railTool\()"timelines?[":]|(?<!railTool\(")\btimeline\b|\bTimeline\w*'),
     # The plot grid is a view of the structure, not the kind.
     'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?!Grid)\w*'),
     # QCoro's Task<…> is not the record.

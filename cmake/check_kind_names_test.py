@@ -12,6 +12,9 @@ TREE = {
     'app/registered_features.cpp': 'registerMindMap(r);\n',
     'features/workspace/tree/rows.cpp': '// a mindMap named in a comment only\nint rows;\n',
     'features/dashboard/figures.cpp': 'tc::MindMap map;\n',
+    # The rail's tool of that name is not the timeline kind; the kind's stored name is.
+    'features/workspace/keys.cpp': 'return railTool("timeline");\n',
+    'features/workspace/tabs.cpp': 'return QStringLiteral("timeline");\n',
 }
 
 
@@ -31,9 +34,12 @@ with tempfile.TemporaryDirectory() as root:
         with open(path, 'w') as f:
             f.write(text)
     cases = [
-        ('allowed', 'mindMap features/dashboard/figures.cpp\n', 0, ''),
-        ('planted', '', 1, 'features/dashboard/figures.cpp names the kind mindMap'),
-        ('stale', 'mindMap features/dashboard/figures.cpp\nmindMap features/workspace/tree/rows.cpp\n', 1,
+        ('allowed', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n', 0, ''),
+        ('planted', 'timeline features/workspace/tabs.cpp\n', 1, 'features/dashboard/figures.cpp names the kind mindMap'),
+        ('kind, not the tool', 'mindMap features/dashboard/figures.cpp\n', 1,
+         'features/workspace/tabs.cpp names the kind timeline'),
+        ('stale', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n'
+         'mindMap features/workspace/tree/rows.cpp\n', 1,
          'features/workspace/tree/rows.cpp no longer names the kind mindMap'),
     ]
     for name, allowed, rc, message in cases:

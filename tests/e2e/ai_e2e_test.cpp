@@ -14,6 +14,7 @@
 #include "features/tools/tests/fake_speech_engine.h"
 #include "features/tools/tts_service.h"
 #include "features/manuscript/document_editor.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "controller/rich_controller.h"
 #include "features/manuscript/register_manuscript.h"
 #include "features/workspace/register_workspace.h"

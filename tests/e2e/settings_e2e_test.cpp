@@ -187,6 +187,25 @@ TEST(SettingsE2E, AppearanceKeysAndALocalModelServer) {
     ASSERT_TRUE(waitForServer([&] { return container.read(uiScaleProvider) == UiScale::larger; }));
     EXPECT_EQ(machine->prefs.getString(QStringLiteral("ui_scale")), QStringLiteral("larger"));
 
+    // The features' display options: the script editor's labels off, world-node links with Control.
+    auto* labels = section->findChild<ToggleSwitch*>(QStringLiteral("elementLabelsSwitch"));
+    auto* links = section->findChild<SegmentedControl*>(QStringLiteral("worldNodeLinksPicker"));
+    ASSERT_TRUE(labels && links);
+    section->findChild<QScrollArea*>()->ensureWidgetVisible(links, 0, 40);
+    ASSERT_TRUE(waitForServer([&] { return !links->visibleRegion().isEmpty() && !labels->visibleRegion().isEmpty(); }));
+    click(labels);
+    ASSERT_TRUE(waitForServer([&] {
+        return !labels->isChecked() && section->findChild<QLabel*>(QStringLiteral("elementLabelsText"))->text() ==
+                                           QStringLiteral("Element labels are hidden");
+    }));
+    EXPECT_EQ(machine->prefs.getBool(QStringLiteral("show_screenplay_element_labels")), false);
+    click(links->segment(2));
+    ASSERT_TRUE(waitForServer([&] { return links->selectedIndex() == 2; }));
+    EXPECT_EQ(machine->prefs.getString(QStringLiteral("world_node_links_visibility")),
+              QStringLiteral("whileControlPressed"));
+    saveShot(*section, QStringLiteral("settings_display_options"));
+    section->findChild<QScrollArea*>()->ensureWidgetVisible(visible<AccentColorPicker>(section), 0, 40);
+
     // A custom accent typed in hexadecimal: the custom swatch shows it, the page's controls take it.
     auto* accent = visible<AccentColorPicker>(section);
     click(accent->swatch(accent->swatchCount() - 1));

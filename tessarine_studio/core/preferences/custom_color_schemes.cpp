@@ -18,7 +18,7 @@ using tessarine_client::UuidValue;
 
 namespace {
 
-UuidValue signedInAuthor() {
+UuidValue schemesAuthor() {
     const auto* profile = currentAuthor();
     if (!profile) throw std::runtime_error("Not signed in.");
     return profile->id;
@@ -43,7 +43,7 @@ QCoro::Task<void> CustomColorSchemesNotifier::load() {
 
 QCoro::Task<CustomColorScheme> CustomColorSchemesNotifier::save(TessarinePalette palette, std::optional<UuidValue> id,
                                                                 bool isPublic, QString name) {
-    const auto authorId = signedInAuthor();
+    const auto authorId = schemesAuthor();
     const Ref ref = this->ref();
     auto client = ref.read(clientProvider);
     const CustomColorScheme scheme = customFromPalette(palette, authorId, id, isPublic, name);
@@ -58,7 +58,7 @@ QCoro::Task<CustomColorScheme> CustomColorSchemesNotifier::save(TessarinePalette
 }
 
 QCoro::Task<CustomColorScheme> CustomColorSchemesNotifier::saveCopy(UuidValue sourceSchemeId) {
-    const auto authorId = signedInAuthor();
+    const auto authorId = schemesAuthor();
     const Ref ref = this->ref();
     auto client = ref.read(clientProvider);
     auto copy = co_await client->colorScheme.saveCopy(authorId, sourceSchemeId);
@@ -67,7 +67,7 @@ QCoro::Task<CustomColorScheme> CustomColorSchemesNotifier::saveCopy(UuidValue so
 }
 
 QCoro::Task<void> CustomColorSchemesNotifier::remove(UuidValue schemeId) {
-    const auto authorId = signedInAuthor();
+    const auto authorId = schemesAuthor();
     const Ref ref = this->ref();
     auto client = ref.read(clientProvider);
     co_await client->colorScheme.deleteScheme(authorId, schemeId);

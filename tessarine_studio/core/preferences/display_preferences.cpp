@@ -183,40 +183,6 @@ void AutoSaveDelayNotifier::syncFromProfile(int seconds) {
 
 const NotifierProvider<AutoSaveDelayNotifier> autoSaveDelayProvider{"autoSaveDelayProvider"};
 
-// ---- world-node link visibility ----
-
-QString worldNodeLinksVisibilityName(WorldNodeLinksVisibility value) {
-    switch (value) {
-        case WorldNodeLinksVisibility::off:
-            return QStringLiteral("off");
-        case WorldNodeLinksVisibility::always:
-            return QStringLiteral("always");
-        case WorldNodeLinksVisibility::whileControlPressed:
-            return QStringLiteral("whileControlPressed");
-    }
-    return QStringLiteral("always");
-}
-
-WorldNodeLinksVisibility WorldNodeLinksVisibilityNotifier::build() {
-    const PreferenceStore& prefs = store(*this);
-    if (const auto name = prefs.getString(key(keys::kWorldNodeLinksVisibility))) {
-        for (auto v : {WorldNodeLinksVisibility::off, WorldNodeLinksVisibility::always,
-                       WorldNodeLinksVisibility::whileControlPressed})
-            if (worldNodeLinksVisibilityName(v) == *name) return v;
-    }
-    // The older boolean form: absent or true shows links.
-    const auto enabled = prefs.getBool(key(keys::kWorldNodeLinksEnabled));
-    return enabled.value_or(true) ? WorldNodeLinksVisibility::always : WorldNodeLinksVisibility::off;
-}
-
-void WorldNodeLinksVisibilityNotifier::setVisibility(WorldNodeLinksVisibility value) {
-    setState(value);
-    store(*this).setString(key(keys::kWorldNodeLinksVisibility), worldNodeLinksVisibilityName(value));
-}
-
-const NotifierProvider<WorldNodeLinksVisibilityNotifier> worldNodeLinksVisibilityProvider{
-    "worldNodeLinksVisibilityProvider"};
-
 // ---- custom colour schemes ----
 
 void CustomColorSchemesNotifier::setLoaded(std::vector<tessarine_client::CustomColorScheme> schemes) {

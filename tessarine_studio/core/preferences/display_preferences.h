@@ -1,7 +1,7 @@
 #pragma once
 
 // The author's display preferences on this device: accent colour, palette, interface scale,
-// auto-save delay, world-node link visibility and the custom colour schemes. Each is stored
+// auto-save delay and the custom colour schemes. Each is stored
 // locally first; accent, palette and delay are then mirrored to the author's profile on the
 // server, whose values replace the local ones each time the profile loads.
 
@@ -34,8 +34,6 @@ inline constexpr const char* kThemePaletteId = "theme_palette_id";
 inline constexpr const char* kThemePaletteCustomJson = "theme_palette_custom_json";
 inline constexpr const char* kAutoSaveDelaySeconds = "auto_save_delay_seconds";
 inline constexpr const char* kUiScale = "ui_scale";
-inline constexpr const char* kWorldNodeLinksVisibility = "world_node_links_visibility";
-inline constexpr const char* kWorldNodeLinksEnabled = "world_node_links_enabled";  // read only
 }  // namespace preference_keys
 
 inline constexpr QRgb kDefaultAccentColor = 0xFF6366F1;
@@ -114,16 +112,6 @@ private:
     int localChanges_ = 0;
 };
 extern const NotifierProvider<AutoSaveDelayNotifier> autoSaveDelayProvider;
-
-enum class WorldNodeLinksVisibility { off, always, whileControlPressed };
-QString worldNodeLinksVisibilityName(WorldNodeLinksVisibility value);
-
-class WorldNodeLinksVisibilityNotifier : public Notifier<WorldNodeLinksVisibility> {
-public:
-    WorldNodeLinksVisibility build() override;
-    void setVisibility(WorldNodeLinksVisibility value);
-};
-extern const NotifierProvider<WorldNodeLinksVisibilityNotifier> worldNodeLinksVisibilityProvider;
 
 // The author's custom colour schemes (empty at first).
 class CustomColorSchemesNotifier : public Notifier<std::vector<tessarine_client::CustomColorScheme>> {

@@ -31,14 +31,4 @@ void SpellUnderlinesNotifier::setEnabled(bool enabled) {
 
 const NotifierProvider<SpellUnderlinesNotifier> spellUnderlinesProvider{"spellUnderlinesProvider"};
 
-bool ScreenplayElementLabelsNotifier::build() { return storedFlag(ref(), kShowScreenplayElementLabelsKey); }
-
-void ScreenplayElementLabelsNotifier::setEnabled(bool enabled) {
-    setState(enabled);
-    storeFlag(ref(), "ScreenplayElementLabelsNotifier", kShowScreenplayElementLabelsKey, enabled);
-}
-
-const NotifierProvider<ScreenplayElementLabelsNotifier> showScreenplayElementLabelsProvider{
-    "showScreenplayElementLabelsProvider"};
-
 }  // namespace tessarine_studio

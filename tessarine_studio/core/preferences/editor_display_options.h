@@ -1,14 +1,14 @@
 #pragma once
 
-// Display options of the editors on this device: the scene editor's spelling underlines and the
-// script editor's element labels. Both start on, then follow the stored choice.
+// A display option of the scene editor on this device: its spelling underlines. It starts on,
+// then follows the stored choice. Options of a kind's own editors are registered by their
+// features (display_option.h).
 
 #include "core/state/provider.h"
 
 namespace tessarine_studio {
 
 inline constexpr char kSpellUnderlinesEnabledKey[] = "spell_underlines_enabled";
-inline constexpr char kShowScreenplayElementLabelsKey[] = "show_screenplay_element_labels";
 
 class SpellUnderlinesNotifier : public Notifier<bool> {
 public:
@@ -17,12 +17,5 @@ public:
     void setEnabled(bool enabled);
 };
 extern const NotifierProvider<SpellUnderlinesNotifier> spellUnderlinesProvider;
-
-class ScreenplayElementLabelsNotifier : public Notifier<bool> {
-public:
-    bool build() override;
-    void setEnabled(bool enabled);
-};
-extern const NotifierProvider<ScreenplayElementLabelsNotifier> showScreenplayElementLabelsProvider;
 
 }  // namespace tessarine_studio

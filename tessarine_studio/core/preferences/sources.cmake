@@ -8,10 +8,12 @@ list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/preference_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_preferences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_display_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_option.cpp
   ${CMAKE_CURRENT_LIST_DIR}/custom_color_schemes.cpp
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/palette_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/display_preferences_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/display_option_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/custom_color_schemes_test.cpp
 )

@@ -65,7 +65,7 @@ QCoro::Task<void> WorldBuildingGuardNotifier::saveAndClear() {
 const NotifierProvider<DistractionFreeModeNotifier> distractionFreeModeProvider{"distractionFreeModeProvider"};
 const NotifierProvider<TreeCollapsedNotifier> treeCollapsedProvider{"treeCollapsedProvider"};
 const NotifierProvider<ShowSceneNamesNotifier> showSceneNamesProvider{"showSceneNamesProvider"};
-const NotifierProvider<RequestedWorldNodeNotifier> requestedWorldNodeProvider{"requestedWorldNodeProvider"};
+const NotifierProvider<RequestedRecordNotifier> requestedRecordProvider{"requestedRecordProvider"};
 const NotifierProvider<SocialSubSectionNotifier> socialSubSectionProvider{"socialSubSectionProvider"};
 const NotifierProvider<ActiveSharedCollaborationNotifier> activeSharedCollaborationProvider{
     "activeSharedCollaborationProvider"};

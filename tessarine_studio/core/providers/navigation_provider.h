@@ -1,7 +1,7 @@
 #pragma once
 
 // Small shared state through which distant parts of the interface ask each other for something
-// (open a world node, show a social sub-section, show a shared book) or agree on a view mode.
+// (open a record, show a social sub-section, show a shared book) or agree on a view mode.
 // None of it talks to the server; the two view flags survive a restart in the preference store.
 
 #include "core/state/provider.h"
@@ -58,15 +58,22 @@ public:
 };
 extern const NotifierProvider<ShowSceneNamesNotifier> showSceneNamesProvider;
 
-// The world node the workspace is asked to open. The workspace clears the request before it
-// opens the node, so asking for the same node twice opens it twice.
-class RequestedWorldNodeNotifier : public Notifier<std::optional<tessarine_client::UuidValue>> {
+// A record the workspace is asked to open: its kind's stored name and its id.
+struct RequestedRecord {
+    QString kind;
+    tessarine_client::UuidValue id;
+    bool operator==(const RequestedRecord&) const = default;
+};
+
+// The record the workspace is asked to open; its kind opens it. The workspace clears the request
+// before it opens the record, so asking for the same record twice opens it twice.
+class RequestedRecordNotifier : public Notifier<std::optional<RequestedRecord>> {
 public:
-    std::optional<tessarine_client::UuidValue> build() override { return std::nullopt; }
-    void request(const tessarine_client::UuidValue& worldNodeId) { setState(worldNodeId); }
+    std::optional<RequestedRecord> build() override { return std::nullopt; }
+    void request(QString kind, const tessarine_client::UuidValue& id) { setState(RequestedRecord{std::move(kind), id}); }
     void clear() { setState(std::nullopt); }
 };
-extern const NotifierProvider<RequestedWorldNodeNotifier> requestedWorldNodeProvider;
+extern const NotifierProvider<RequestedRecordNotifier> requestedRecordProvider;
 
 enum class SocialSubSection { authors, discussions, myBlog, moderation };
 

@@ -16,7 +16,6 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/project_record.h"
-#include "protocol/definitions/world_building_records.h"
 #include "protocol/json.h"
 
 #include <stdexcept>
@@ -218,13 +217,6 @@ const FutureProviderFamily<std::vector<tessarine_client::Chapter>, OptionalId> d
                     if (draft.id == id) co_return toVector(listOrEmpty(draft.chapters));
         std::rethrow_exception(error);
     },
-    {kUserDataTag}};
-
-const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider{
-    "linkedWorldNodesProvider",
-    listById<tessarine_client::WorldNode>([](tessarine_client::Client& c, const tessarine_client::UuidValue& id) {
-        return c.worldNodeMention.getMentionedWorldNodes(id);
-    }),
     {kUserDataTag}};
 
 const ProviderFamily<std::vector<tessarine_client::Scene>, OptionalId> allScenesProvider{

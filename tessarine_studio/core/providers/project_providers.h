@@ -14,7 +14,6 @@
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/project_record.h"
-#include "protocol/definitions/world_building_records.h"
 #include "protocol/uuid_value.h"
 
 #include <cstdint>
@@ -79,9 +78,6 @@ extern const NotifierProvider<SceneWordCountOverrides> sceneCharacterCountOverri
 extern const FutureProvider<std::pair<std::int64_t, std::int64_t>> projectWordCountProvider;
 extern const FutureProvider<std::vector<tessarine_client::AuthorWordGoal>> authorWordGoalHistoryProvider;
 extern const FutureProvider<std::optional<tessarine_client::AuthorWordGoal>> authorDailyWordGoalProvider;
-
-// The world nodes mentioned in a scene.
-extern const FutureProviderFamily<std::vector<tessarine_client::WorldNode>, OptionalId> linkedWorldNodesProvider;
 
 // Calls visit(chapter, scene) for every scene of the project, book by book, draft by draft,
 // chapter by chapter, until visit answers true.

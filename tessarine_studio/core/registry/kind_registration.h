@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace tessarine_studio {
 
 // How the top bar's search shows a kind's hits; the server's search names them by the kind's
@@ -52,6 +54,13 @@ struct KindSpec {
 
     // Its hits in the top bar's search.
     KindSearch search;
+    // Opens (or shows) the tab of one of its records when another screen asks the workspace for
+    // it by id; empty for a kind whose records are not opened that way.
+    std::function<void(ProviderContainer&, const QString& id)> open;
+    // The dialog that makes a new record of the kind in a project (the command palette's
+    // "New …"); empty for a kind made only where it is shown.
+    std::function<QCoro::Task<void>(QWidget* context, ProviderContainer&, tessarine_client::UuidValue projectId)>
+        create;
 
     // How the kind's providers follow a change made elsewhere.
     KindLive live;

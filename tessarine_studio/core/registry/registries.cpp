@@ -83,6 +83,26 @@ void Registries::addTree(KindTree tree, const QString& owner) {
     }
 }
 
+void Registries::addDisplayOption(DisplayOption option, const QString& owner) {
+    if (option.key.isEmpty() || option.name.isEmpty() || option.title.isEmpty())
+        throw RegistryError("an incomplete display option from " + owner.toStdString());
+    insert(QStringLiteral("displayOption:") + option.key, owner, std::any());
+    displayOptions_.push_back(std::make_unique<const DisplayOption>(std::move(option)));
+}
+
+std::vector<const DisplayOption*> Registries::displayOptions() const {
+    std::vector<const DisplayOption*> out;
+    for (const auto& option : displayOptions_) out.push_back(option.get());
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->place < b->place; });
+    return out;
+}
+
+const DisplayOption* Registries::displayOption(const QString& key) const {
+    for (const auto& option : displayOptions_)
+        if (option->key == key) return option.get();
+    return nullptr;
+}
+
 std::vector<const TreeBooksSource*> Registries::treeBooks() const {
     std::vector<const TreeBooksSource*> out;
     for (const TreeBooksSource& s : treeBooks_) out.push_back(&s);

@@ -7,6 +7,7 @@
 // entries by the types of the registries it runs with.
 
 #include "core/navigation/tessarine_section.h"
+#include "core/preferences/display_option.h"
 #include "core/registry/kind_registration.h"
 #include "core/registry/tab_content.h"
 #include "core/state/provider.h"
@@ -110,6 +111,13 @@ public:
     // The rows kinds put above the books, by place, then as added.
     std::vector<const TreeBooksSource*> treeBooks() const;
 
+    // A display option of the settings page, one owner per settings key.
+    void addDisplayOption(DisplayOption option, const QString& owner);
+    // By place, then as added.
+    std::vector<const DisplayOption*> displayOptions() const;
+    // Null while no feature registered the key.
+    const DisplayOption* displayOption(const QString& key) const;
+
     // Who registered a need ("section:…" or a command name); empty when nobody did.
     QString ownerOf(const QString& need) const;
 
@@ -140,6 +148,7 @@ private:
     std::vector<TreePlanningCategory> treePlanning_;
     std::vector<TreeSectionSource> treeSections_;
     std::vector<TreeBooksSource> treeBooks_;
+    std::vector<std::unique_ptr<const DisplayOption>> displayOptions_;
     std::shared_ptr<OperationTypes> operationTypes_ = std::make_shared<OperationTypes>();
     std::map<std::type_index, tessarine_client::QuestGoalType> questGoals_;
 };

@@ -10,7 +10,6 @@
 #include "core/registry/comic_commands.h"
 #include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
-#include "core/registry/screenplay_commands.h"
 #include "core/registry/studio_commands.h"
 #include "core/registry/workspace_commands.h"
 #include "core/state/guarded.h"
@@ -177,6 +176,16 @@ QCoro::Task<void> withProject(QWidget* context, ProviderContainer& c, ProjectCom
     co_await std::move(running);
 }
 
+// The "New …" dialog a kind registers for the current project.
+QCoro::Task<void> withKindsDialog(QWidget* context, ProviderContainer& c, QString kindName) {
+    const auto project = currentProject(c);
+    if (!project) co_return say(context, kCreateProjectFirst);
+    const KindSpec* kind = registries(c).kind(kindName);
+    if (!kind || !kind->create) co_return showShellMessage(context, QString::fromUtf8(kNotAvailableYet));
+    auto running = kind->create(context, c, project->id);
+    co_await std::move(running);
+}
+
 QCoro::Task<void> openImport(QWidget* context, ProviderContainer& c, commands::ImportSource source) {
     const auto* run = registries(c).command(commands::showImportDialog);
     if (!run) co_return showShellMessage(context, QString::fromUtf8(kNotAvailableYet));
@@ -264,7 +273,10 @@ bool canRun(CommandId command, ProviderContainer& container) {
     switch (command) {
         case CommandId::newPictureBook: return known.has(commands::showNewPictureBook);
         case CommandId::newComicBook: return known.has(commands::showNewComicBook);
-        case CommandId::newScreenplay: return known.has(commands::showNewScreenplay);
+        case CommandId::newScreenplay: {
+            const KindSpec* kind = known.kind(createdKind(command));
+            return kind && kind->create;
+        }
         case CommandId::importMarkdown:
         case CommandId::importDocx:
         case CommandId::importScrivener: return known.has(commands::showImportDialog);
@@ -314,7 +326,7 @@ QCoro::Task<void> runCommand(CommandId command, QWidget* context, ProviderContai
         }
         case C::newPictureBook: running = withProject(context, c, commands::showNewPictureBook); break;
         case C::newComicBook: running = withProject(context, c, commands::showNewComicBook); break;
-        case C::newScreenplay: running = withProject(context, c, commands::showNewScreenplay); break;
+        case C::newScreenplay: running = withKindsDialog(context, c, createdKind(command)); break;
         case C::newDraft: running = createDraft(context, c); break;
         case C::newChapter: running = createChapter(context, c, false); break;
         case C::newPart: running = createChapter(context, c, true); break;

@@ -232,4 +232,8 @@ std::optional<QString> tabKindForType(const QString& resultType) {
     return QString::fromLatin1(info->tabKind);
 }
 
+QString createdKind(CommandId command) {
+    return command == CommandId::newScreenplay ? QStringLiteral("screenplayDocument") : QString();
+}
+
 }  // namespace tessarine_studio::command_palette

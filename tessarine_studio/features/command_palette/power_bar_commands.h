@@ -120,4 +120,8 @@ QString iconForType(const QString& resultType);
 QString categoryForType(const QString& resultType);
 std::optional<QString> tabKindForType(const QString& resultType);
 
+// The stored name of the kind whose registered "New …" dialog a command runs; empty for the
+// commands the palette runs itself.
+QString createdKind(CommandId command);
+
 }  // namespace tessarine_studio::command_palette

@@ -3,7 +3,7 @@
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
-#include "core/registry/screenplay_commands.h"
+#include "features/screenplay/screenplay_import_commands.h"
 #include "features/import/docx_import_dialog.h"
 #include "features/import/fdx_import_dialog.h"
 #include "features/import/markdown_import_dialog.h"

@@ -5,12 +5,11 @@
 #include "features/manuscript/world_node_hover_card.h"
 #include "features/manuscript/world_node_mention_scan.h"
 
-#include "core/preferences/display_preferences.h"
+#include "core/preferences/display_option.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/current_author.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/world_commands.h"
 #include "core/session/auth_invalidation.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
@@ -34,6 +33,17 @@ const FutureProviderFamily<std::vector<tc::WorldNode>, OptionalId> mentionWorldN
         const auto client = ref.read(clientProvider);
         const auto id = *projectId;
         auto list = co_await client->world.getAllNodes(id);
+        co_return std::vector<tc::WorldNode>(list.begin(), list.end());
+    },
+    {kUserDataTag}};
+
+const FutureProviderFamily<std::vector<tc::WorldNode>, OptionalId> linkedWorldNodesProvider{
+    "linkedWorldNodesProvider",
+    [](Ref ref, OptionalId sceneId) -> QCoro::Task<std::vector<tc::WorldNode>> {
+        if (!sceneId) co_return {};
+        const auto client = ref.read(clientProvider);
+        const auto id = *sceneId;
+        auto list = co_await client->worldNodeMention.getMentionedWorldNodes(id);
         co_return std::vector<tc::WorldNode>(list.begin(), list.end());
     },
     {kUserDataTag}};
@@ -72,17 +82,7 @@ std::optional<QString> mentionCurrentProject() {
     return QString::fromStdString(author->currentProjectId->toString());
 }
 
-MentionLinksMode mentionModeOf(WorldNodeLinksVisibility v) {
-    switch (v) {
-        case WorldNodeLinksVisibility::off:
-            return MentionLinksMode::off;
-        case WorldNodeLinksVisibility::whileControlPressed:
-            return MentionLinksMode::whileControlPressed;
-        case WorldNodeLinksVisibility::always:
-            break;
-    }
-    return MentionLinksMode::always;
-}
+QString mentionLinksKey() { return QString::fromLatin1(kMentionLinksKey); }
 
 HoverNode hoverNodeOfWorldNode(const tc::WorldNode& n) {
     HoverNode h;
@@ -111,6 +111,12 @@ private:
 
 }  // namespace
 
+MentionLinksMode mentionLinksModeOf(const QString& value) {
+    if (value == u"off") return MentionLinksMode::off;
+    if (value == u"whileControlPressed") return MentionLinksMode::whileControlPressed;
+    return MentionLinksMode::always;
+}
+
 std::vector<MentionNode> flattenMentionNodes(const std::vector<tc::WorldNode>& nodes) {
     std::vector<const tc::WorldNode*> all;
     std::set<tc::UuidValue> seen;
@@ -137,7 +143,7 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
         return value.valueOrNull();
     };
     MentionScanServices s;
-    s.linksMode = [c] { return mentionModeOf(c->read(worldNodeLinksVisibilityProvider)); };
+    s.linksMode = [c] { return mentionLinksModeOf(c->read(displayOptionProvider(mentionLinksKey()))); };
     s.projectId = mentionCurrentProject;
     s.nodes = [nodesOf](const QString& projectId) -> std::optional<std::vector<MentionNode>> {
         const auto* nodes = nodesOf(projectId);
@@ -174,7 +180,9 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
     auto* scanner = new WorldNodeMentionScanner(editor.state(), std::move(s), &editor);
 
     WorldNodeHoverServices h;
-    h.linksVisible = [c] { return c->read(worldNodeLinksVisibilityProvider) != WorldNodeLinksVisibility::off; };
+    h.linksVisible = [c] {
+        return mentionLinksModeOf(c->read(displayOptionProvider(mentionLinksKey()))) != MentionLinksMode::off;
+    };
     h.nodes = [nodesOf](const QStringList& ids) {
         std::vector<HoverNode> out;
         const auto project = mentionCurrentProject();
@@ -217,11 +225,10 @@ void attachWorldNodeMentions(DocumentEditor& editor, ProviderContainer& containe
     QPointer<WorldNodeMentionScanner> scannerRef(scanner);
     QPointer<WorldNodeHover> hoverRef(hover);
     subs.push_back(
-        container.listen(worldNodeLinksVisibilityProvider,
-                         [scannerRef, hoverRef](const WorldNodeLinksVisibility*, const WorldNodeLinksVisibility& mode) {
-                             if (scannerRef) scannerRef->modeChanged();
-                             if (hoverRef && mode == WorldNodeLinksVisibility::off) hoverRef->hide();
-                         }));
+        container.listen(displayOptionProvider(mentionLinksKey()), [scannerRef, hoverRef](const QString*, const QString& mode) {
+            if (scannerRef) scannerRef->modeChanged();
+            if (hoverRef && mentionLinksModeOf(mode) == MentionLinksMode::off) hoverRef->hide();
+        }));
     if (const auto project = mentionCurrentProject())
         subs.push_back(container.listen(
             mentionWorldNodesProvider(OptionalId(tc::UuidValue::parse(project->toStdString()))),

@@ -7,7 +7,6 @@
 #include "features/screenplay/screenplay_project_start.h"
 #include "features/screenplay/screenplay_provider.h"
 #include "features/screenplay/screenplay_workspace.h"
-#include "core/registry/screenplay_commands.h"
 #include "core/registry/kind_tree.h"
 
 #include "protocol/definitions/project_record.h"
@@ -203,15 +202,14 @@ void registerScreenplay(Registries& registries) {
     registries.addKind(screenplayProjectKind(), QStringLiteral("screenplay"));
     KindSpec documents = screenplayDocumentKind();
     documents.operations = screenplayOperationTypes();
+    documents.create = [](QWidget* context, ProviderContainer& scope, UuidValue projectId) -> QCoro::Task<void> {
+        auto dialog = NewScreenplayDialog::show(context, scope, projectId);
+        co_await std::move(dialog);
+    };
     registries.addKind(std::move(documents), QStringLiteral("screenplay"));
     registries.addTree(screenplayTree(), QStringLiteral("screenplay"));
-    registries.addCommand(commands::showNewScreenplay, QStringLiteral("screenplay"),
-                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
-                              [](QWidget* context, ProviderContainer& scope, UuidValue projectId) -> QCoro::Task<void> {
-                                  auto dialog = NewScreenplayDialog::show(context, scope, projectId);
-                                  co_await std::move(dialog);
-                              }));
     const QString owner = QStringLiteral("screenplay");
+    registries.addDisplayOption(screenplayElementLabelsOption(), owner);
     registries.addLive(QStringLiteral("screenplayDocument"), owner, screenplayDocumentLive());
     registries.addLive(QStringLiteral("screenplaySeason"), owner, screenplaySeasonLive());
     registries.addLive(QStringLiteral("screenplayEpisode"), owner, screenplayEpisodeLive());

@@ -4,7 +4,7 @@
 #include "features/screenplay/screenplay_studio_model.h"
 
 #include "core/registry/registries.h"
-#include "core/registry/screenplay_commands.h"
+#include "features/screenplay/screenplay_import_commands.h"
 #include "core/registry/workspace_commands.h"
 #include "core/state/guarded.h"
 #include "ui/components/file_dialogs.h"

@@ -113,4 +113,18 @@ KindSpec screenplayDocumentKind() {
     return kind;
 }
 
+DisplayOption screenplayElementLabelsOption() {
+    DisplayOption option;
+    option.key = QString::fromLatin1(kScreenplayElementLabelsKey);
+    option.name = QStringLiteral("elementLabels");
+    option.title = QStringLiteral("Screenplay Element Labels");
+    option.description = QStringLiteral("Show the active screenplay element type above the field while writing, such as "
+                                        "Scene heading, Action, or Dialogue.");
+    option.onText = QStringLiteral("Element labels are shown");
+    option.offText = QStringLiteral("Element labels are hidden");
+    option.fallback = QString::fromLatin1(kDisplayOptionOn);
+    option.place = 10;
+    return option;
+}
+
 }  // namespace tessarine_studio

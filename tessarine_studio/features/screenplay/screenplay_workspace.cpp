@@ -14,7 +14,9 @@
 #include "features/screenplay/script_element_panel.h"
 #include "features/screenplay/script_page_view.h"
 
-#include "core/preferences/editor_display_options.h"
+#include "features/screenplay/screenplay_kinds.h"
+
+#include "core/preferences/display_option.h"
 #include "core/providers/creative_progress.h"
 #include "core/providers/live_reload_tabs.h"
 #include "core/state/consumer.h"
@@ -377,9 +379,9 @@ void ScreenplayWorkspace::rebuildEditor() {
     // The element labels follow the author's choice, also when it changes in the settings.
     auto* labels = new ProviderConsumer(container_, [](ConsumerRef&) {}, editor_);
     labels->listen(
-        showScreenplayElementLabelsProvider,
-        [editor = QPointer<ScriptEditor>(editor_)](const bool*, const bool& show) {
-            if (editor) editor->setShowElementLabels(show);
+        displayOptionProvider(QString::fromLatin1(kScreenplayElementLabelsKey)),
+        [editor = QPointer<ScriptEditor>(editor_)](const QString*, const QString& value) {
+            if (editor) editor->setShowElementLabels(value != QLatin1String(kDisplayOptionOff));
         },
         true);
     // A click moves the focus without a change: the panels that follow the focus catch up.

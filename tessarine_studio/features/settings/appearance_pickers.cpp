@@ -318,9 +318,6 @@ std::vector<SegmentedControl::Segment> delaySegments() {
     return out;
 }
 
-constexpr WorldNodeLinksVisibility kVisibilities[] = {WorldNodeLinksVisibility::off, WorldNodeLinksVisibility::always,
-                                                      WorldNodeLinksVisibility::whileControlPressed};
-
 }  // namespace
 
 UiScalePicker::UiScalePicker(ProviderContainer& container, QWidget* parent) : SegmentedControl(scaleSegments(), parent) {
@@ -347,20 +344,6 @@ AutoSaveDelayPicker::AutoSaveDelayPicker(std::function<void(int)> onChanged, QWi
 void AutoSaveDelayPicker::setDelay(int seconds) {
     for (int i = 0; i < int(std::size(kAutoSaveDelayChoices)); ++i)
         if (kAutoSaveDelayChoices[i] == seconds) return setSelectedIndex(i);
-    setSelectedIndex(std::nullopt);
-}
-
-WorldNodeLinksVisibilityPicker::WorldNodeLinksVisibilityPicker(ProviderContainer& container, QWidget* parent)
-    : SegmentedControl({{QStringLiteral("Off"), {}}, {QStringLiteral("Always visible"), {}}, {QStringLiteral("With Control"), {}}},
-                       parent) {
-    setObjectName(QStringLiteral("worldNodeLinksPicker"));
-    ProviderContainer* c = &container;
-    onChosen = [c](int index) { c->read(worldNodeLinksVisibilityProvider.notifier()).setVisibility(kVisibilities[index]); };
-}
-
-void WorldNodeLinksVisibilityPicker::setVisibility(WorldNodeLinksVisibility value) {
-    for (int i = 0; i < 3; ++i)
-        if (kVisibilities[i] == value) return setSelectedIndex(i);
     setSelectedIndex(std::nullopt);
 }
 

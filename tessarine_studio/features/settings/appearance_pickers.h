@@ -89,11 +89,4 @@ public:
     void setDelay(int seconds);
 };
 
-class WorldNodeLinksVisibilityPicker : public SegmentedControl {
-    Q_OBJECT
-public:
-    WorldNodeLinksVisibilityPicker(ProviderContainer& container, QWidget* parent = nullptr);
-    void setVisibility(WorldNodeLinksVisibility value);
-};
-
 }  // namespace tessarine_studio

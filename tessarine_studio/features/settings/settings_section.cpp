@@ -9,6 +9,7 @@
 #include "core/local/cache_store.h"
 #include "core/local/cache_store_provider.h"
 #include "core/preferences/display_preferences.h"
+#include "core/preferences/display_option.h"
 #include "core/preferences/editor_display_options.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/core_providers.h"
@@ -20,6 +21,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/controls/progress_circle.h"
+#include "ui/components/controls/segmented_control.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 #include "ui/components/material_icon.h"
@@ -135,10 +137,32 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
     QWidget* spellRow = switchRow(spellText_, spellSwitch_, nullptr, "spellUnderlines");
     connect(spellSwitch_, &ToggleSwitch::clicked, this,
             [c](bool on) { c->read(spellUnderlinesProvider.notifier()).setEnabled(on); });
-    QWidget* labelsRow = switchRow(labelsText_, labelsSwitch_, nullptr, "elementLabels");
-    connect(labelsSwitch_, &ToggleSwitch::clicked, this,
-            [c](bool on) { c->read(showScreenplayElementLabelsProvider.notifier()).setEnabled(on); });
-    linksPicker_ = new WorldNodeLinksVisibilityPicker(container_);
+    // The features' own display options follow the spelling card, each in a card of its own.
+    std::vector<QWidget*> optionCards;
+    for (const DisplayOption* option : registries(container_).displayOptions()) {
+        OptionRow row{option};
+        QWidget* body = nullptr;
+        const QString key = option->key;
+        if (option->isSwitch()) {
+            const QByteArray name = option->name.toLatin1();
+            body = switchRow(row.text, row.toggle, nullptr, name.constData());
+            connect(row.toggle, &ToggleSwitch::clicked, this, [c, key](bool on) {
+                c->read(displayOptionProvider(key).notifier())
+                    .set(QString::fromLatin1(on ? kDisplayOptionOn : kDisplayOptionOff));
+            });
+        } else {
+            std::vector<SegmentedControl::Segment> segments;
+            for (const DisplayOptionChoice& choice : option->choices) segments.push_back({choice.label, {}});
+            row.picker = new SegmentedControl(std::move(segments));
+            row.picker->setObjectName(option->name + QStringLiteral("Picker"));
+            row.picker->onChosen = [c, option, key](int index) {
+                c->read(displayOptionProvider(key).notifier()).set(option->choices[std::size_t(index)].value);
+            };
+            body = row.picker;
+        }
+        optionCards.push_back(new SectionCard(option->title, option->description, body));
+        optionRows_.push_back(row);
+    }
 
     QWidget* aiRow = switchRow(aiText_, aiSwitch_, &aiBusy_, "ai");
     connect(aiSwitch_, &ToggleSwitch::clicked, this, [this](bool on) {
@@ -196,15 +220,9 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
                                        "off, misspellings are still detected and listed in the editor's Spellcheck "
                                        "panel — only the in-editor underline is hidden."),
                         spellRow),
-        new SectionCard(QStringLiteral("Screenplay Element Labels"),
-                        QStringLiteral("Show the active screenplay element type above the field while writing, such "
-                                       "as Scene heading, Action, or Dialogue."),
-                        labelsRow),
-        new SectionCard(QStringLiteral("World Node Links"),
-                        QStringLiteral("Choose when detected world-builder nodes appear as interactive links in the "
-                                       "manuscript editor. This only changes link styling and hover cards; no data is "
-                                       "deleted."),
-                        linksPicker_),
+    };
+    primary.insert(primary.end(), optionCards.begin(), optionCards.end());
+    primary.insert(primary.end(), {
         new SectionCard(QStringLiteral("Artificial Intelligence"),
                         QStringLiteral("Enable or disable the AI features. When disabled, the Tools section, the "
                                        "editor's AI Assist and AI Chat panels and your AI API keys are hidden, AI "
@@ -215,7 +233,7 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
                         QStringLiteral("Scene content is cached locally so you can read and write without an internet "
                                        "connection."),
                         cacheBody),
-    };
+    });
     if (notifications) {
         auto* body = new QWidget;
         auto* row = new QHBoxLayout(body);
@@ -258,20 +276,28 @@ SettingsSection::SettingsSection(ProviderContainer& container, QWidget* parent)
         accentPicker_->setColor(accent);
         scalePicker_->setScale(ref.watch(uiScaleProvider));
         delayPicker_->setDelay(ref.watch(autoSaveDelayProvider));
-        linksPicker_->setVisibility(ref.watch(worldNodeLinksVisibilityProvider));
         const bool quests = ref.watch(questsEnabledProvider);
         const bool ai = ref.watch(aiEnabledProvider);
         const bool spell = ref.watch(spellUnderlinesProvider);
-        const bool labels = ref.watch(showScreenplayElementLabelsProvider);
         questsText_->setText(quests ? QStringLiteral("Quests are enabled") : QStringLiteral("Quests are disabled"));
         aiText_->setText(ai ? QStringLiteral("AI is enabled") : QStringLiteral("AI is disabled"));
         spellText_->setText(spell ? QStringLiteral("Underlines are shown") : QStringLiteral("Underlines are hidden"));
-        labelsText_->setText(labels ? QStringLiteral("Element labels are shown")
-                                    : QStringLiteral("Element labels are hidden"));
         questsSwitch_->setChecked(quests);
         aiSwitch_->setChecked(ai);
         spellSwitch_->setChecked(spell);
-        labelsSwitch_->setChecked(labels);
+        for (const OptionRow& row : optionRows_) {
+            const QString value = ref.watch(displayOptionProvider(row.option->key));
+            if (row.toggle) {
+                const bool on = value == QLatin1String(kDisplayOptionOn);
+                row.text->setText(on ? row.option->onText : row.option->offText);
+                row.toggle->setChecked(on);
+                continue;
+            }
+            std::optional<int> selected;
+            for (std::size_t i = 0; i < row.option->choices.size(); ++i)
+                if (row.option->choices[i].value == value) selected = int(i);
+            row.picker->setSelectedIndex(selected);
+        }
         keysCard_->setVisible(ai);
         // Calls without an author act for the administrator: these cards would show and change
         // the administrator's own accounts and keys, not the viewed author's.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -24,8 +25,9 @@ class SettingsResponsiveLayout;
 class ThemePicker;
 class ToggleSwitch;
 class UiScalePicker;
+class SegmentedControl;
 class WidgetBinding;
-class WorldNodeLinksVisibilityPicker;
+struct DisplayOption;
 
 class SettingsSection : public QWidget {
     Q_OBJECT
@@ -59,15 +61,20 @@ private:
     AccentColorPicker* accentPicker_;
     UiScalePicker* scalePicker_;
     AutoSaveDelayPicker* delayPicker_;
-    WorldNodeLinksVisibilityPicker* linksPicker_;
     QWidget* delayBusy_;
     ToggleSwitch* questsSwitch_;
     QWidget* questsBusy_;
     QLabel* questsText_;
     ToggleSwitch* spellSwitch_;
     QLabel* spellText_;
-    ToggleSwitch* labelsSwitch_;
-    QLabel* labelsText_;
+    // The display options the features registered: a switch with its line, or a picker.
+    struct OptionRow {
+        const DisplayOption* option;
+        ToggleSwitch* toggle = nullptr;
+        QLabel* text = nullptr;
+        SegmentedControl* picker = nullptr;
+    };
+    std::vector<OptionRow> optionRows_;
     ToggleSwitch* aiSwitch_;
     QWidget* aiBusy_;
     QLabel* aiText_;

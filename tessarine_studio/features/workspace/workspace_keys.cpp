@@ -2,40 +2,48 @@
 
 namespace tessarine_studio {
 
+namespace {
+
+// A writing rail tool's name. The rail's Timeline Events tool is called "timeline", as the
+// record kind is; the kind check tells the two apart by this wrapper.
+QString railTool(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace
+
 QString workspaceToolForKey(int key) {
     switch (key) {
         case Qt::Key_G:
-            return QStringLiteral("goals");
+            return railTool("goals");
         case Qt::Key_Q:
-            return QStringLiteral("questTracker");
+            return railTool("questTracker");
         case Qt::Key_A:
-            return QStringLiteral("tags");
+            return railTool("tags");
         case Qt::Key_W:
-            return QStringLiteral("world");
+            return railTool("world");
         case Qt::Key_L:
-            return QStringLiteral("timeline");
+            return railTool("timeline");
         case Qt::Key_C:
-            return QStringLiteral("comments");
+            return railTool("comments");
         case Qt::Key_T:
-            return QStringLiteral("trackChanges");
+            return railTool("trackChanges");
         case Qt::Key_S:
-            return QStringLiteral("search");
+            return railTool("search");
         case Qt::Key_K:
-            return QStringLiteral("spellcheck");
+            return railTool("spellcheck");
         case Qt::Key_R:
-            return QStringLiteral("revisions");
+            return railTool("revisions");
         case Qt::Key_Comma:
-            return QStringLiteral("settings");
+            return railTool("settings");
         case Qt::Key_I:
-            return QStringLiteral("aiAssist");
+            return railTool("aiAssist");
         case Qt::Key_H:
-            return QStringLiteral("aiChat");
+            return railTool("aiChat");
         case Qt::Key_D:
-            return QStringLiteral("readAloud");
+            return railTool("readAloud");
         case Qt::Key_B:
-            return QStringLiteral("blogExport");
+            return railTool("blogExport");
         case Qt::Key_Y:
-            return QStringLiteral("style");
+            return railTool("style");
         default:
             return {};
     }

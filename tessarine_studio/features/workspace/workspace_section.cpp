@@ -3,7 +3,6 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/navigation_provider.h"
 #include "core/registry/registries.h"
-#include "core/registry/world_commands.h"
 #include "core/registry/writing_rail_commands.h"
 #include "core/state/widget_binding.h"
 #include "features/workspace/context/context_toolbar.h"
@@ -133,13 +132,14 @@ WorkspaceSection::WorkspaceSection(ProviderContainer& container, QWidget* parent
                              ShellMessageOptions{3s});
         }
     });
-    binding_->listen(requestedWorldNodeProvider, [this](const std::optional<tessarine_client::UuidValue>*,
-                                                        const std::optional<tessarine_client::UuidValue>& next) {
-        if (!next) return;
-        const QString id = QString::fromStdString(next->toString()).toLower();
-        container_.read(requestedWorldNodeProvider.notifier()).clear();
-        if (const auto* open = registries(container_).command(commands::openWorldNode)) (*open)(container_, id);
-    });
+    binding_->listen(requestedRecordProvider,
+                     [this](const std::optional<RequestedRecord>*, const std::optional<RequestedRecord>& next) {
+                         if (!next) return;
+                         const RequestedRecord record = *next;
+                         container_.read(requestedRecordProvider.notifier()).clear();
+                         const KindSpec* kind = registries(container_).kind(record.kind);
+                         if (kind && kind->open) kind->open(container_, QString::fromStdString(record.id.toString()).toLower());
+                     });
 
     // A shared book opened from the collaboration screens replaces the workspace until its view
     // asks for the author's own books again.

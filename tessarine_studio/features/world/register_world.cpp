@@ -9,7 +9,6 @@
 #include "core/registry/tree_entries.h"
 #include "core/registry/tree_planning.h"
 #include "core/registry/workspace_tree_lists.h"
-#include "core/registry/world_commands.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
 #include "features/workspace/workspace_controller.h"
@@ -322,15 +321,10 @@ void registerWorld(Registries& registries) {
     KindSpec nodes = worldNodeKind();
     nodes.operations = worldNodeOperationTypes();
     registries.addKind(std::move(nodes), QStringLiteral("world"));
+    registries.addDisplayOption(worldNodeLinksOption(), QStringLiteral("world"));
     KindSpec notes = noteKind();
     notes.operations = noteOperationTypes();
     registries.addKind(std::move(notes), QStringLiteral("world"));
-    registries.addCommand(commands::openWorldNode, QStringLiteral("world"),
-                          std::function<void(ProviderContainer&, const QString&)>(
-                              [](ProviderContainer& container, const QString& worldNodeId) {
-                                  openWorldNodeTab(container, *container.read(workspaceControllerProvider),
-                                                   worldNodeId);
-                              }));
     registries.addCommand(
         commands::openWorldNodeTab, QStringLiteral("world"),
         std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(

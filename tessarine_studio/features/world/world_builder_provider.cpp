@@ -8,6 +8,7 @@
 #include "core/providers/client_provider.h"
 #include "core/providers/fetch_retry_delay_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/providers/record_writes.h"
 #include "core/session/auth_invalidation.h"
 #include "features/world/cached_list.h"

@@ -3,6 +3,7 @@
 #include "core/preferences/display_preferences.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/workspace_controller.h"

@@ -1,8 +1,11 @@
 #include "features/world/world_node_kind.h"
 
+#include "core/preferences/preference_store.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "features/workspace/workspace_controller.h"
+#include "features/workspace/workspace_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "features/world/world_builder_provider.h"
 #include "features/world/world_node_editor.h"
 
@@ -87,11 +90,35 @@ KindSpec worldNodeKind() {
     // A hit opens the node in the workspace.
     kind.search = {QStringLiteral("World Building"), QStringLiteral("globe"), 10,
                    [](ProviderContainer& container, const tc::UuidValue& id) {
-                       container.read(requestedWorldNodeProvider.notifier()).request(id);
+                       container.read(requestedRecordProvider.notifier()).request(worldNodeKind().storedName, id);
                    }};
+    kind.open = [](ProviderContainer& container, const QString& worldNodeId) {
+        openWorldNodeTab(container, *container.read(workspaceControllerProvider), worldNodeId);
+    };
     kind.contextIcon = QStringLiteral("public");
     kind.contextText = QStringLiteral("World node fields, tags and notes are edited in the main panel.");
     return kind;
+}
+
+DisplayOption worldNodeLinksOption() {
+    DisplayOption option;
+    option.key = QString::fromLatin1(kMentionLinksKey);
+    option.name = QStringLiteral("worldNodeLinks");
+    option.title = QStringLiteral("World Node Links");
+    option.description = QStringLiteral("Choose when detected world-builder nodes appear as interactive links in the "
+                                        "manuscript editor. This only changes link styling and hover cards; no data is "
+                                        "deleted.");
+    option.choices = {{QStringLiteral("off"), QStringLiteral("Off")},
+                      {QStringLiteral("always"), QStringLiteral("Always visible")},
+                      {QStringLiteral("whileControlPressed"), QStringLiteral("With Control")}};
+    option.fallback = QStringLiteral("always");
+    option.older = [](const PreferenceStore& store) -> std::optional<QString> {
+        const auto enabled = store.getBool(QStringLiteral("world_node_links_enabled"));
+        if (!enabled) return std::nullopt;
+        return *enabled ? QStringLiteral("always") : QStringLiteral("off");
+    };
+    option.place = 20;
+    return option;
 }
 
 void openWorldNodeTab(ProviderContainer& container, WorkspaceController& controller, const QString& worldNodeId) {

@@ -3,6 +3,7 @@
 // World nodes as a record kind: their tab, the icons and colours of their 22 types, and their rows
 // in the project tree's world section.
 
+#include "core/preferences/display_option.h"
 #include "core/registry/kind_registration.h"
 
 #include "protocol/record_enums.h"
@@ -18,6 +19,10 @@ class ProviderContainer;
 class WorkspaceController;
 
 KindSpec worldNodeKind();
+
+// The settings page's choice of when the manuscript shows mentioned world nodes as links. It
+// reads the older flag ("world_node_links_enabled") while it has no value of its own.
+DisplayOption worldNodeLinksOption();
 
 // The icon of a world-node type; by its stored name ("character"), empty for an unknown name.
 QString worldNodeTypeIcon(tessarine_client::WorldNodeType type);

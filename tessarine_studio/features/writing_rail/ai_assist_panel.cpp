@@ -11,6 +11,7 @@
 #include "core/events/app_events.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/state/guarded.h"
 #include "ui/components/material_icon.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/dialogs/tessarine_dialog.h"

@@ -9,6 +9,7 @@
 
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
 #include "ui/theme/tessarine_colors.h"

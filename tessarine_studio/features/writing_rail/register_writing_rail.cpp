@@ -6,7 +6,7 @@
 
 #include "features/world/world_builder_provider.h"
 
-#include "core/registry/world_commands.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 #include "core/registry/writing_rail_commands.h"
 #include "core/state/provider_container.h"
 

@@ -73,16 +73,12 @@ TEST_F(CustomColorSchemesTest, SavingTheSchemeInUseRecoloursTheStudio) {
     EXPECT_TRUE(container().read(customColorSchemesProvider).empty());
 }
 
-TEST_F(CustomColorSchemesTest, EditorDisplayOptionsStartOnAndFollowTheStoredChoice) {
-    prefs.setBool(QString::fromLatin1(kShowScreenplayElementLabelsKey), false);
+TEST_F(CustomColorSchemesTest, SpellUnderlinesStartOnAndFollowTheStoredChoice) {
     start();
     EXPECT_TRUE(container().read(spellUnderlinesProvider));
-    EXPECT_FALSE(container().read(showScreenplayElementLabelsProvider));
     container().read(spellUnderlinesProvider.notifier()).setEnabled(false);
-    container().read(showScreenplayElementLabelsProvider.notifier()).setEnabled(true);
     EXPECT_FALSE(container().read(spellUnderlinesProvider));
     EXPECT_EQ(prefs.getBool(QString::fromLatin1(kSpellUnderlinesEnabledKey)), false);
-    EXPECT_EQ(prefs.getBool(QString::fromLatin1(kShowScreenplayElementLabelsKey)), true);
 }
 
 }  // namespace

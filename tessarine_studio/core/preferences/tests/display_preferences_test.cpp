@@ -101,7 +101,6 @@ TEST_F(DisplayPreferencesTest, DefaultsWithNothingStored) {
     EXPECT_TRUE(c().read(themePaletteProvider).isSameObject(TessarinePalette::classic()));
     EXPECT_EQ(c().read(uiScaleProvider), UiScale::normal);
     EXPECT_EQ(c().read(autoSaveDelayProvider), 2);
-    EXPECT_EQ(c().read(worldNodeLinksVisibilityProvider), WorldNodeLinksVisibility::always);
     EXPECT_TRUE(c().read(customColorSchemesProvider).empty());
 }
 
@@ -115,42 +114,6 @@ TEST_F(DisplayPreferencesTest, StoredValuesLoadAsStored) {
     EXPECT_EQ(c().read(themePaletteProvider).id(), QStringLiteral("sepiaStudy"));
     EXPECT_EQ(c().read(uiScaleProvider), UiScale::larger);
     EXPECT_EQ(c().read(autoSaveDelayProvider), 600);
-}
-
-TEST_F(DisplayPreferencesTest, LinkVisibilityFromNewAndOlderKeys) {
-    using V = WorldNodeLinksVisibility;
-    struct Case {
-        std::optional<const char*> visibility;
-        std::optional<bool> enabled;
-        V expected;
-    } cases[] = {
-        {"always", false, V::always},
-        {std::nullopt, false, V::off},
-        {std::nullopt, true, V::always},
-        {std::nullopt, std::nullopt, V::always},
-        {"whileControlPressed", std::nullopt, V::whileControlPressed},
-        {"off", true, V::off},
-        {"sometimes", false, V::off},  // unknown text: the older key decides
-        {"Always", std::nullopt, V::always},
-    };
-    for (const auto& tc : cases) {
-        store_->remove(k(preference_keys::kWorldNodeLinksVisibility));
-        store_->remove(k(preference_keys::kWorldNodeLinksEnabled));
-        if (tc.visibility)
-            store_->setString(k(preference_keys::kWorldNodeLinksVisibility), QLatin1String(*tc.visibility));
-        if (tc.enabled) store_->setBool(k(preference_keys::kWorldNodeLinksEnabled), *tc.enabled);
-        restart();
-        EXPECT_EQ(c().read(worldNodeLinksVisibilityProvider), tc.expected)
-            << tc.visibility.value_or("<none>") << " / " << (tc.enabled ? (*tc.enabled ? "true" : "false") : "<none>");
-    }
-}
-
-TEST_F(DisplayPreferencesTest, SetVisibilityStoresTheNameAndNeverTheOlderKey) {
-    notifier(worldNodeLinksVisibilityProvider).setVisibility(WorldNodeLinksVisibility::whileControlPressed);
-    EXPECT_EQ(c().read(worldNodeLinksVisibilityProvider), WorldNodeLinksVisibility::whileControlPressed);
-    auto disk = reread();
-    EXPECT_EQ(disk->getString(k(preference_keys::kWorldNodeLinksVisibility)), QStringLiteral("whileControlPressed"));
-    EXPECT_FALSE(disk->contains(k(preference_keys::kWorldNodeLinksEnabled)));
 }
 
 TEST_F(DisplayPreferencesTest, AccentIsStoredThenMirroredWhenSignedIn) {

@@ -79,22 +79,24 @@ TEST_F(NavigationTest, StoredFlagsStartFromThePreferenceAndKeepToggles) {
     }
 }
 
-TEST_F(NavigationTest, SameWorldNodeRequestedTwiceReachesTheListenerTwice) {
+TEST_F(NavigationTest, SameRecordRequestedTwiceReachesTheListenerTwice) {
     PreferenceStore store(iniFile());
     auto c = freshContainer(store);
     const UuidValue node = UuidValue::parse("ab000000-0000-4000-8000-000000000001");
-    int opened = 0;
+    std::vector<RequestedRecord> opened;
     // As the workspace does: clear the request first, then open.
-    auto sub = c->listen(requestedWorldNodeProvider,
-                         [&](const std::optional<UuidValue>*, const std::optional<UuidValue>& next) {
-                             if (!next) return;
-                             c->read(requestedWorldNodeProvider.notifier()).clear();
-                             ++opened;
-                         });
-    c->read(requestedWorldNodeProvider.notifier()).request(node);
-    c->read(requestedWorldNodeProvider.notifier()).request(node);
-    EXPECT_EQ(opened, 2);
-    EXPECT_FALSE(c->read(requestedWorldNodeProvider));
+    auto sub = c->listen(requestedRecordProvider, [&](const std::optional<RequestedRecord>*,
+                                                      const std::optional<RequestedRecord>& next) {
+        if (!next) return;
+        const RequestedRecord record = *next;
+        c->read(requestedRecordProvider.notifier()).clear();
+        opened.push_back(record);
+    });
+    c->read(requestedRecordProvider.notifier()).request(QStringLiteral("testRecord"), node);
+    c->read(requestedRecordProvider.notifier()).request(QStringLiteral("testRecord"), node);
+    const RequestedRecord expected{QStringLiteral("testRecord"), node};
+    EXPECT_EQ(opened, (std::vector<RequestedRecord>{expected, expected}));
+    EXPECT_FALSE(c->read(requestedRecordProvider));
 }
 
 TEST_F(NavigationTest, InvalidatingTheSharedCollaborationReturnsToTheOwnWorkspace) {

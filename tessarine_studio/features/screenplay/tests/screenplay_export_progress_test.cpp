@@ -15,7 +15,6 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/creative_progress.h"
 #include "core/registry/registries.h"
-#include "core/registry/screenplay_commands.h"
 #include "core/state/guarded.h"
 #include "features/screenplay/register_screenplay.h"
 #include "ui/components/creative_progress_card.h"
@@ -521,8 +520,24 @@ TEST_F(ScreenplayExportWorkspaceTest, TheGoalsPanelShowsProgressSendsTargetsAndR
 TEST(ScreenplayRegistration, ThePaletteCanCreateAScreenplay) {
     Registries registries;
     registerScreenplay(registries);
-    EXPECT_NE(registries.command(commands::showNewScreenplay), nullptr);
-    EXPECT_EQ(registries.ownerOf(QString::fromLatin1(commands::showNewScreenplay.name)), u"screenplay"_s);
+    const KindSpec* kind = registries.kind(u"screenplayDocument");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(kind->create);
+}
+
+// The element labels switch keeps the settings key authors' files hold, starts on and is stored
+// as a flag.
+TEST(ScreenplayRegistration, TheElementLabelsSwitchKeepsItsStoredKey) {
+    Registries registries;
+    registerScreenplay(registries);
+    const DisplayOption* option = registries.displayOption(u"show_screenplay_element_labels"_s);
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->isSwitch());
+    EXPECT_EQ(option->name, u"elementLabels"_s);
+    EXPECT_EQ(option->title, u"Screenplay Element Labels"_s);
+    EXPECT_EQ(option->fallback, QString::fromLatin1(kDisplayOptionOn));
+    EXPECT_EQ(option->onText, u"Element labels are shown"_s);
+    EXPECT_EQ(option->offText, u"Element labels are hidden"_s);
 }
 
 }  // namespace screenplay_export_test

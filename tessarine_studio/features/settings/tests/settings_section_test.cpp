@@ -13,11 +13,14 @@
 #include "features/tools/tool_platform_dropdown.h"
 
 #include "core/preferences/color_scheme_conversion.h"
+#include "core/preferences/display_option.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
 #include "core/providers/impersonation_provider.h"
+#include "core/registry/registries.h"
 #include "core/providers/tests/studio_test_support.h"
 #include "ui/components/controls/progress_circle.h"
+#include "ui/components/controls/segmented_control.h"
 #include "ui/components/controls/toggle_switch.h"
 #include "ui/components/shell_message.h"
 
@@ -31,6 +34,8 @@
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include <map>
 
 namespace tessarine_studio::settings_section_test {
 
@@ -347,6 +352,53 @@ TEST_F(SettingsPageTest, SegmentedPickersSelectTheirValueOrNothing) {
     scale.segment(2)->click();
     EXPECT_EQ(container().read(uiScaleProvider), UiScale::larger);
     EXPECT_EQ(prefs.getString(QStringLiteral("ui_scale")), QStringLiteral("larger"));
+}
+
+// The display options the features registered stand as cards after the spelling card, in their
+// order, and store the author's choice under their keys.
+TEST_F(SettingsPageTest, TheFeaturesDisplayOptionsShowAsCardsAndStoreTheChoice) {
+    startSignedIn();
+    const auto options = registries(container()).displayOptions();
+    ASSERT_FALSE(options.empty());
+    SettingsSection section(container());
+    section.resize(700, 900);
+    section.show();
+    ASSERT_TRUE(waitUntil([&] { return section.cardLayout()->columns() == 1; }));
+    std::map<QString, int> tops;
+    for (SectionCard* card : section.findChildren<SectionCard*>()) tops[card->title()] = card->mapTo(&section, QPoint()).y();
+    int above = tops.at(QStringLiteral("Spelling Underlines"));
+    for (const DisplayOption* option : options) {
+        ASSERT_TRUE(tops.count(option->title)) << option->title.toStdString();
+        EXPECT_LT(above, tops[option->title]) << option->title.toStdString();
+        above = tops[option->title];
+    }
+    EXPECT_LT(above, tops.at(QStringLiteral("Artificial Intelligence")));
+
+    for (const DisplayOption* option : options) {
+        const QString value = container().read(displayOptionProvider(option->key));
+        EXPECT_EQ(value, option->fallback) << option->key.toStdString();  // nothing stored yet
+        if (option->isSwitch()) {
+            auto* toggle = section.findChild<ToggleSwitch*>(option->name + QStringLiteral("Switch"));
+            auto* text = section.findChild<QLabel*>(option->name + QStringLiteral("Text"));
+            ASSERT_TRUE(toggle && text) << option->name.toStdString();
+            const bool on = toggle->isChecked();
+            EXPECT_EQ(text->text(), on ? option->onText : option->offText);
+            toggle->click();
+            ASSERT_TRUE(waitUntil([&] { return text->text() == (on ? option->offText : option->onText); }));
+            EXPECT_NE(toggle->isChecked(), on);
+            EXPECT_EQ(prefs.getBool(option->key), !on);
+            continue;
+        }
+        auto* picker = section.findChild<SegmentedControl*>(option->name + QStringLiteral("Picker"));
+        ASSERT_NE(picker, nullptr) << option->name.toStdString();
+        ASSERT_EQ(picker->count(), int(option->choices.size()));
+        const int last = picker->count() - 1;
+        EXPECT_EQ(picker->segment(last)->text(), option->choices.back().label);
+        EXPECT_NE(picker->selectedIndex(), std::optional<int>(last));
+        picker->segment(last)->click();
+        ASSERT_TRUE(waitUntil([&] { return picker->selectedIndex() == last; }));
+        EXPECT_EQ(prefs.getString(option->key), option->choices.back().value);
+    }
 }
 
 }  // namespace tessarine_studio::settings_section_test

@@ -1,7 +1,9 @@
 #pragma once
 
-// The record kinds workspace tests open tabs of, registered as their features would, without
-// the features: a name, a label and an icon each; world nodes know a few types.
+// Record kinds for the workspace's tests, made up so that the workspace is seen hosting kinds it
+// knows nothing of: a name, a label and an icon each, registered as a feature would; the
+// bestiary knows a few types. Book, chapter and scene are the structure's, which the workspace
+// builds on.
 
 #include "core/registry/registries.h"
 
@@ -13,20 +15,15 @@ inline std::shared_ptr<const tessarine_studio::Registries> testTabKinds() {
     using tessarine_studio::KindSpec;
     static const char* const kinds[][3] = {
         {"book", "Book", "menu_book_rounded"},
-        {"pictureBook", "Picture book", "auto_stories_outlined"},
-        {"comicBook", "Comic book", "view_quilt_outlined"},
-        {"screenplayProject", "Screenplay project", "theaters_outlined"},
-        {"screenplayDocument", "Screenplay", "theaters_outlined"},
         {"scene", "Scene", "description_outlined"},
         {"chapter", "Chapter", "menu_book_outlined"},
-        {"worldNode", "World node", "public_rounded"},
-        {"mindMap", "Mind map", "account_tree_outlined"},
-        {"timeline", "Timeline", "history_edu_outlined"},
-        {"researchBoard", "Research board", "dashboard_customize_outlined"},
-        {"plot", "Plot", "timeline_outlined"},
-        {"note", "Note", "sticky_note_2_outlined"},
-        {"corkboard", "Corkboard", "dashboard_outlined"},
-        {"plotGrid", "Plot grid", "grid_on_rounded"},
+        {"bestiary", "Bestiary", "pets"},
+        {"sketch", "Sketch", "brush"},
+        {"ledger", "Ledger", "receipt_long"},
+        {"memo", "Memo", "sticky_note_2_outlined"},
+        {"seaChart", "Sea chart", "map_outlined"},
+        {"chartGrid", "Chart grid", "grid_on_rounded"},
+        {"pinBoard", "Pin board", "dashboard_outlined"},
         {"blogPost", "Blog post", "rss_feed_outlined"},
     };
     auto registries = std::make_shared<tessarine_studio::Registries>();
@@ -35,11 +32,11 @@ inline std::shared_ptr<const tessarine_studio::Registries> testTabKinds() {
         spec.storedName = QString::fromLatin1(k[0]);
         spec.label = QString::fromLatin1(k[1]);
         spec.icon = QString::fromLatin1(k[2]);
-        if (spec.storedName == QStringLiteral("worldNode"))
+        if (spec.storedName == QStringLiteral("bestiary"))
             spec.typeIcon = [](QStringView type) {
-                if (type == u"character") return QStringLiteral("person");
-                if (type == u"flora") return QStringLiteral("grass");
-                if (type == u"magic") return QStringLiteral("auto_stories");
+                if (type == u"griffin") return QStringLiteral("flight");
+                if (type == u"kraken") return QStringLiteral("waves");
+                if (type == u"wyrm") return QStringLiteral("whatshot");
                 return QString();
             };
         registries->addKind(std::move(spec), QStringLiteral("test"));

@@ -18,7 +18,7 @@ WorkspaceTab sceneTab(const char* id, const char* title = "Scene") {
     return WorkspaceTab(QStringLiteral("scene"), QString::fromLatin1(id), QString::fromLatin1(title));
 }
 WorkspaceTab chapterTab(const char* id) { return WorkspaceTab(QStringLiteral("chapter"), QString::fromLatin1(id), {}); }
-WorkspaceTab noteTab(const char* id) { return WorkspaceTab(QStringLiteral("note"), QString::fromLatin1(id), {}); }
+WorkspaceTab memoTab(const char* id) { return WorkspaceTab(QStringLiteral("memo"), QString::fromLatin1(id), {}); }
 
 QString controllerShape(const DockNode* n) {
     if (!n) return QStringLiteral("-");
@@ -168,8 +168,8 @@ TEST_F(WorkspaceControllerTest, ClosingDropsTheCachedScenesOfSceneAndChapterTabs
     follow("p1");
     controller.openTab(sceneTab("s9"));
     controller.openTab(chapterTab("c1"));
-    controller.openTab(noteTab("n1"));
-    controller.closeTab(QStringLiteral("note:n1"));
+    controller.openTab(memoTab("n1"));
+    controller.closeTab(QStringLiteral("memo:n1"));
     EXPECT_TRUE(invalidated.empty());
     controller.closeTab(QStringLiteral("chapter:c1"));
     EXPECT_EQ(invalidated, (std::vector<QString>{QStringLiteral("s1"), QStringLiteral("s2")}));
@@ -224,7 +224,7 @@ TEST_F(WorkspaceControllerTest, AProjectChangeFlushesTheEditorsItForgets) {
     auto editor = std::make_shared<FakeEditor>(true, true);
     controller.registerEditor(QStringLiteral("scene:a"), editor);
     auto other = std::make_shared<FakeEditor>(true, true);
-    controller.registerDirtyAware(QStringLiteral("mindMap:m"), other);
+    controller.registerDirtyAware(QStringLiteral("sketch:m"), other);
     follow("p2");
     EXPECT_EQ(editor->flushes, 1);
     EXPECT_EQ(other->flushes, 1);
@@ -244,7 +244,7 @@ TEST_F(WorkspaceControllerTest, EachProjectKeepsItsOwnLayoutAndTheFirstItemIsAct
     follow("p2");
     EXPECT_TRUE(controller.layout().isEmpty());
     EXPECT_TRUE(controller.activeTabId().isEmpty());
-    controller.openTab(noteTab("n"));
+    controller.openTab(memoTab("n"));
     follow("p1");
     EXPECT_EQ(shape(), p1Shape);
     EXPECT_EQ(controller.activeTabId(), QStringLiteral("scene:a"));
@@ -252,22 +252,22 @@ TEST_F(WorkspaceControllerTest, EachProjectKeepsItsOwnLayoutAndTheFirstItemIsAct
     EXPECT_EQ(controller.tabs().size(), 3u);
     follow("p1");  // the same id again restores nothing
     follow("p2");
-    EXPECT_EQ(shape(), QStringLiteral("note:n"));
+    EXPECT_EQ(shape(), QStringLiteral("memo:n"));
     controller.followProject(std::nullopt);  // no project selected: the tabs stay
     tessarine_testing::drainEvents();
-    EXPECT_EQ(shape(), QStringLiteral("note:n"));
+    EXPECT_EQ(shape(), QStringLiteral("memo:n"));
 }
 
 TEST_F(WorkspaceControllerTest, TheLaterOfTwoQuickProjectChangesWins) {
     follow("p1");
     controller.openTab(sceneTab("a"));
     follow("p2");
-    controller.openTab(noteTab("n"));
+    controller.openTab(memoTab("n"));
     controller.followProject(QStringLiteral("p1"));
     controller.followProject(QStringLiteral("p2"));
     tessarine_testing::drainEvents();
     EXPECT_EQ(controller.projectId(), QStringLiteral("p2"));
-    EXPECT_EQ(shape(), QStringLiteral("note:n"));
+    EXPECT_EQ(shape(), QStringLiteral("memo:n"));
     controller.followProject(QStringLiteral("p2"));
     controller.followProject(QStringLiteral("p1"));
     tessarine_testing::drainEvents();
@@ -277,11 +277,11 @@ TEST_F(WorkspaceControllerTest, TheLaterOfTwoQuickProjectChangesWins) {
 TEST_F(WorkspaceControllerTest, RestoreResolvesItemsAgainstTheStoredTabs) {
     prefs.setString(
         WorkspaceLayoutStore::keyFor(QStringLiteral("p1")),
-        QStringLiteral(R"j({"layout":"V1:4:1(T;0;;;F;2,3,4),2(I;9;scene:abc;;F),3(I;6;plot:x;;F),4(I;5;weird;;F)",)j"
+        QStringLiteral(R"j({"layout":"V1:4:1(T;0;;;F;2,3,4),2(I;9;scene:abc;;F),3(I;8;ledger:x;;F),4(I;5;weird;;F)",)j"
                        R"j("tabs":[{"kind":"scene","targetId":"ABC","title":"Kept"}]})j"));
     follow("p1");
     EXPECT_EQ(controller.tab(QStringLiteral("scene:abc"))->title(), QStringLiteral("Kept"));
-    EXPECT_EQ(controller.tab(QStringLiteral("plot:x"))->title(), QStringLiteral("plot"));
+    EXPECT_EQ(controller.tab(QStringLiteral("ledger:x"))->title(), QStringLiteral("ledger"));
     EXPECT_EQ(controller.tab(QStringLiteral("weird")), nullptr);
     EXPECT_EQ(controller.layout().items().size(), 3u);
     EXPECT_EQ(controller.activeTabId(), QStringLiteral("scene:abc"));
@@ -381,7 +381,7 @@ TEST(WorkspaceLayoutStoreTest, EncodesLayoutFirstAndRoundTrips) {
     snapshot.layout = QStringLiteral("V1:1:1(I;7;scene:a;;F)");
     snapshot.tabs.push_back(WorkspaceTab(QStringLiteral("scene"), QStringLiteral("a"), QStringLiteral("A \"quoted\"")));
     snapshot.tabs.push_back(
-        WorkspaceTab(QStringLiteral("worldNode"), QStringLiteral("w"), QStringLiteral("W"), QStringLiteral("flora")));
+        WorkspaceTab(QStringLiteral("bestiary"), QStringLiteral("w"), QStringLiteral("W"), QStringLiteral("kraken")));
     const QString text = WorkspaceLayoutStore::encode(snapshot);
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"layout\":\"V1:1:1(I;7;scene:a;;F)\",\"tabs\":[")));
     const auto kinds = workspace_testing::testTabKinds();

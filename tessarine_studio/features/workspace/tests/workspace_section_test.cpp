@@ -7,7 +7,6 @@
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/world_commands.h"
 #include "features/workspace/docking/dock_area.h"
 #include "features/workspace/tab_content_factory.h"
 #include "features/workspace/tree/workspace_tree.h"
@@ -38,7 +37,7 @@ protected:
     WorkspaceSectionTest()
         : prefs(dir.filePath(QStringLiteral("prefs.ini"))),
           controller(std::make_shared<WorkspaceController>()),
-          registries(withWorldNodeOpener(openedWorldNodes)),
+          registries(withRecordOpener(openedRecords)),
           container({preferenceStoreProvider.overrideWithValue(&prefs),
                      registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries)),
                      initialLoadProvider.overrideWithValue(std::optional<tessarine_client::Project>()),
@@ -65,19 +64,20 @@ protected:
         return event.isAccepted();
     }
 
-    // The world feature opens world nodes; here a stand-in notes what it was asked.
-    static std::shared_ptr<Registries> withWorldNodeOpener(std::shared_ptr<QStringList> opened) {
+    // A kind's feature opens its records; here a stand-in kind notes what it was asked.
+    static std::shared_ptr<Registries> withRecordOpener(std::shared_ptr<QStringList> opened) {
         auto registries = std::make_shared<Registries>();
-        registries->addCommand(commands::openWorldNode, QStringLiteral("test"),
-                               std::function<void(ProviderContainer&, const QString&)>(
-                                   [opened](ProviderContainer&, const QString& id) { opened->append(id); }));
+        KindSpec kind;
+        kind.storedName = QStringLiteral("testRecord");
+        kind.open = [opened](ProviderContainer&, const QString& id) { opened->append(id); };
+        registries->addKind(std::move(kind), QStringLiteral("test"));
         return registries;
     }
 
     QTemporaryDir dir;
     PreferenceStore prefs;
     std::shared_ptr<WorkspaceController> controller;
-    std::shared_ptr<QStringList> openedWorldNodes = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> openedRecords = std::make_shared<QStringList>();
     std::shared_ptr<Registries> registries;
     ProviderContainer container;
     QWidget window;
@@ -173,19 +173,23 @@ TEST_F(WorkspaceSectionTest, RequestsCountEveryPressAndToolRequestsCarryANewNonc
     EXPECT_EQ(section->toolRequest()->tool, QStringLiteral("goals"));
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(section->searchRequests(), 1);
-    controller->openTab(WorkspaceTab(QStringLiteral("mindMap"), QStringLiteral("m"), QStringLiteral("Map")));
+    controller->openTab(WorkspaceTab(QStringLiteral("sketch"), QStringLiteral("m"), QStringLiteral("Map")));
     EXPECT_FALSE(press(Qt::Key_F, Qt::ControlModifier));  // not a manuscript tab: it goes on
     EXPECT_EQ(section->searchRequests(), 1);
     EXPECT_FALSE(press(Qt::Key_Escape, {}));  // not in distraction-free mode
 }
 
-// The search bar asks for a world node; the workspace hands it to the feature that opens it, once.
-TEST_F(WorkspaceSectionTest, ARequestedWorldNodeGoesToTheFeatureThatOpensIt) {
-    const auto node = tessarine_client::UuidValue::random();
-    container.read(requestedWorldNodeProvider.notifier()).request(node);
-    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !openedWorldNodes->isEmpty(); }));
-    EXPECT_EQ(*openedWorldNodes, QStringList{QString::fromStdString(node.toString()).toLower()});
-    EXPECT_FALSE(container.read(requestedWorldNodeProvider).has_value());
+// The search bar asks for a record; the workspace hands it to its kind, once. A record of a kind
+// nobody registered is dropped.
+TEST_F(WorkspaceSectionTest, ARequestedRecordGoesToItsKind) {
+    const auto record = tessarine_client::UuidValue::random();
+    container.read(requestedRecordProvider.notifier()).request(QStringLiteral("unknownKind"), record);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !container.read(requestedRecordProvider).has_value(); }));
+    EXPECT_TRUE(openedRecords->isEmpty());
+    container.read(requestedRecordProvider.notifier()).request(QStringLiteral("testRecord"), record);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !openedRecords->isEmpty(); }));
+    EXPECT_EQ(*openedRecords, QStringList{QString::fromStdString(record.toString()).toLower()});
+    EXPECT_FALSE(container.read(requestedRecordProvider).has_value());
 }
 
 TEST_F(WorkspaceSectionTest, TheTreeCollapsesToItsBarAndBack) {

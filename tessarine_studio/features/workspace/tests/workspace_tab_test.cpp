@@ -26,24 +26,24 @@ TEST(WorkspaceTabTest, IdIsKindAndTargetSoTheTitleNeverMakesASecondTab) {
     const WorkspaceTab b = tabOf("scene", kTabTestId, QStringLiteral("Renamed"));
     EXPECT_EQ(a.id(), QStringLiteral("scene:") + kTabTestId);
     EXPECT_EQ(a.id(), b.id());
-    EXPECT_EQ(tabOf("screenplayProject", QStringLiteral("x")).id(), QStringLiteral("screenplayProject:x"));
+    EXPECT_EQ(tabOf("seaChart", QStringLiteral("x")).id(), QStringLiteral("seaChart:x"));
 }
 
 TEST(WorkspaceTabTest, IconFollowsTheTypeTheKindKnowsBeforeTheKind) {
     const auto kinds = workspace_testing::testTabKinds();
-    EXPECT_EQ(tabOf("worldNode", kTabTestId).icon(*kinds), QStringLiteral("public_rounded"));
-    EXPECT_EQ(tabOf("worldNode", kTabTestId, {}, QStringLiteral("character")).icon(*kinds), QStringLiteral("person"));
-    EXPECT_EQ(tabOf("worldNode", kTabTestId, {}, QStringLiteral("dragon")).icon(*kinds),
-              QStringLiteral("public_rounded"));
+    EXPECT_EQ(tabOf("bestiary", kTabTestId).icon(*kinds), QStringLiteral("pets"));
+    EXPECT_EQ(tabOf("bestiary", kTabTestId, {}, QStringLiteral("griffin")).icon(*kinds), QStringLiteral("flight"));
+    EXPECT_EQ(tabOf("bestiary", kTabTestId, {}, QStringLiteral("unicorn")).icon(*kinds),
+              QStringLiteral("pets"));
     // A type belongs to its kind: other kinds keep their own icon.
-    EXPECT_EQ(tabOf("scene", kTabTestId, {}, QStringLiteral("character")).icon(*kinds),
+    EXPECT_EQ(tabOf("scene", kTabTestId, {}, QStringLiteral("griffin")).icon(*kinds),
               QStringLiteral("description_outlined"));
-    EXPECT_EQ(tabOf("plotGrid", kTabTestId).icon(*kinds), QStringLiteral("grid_on_rounded"));
+    EXPECT_EQ(tabOf("chartGrid", kTabTestId).icon(*kinds), QStringLiteral("grid_on_rounded"));
     EXPECT_EQ(tabOf("unknownKind", kTabTestId).icon(*kinds), QString());
 }
 
 TEST(WorkspaceTabTest, CopyWithChangesOnlyTheTitle) {
-    const WorkspaceTab tab = tabOf("worldNode", kTabTestId, QStringLiteral("Old"), QStringLiteral("flora"));
+    const WorkspaceTab tab = tabOf("bestiary", kTabTestId, QStringLiteral("Old"), QStringLiteral("kraken"));
     const WorkspaceTab renamed = tab.copyWith(QStringLiteral("New"));
     EXPECT_EQ(renamed.title(), QStringLiteral("New"));
     EXPECT_EQ(renamed.id(), tab.id());
@@ -55,11 +55,11 @@ TEST(WorkspaceTabTest, JsonRoundTripAndTheTypeMemberOnlyWhenSet) {
     const auto kinds = workspace_testing::testTabKinds();
     const WorkspaceTab plain = tabOf("chapter", kTabTestId, QStringLiteral("One: (a;b),c"));
     const QJsonObject json = plain.toJson();
-    EXPECT_FALSE(json.contains(QStringLiteral("worldNodeType")));
+    EXPECT_FALSE(json.contains(QStringLiteral("bestiaryType")));
     EXPECT_EQ(json.keys().size(), 3);
     EXPECT_EQ(WorkspaceTab::fromJson(json, *kinds), plain);
-    const WorkspaceTab typed = tabOf("worldNode", kTabTestId, QStringLiteral("Ann"), QStringLiteral("character"));
-    EXPECT_EQ(typed.toJson().value(QStringLiteral("worldNodeType")).toString(), QStringLiteral("character"));
+    const WorkspaceTab typed = tabOf("bestiary", kTabTestId, QStringLiteral("Ann"), QStringLiteral("griffin"));
+    EXPECT_EQ(typed.toJson().value(QStringLiteral("bestiaryType")).toString(), QStringLiteral("griffin"));
     EXPECT_EQ(WorkspaceTab::fromJson(typed.toJson(), *kinds), typed);
 }
 
@@ -72,23 +72,23 @@ TEST(WorkspaceTabTest, FromJsonTable) {
     };
     const Case cases[] = {
         {R"({"kind":"scene","targetId":"ABC-DEF","title":"T"})", QStringLiteral("scene:abc-def")},
-        {R"({"kind":"note","targetId":"a:B","title":""})", QStringLiteral("note:a:b")},
+        {R"({"kind":"memo","targetId":"a:B","title":""})", QStringLiteral("memo:a:b")},
         {R"({"kind":"blogPost","targetId":"b","title":"Draft"})", QStringLiteral("blogPost:b")},
-        {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":"magic"})", QStringLiteral("worldNode:x"),
-         QStringLiteral("magic")},
-        {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":null})", QStringLiteral("worldNode:x")},
+        {R"({"kind":"bestiary","targetId":"x","title":"T","bestiaryType":"wyrm"})", QStringLiteral("bestiary:x"),
+         QStringLiteral("wyrm")},
+        {R"({"kind":"bestiary","targetId":"x","title":"T","bestiaryType":null})", QStringLiteral("bestiary:x")},
         {R"({"kind":"Scene","targetId":"x","title":"T"})", std::nullopt},
         {R"({"kind":"sceneX","targetId":"x","title":"T"})", std::nullopt},
         {R"({"kind":"scene","targetId":"x"})", std::nullopt},
         {R"({"kind":"scene","targetId":"x","title":3})", std::nullopt},
         {R"({"kind":"scene","targetId":7,"title":"T"})", std::nullopt},
         {R"({"targetId":"x","title":"T"})", std::nullopt},
-        {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":"dragon"})", std::nullopt},
-        {R"({"kind":"worldNode","targetId":"x","title":"T","worldNodeType":5})", std::nullopt},
+        {R"({"kind":"bestiary","targetId":"x","title":"T","bestiaryType":"unicorn"})", std::nullopt},
+        {R"({"kind":"bestiary","targetId":"x","title":"T","bestiaryType":5})", std::nullopt},
         // A tab's type is kept under "<kind>Type": a kind without types reads none, and another
         // kind's member is not its own.
-        {R"({"kind":"scene","targetId":"x","title":"T","sceneType":"magic"})", std::nullopt},
-        {R"({"kind":"scene","targetId":"x","title":"T","worldNodeType":"magic"})", QStringLiteral("scene:x")},
+        {R"({"kind":"scene","targetId":"x","title":"T","sceneType":"wyrm"})", std::nullopt},
+        {R"({"kind":"scene","targetId":"x","title":"T","bestiaryType":"wyrm"})", QStringLiteral("scene:x")},
     };
     for (const Case& c : cases) {
         const auto tab = WorkspaceTab::fromJson(parseTabJson(c.json), *kinds);
@@ -109,7 +109,7 @@ TEST(WorkspaceTabTest, ParseIdTable) {
         std::optional<ParsedTabId> expected;
     };
     const Case cases[] = {
-        {QStringLiteral("note:A:B"), ParsedTabId{QStringLiteral("note"), QStringLiteral("a:b")}},
+        {QStringLiteral("memo:A:B"), ParsedTabId{QStringLiteral("memo"), QStringLiteral("a:b")}},
         {QStringLiteral("scene:ABC"), ParsedTabId{QStringLiteral("scene"), QStringLiteral("abc")}},
         {QStringLiteral("blogPost:"), ParsedTabId{QStringLiteral("blogPost"), QString()}},
         {QStringLiteral("scene"), std::nullopt},

@@ -1,5 +1,8 @@
 #include "features/world/world_node_kind.h"
 
+#include "core/preferences/display_option.h"
+#include "core/preferences/display_preferences.h"
+#include "core/preferences/preference_store.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
@@ -9,6 +12,7 @@
 #include "features/world/world_builder_provider.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <test_wait.h>
@@ -48,9 +52,55 @@ TEST(WorldNodeKind, TheShellsContextBarAndSearchShowIt) {
     ProviderContainer container;
     const auto id = tessarine_client::UuidValue::random();
     kind.search.chosen(container, id);
-    const auto requested = container.read(requestedWorldNodeProvider);
+    const auto requested = container.read(requestedRecordProvider);
     ASSERT_TRUE(requested.has_value());
-    EXPECT_EQ(*requested, id);
+    EXPECT_EQ(*requested, (RequestedRecord{QStringLiteral("worldNode"), id}));
+}
+
+// When mentions show as links: the stored choice, else the older flag, else always; a choice is
+// stored under its own key and never under the older one. Authors' settings files hold both keys.
+TEST(WorldNodeKind, TheLinksOptionReadsItsOwnKeyThenTheOlderFlag) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("prefs.ini"));
+    auto registries = std::make_shared<Registries>();
+    registries->addDisplayOption(worldNodeLinksOption(), QStringLiteral("world"));
+    const QString key = QStringLiteral("world_node_links_visibility");
+    const QString older = QStringLiteral("world_node_links_enabled");
+    struct Case {
+        std::optional<const char*> visibility;
+        std::optional<bool> enabled;
+        const char* expected;
+    } cases[] = {
+        {"always", false, "always"},
+        {std::nullopt, false, "off"},
+        {std::nullopt, true, "always"},
+        {std::nullopt, std::nullopt, "always"},
+        {"whileControlPressed", std::nullopt, "whileControlPressed"},
+        {"off", true, "off"},
+        {"sometimes", false, "off"},  // unknown text: the older key decides
+        {"Always", std::nullopt, "always"},
+    };
+    for (const Case& tc : cases) {
+        PreferenceStore store(ini);
+        store.remove(key);
+        store.remove(older);
+        if (tc.visibility) store.setString(key, QString::fromLatin1(*tc.visibility));
+        if (tc.enabled) store.setBool(older, *tc.enabled);
+        ProviderContainer container({preferenceStoreProvider.overrideWithValue(&store),
+                                     registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries))});
+        EXPECT_EQ(container.read(displayOptionProvider(key)), QString::fromLatin1(tc.expected))
+            << tc.visibility.value_or("<none>") << " / " << (tc.enabled ? (*tc.enabled ? "true" : "false") : "<none>");
+    }
+    PreferenceStore store(ini);
+    store.remove(key);
+    store.remove(older);
+    ProviderContainer container({preferenceStoreProvider.overrideWithValue(&store),
+                                 registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registries))});
+    container.read(displayOptionProvider(key).notifier()).set(QStringLiteral("whileControlPressed"));
+    const PreferenceStore disk(ini);
+    EXPECT_EQ(disk.getString(key), QStringLiteral("whileControlPressed"));
+    EXPECT_FALSE(disk.contains(older));
 }
 
 }  // namespace

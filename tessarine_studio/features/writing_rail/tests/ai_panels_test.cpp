@@ -16,6 +16,7 @@
 #include "core/events/app_events.h"
 #include "core/providers/client_provider.h"
 #include "core/providers/project_providers.h"
+#include "features/manuscript/world_node_mention_wiring.h"
 
 #include "l10n/rich_localizations.h"
 #include "protocol/client.h"

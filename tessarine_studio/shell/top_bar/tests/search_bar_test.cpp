@@ -127,7 +127,7 @@ TEST_F(SearchFixture, QueryGoesAsTypedAndHitsAreGrouped) {
     EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
     EXPECT_FALSE(bar->isExpanded());
     EXPECT_FALSE(bar->panelShown());
-    EXPECT_FALSE(container->read(requestedWorldNodeProvider).has_value());
+    EXPECT_FALSE(container->read(requestedRecordProvider).has_value());
 }
 
 TEST_F(SearchFixture, AKindsHitIsOpenedAsItsKindAsksOnceItsSectionIsAskedFor) {
@@ -140,7 +140,7 @@ TEST_F(SearchFixture, AKindsHitIsOpenedAsItsKindAsksOnceItsSectionIsAskedFor) {
     ASSERT_TRUE(bar->chooseHit(QStringLiteral("Arrakis")));
     EXPECT_EQ(container->read(requestedSectionProvider), TessarineSection::workspace);
     EXPECT_EQ(chosen, std::vector<std::string>{expected});
-    EXPECT_FALSE(container->read(requestedWorldNodeProvider).has_value());
+    EXPECT_FALSE(container->read(requestedRecordProvider).has_value());
 }
 
 TEST_F(SearchFixture, EmptyAnswersRemoveThePanelAndEscapeCloses) {

@@ -156,9 +156,9 @@ TEST_F(DockAreaTest, ARestoreBuildsAHiddenTabWhenItIsFirstShown) {
     QTemporaryDir dir;
     PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
     WorkspaceLayoutSnapshot snapshot;
-    snapshot.layout = QStringLiteral("V1:4:1(T;0;;;F;2,3,4),2(I;6;note:1;;F),3(I;6;note:2;;F),4(I;6;note:3;;F)");
+    snapshot.layout = QStringLiteral("V1:4:1(T;0;;;F;2,3,4),2(I;6;memo:1;;F),3(I;6;memo:2;;F),4(I;6;memo:3;;F)");
     for (const char* id : {"1", "2", "3"})
-        snapshot.tabs.push_back(WorkspaceTab(QStringLiteral("note"), QString::fromLatin1(id), QString::fromLatin1(id)));
+        snapshot.tabs.push_back(WorkspaceTab(QStringLiteral("memo"), QString::fromLatin1(id), QString::fromLatin1(id)));
     WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds()).save(QStringLiteral("p"), snapshot);
     WorkspaceController restored{WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds())};
     std::map<QString, int> counts;
@@ -171,12 +171,12 @@ TEST_F(DockAreaTest, ARestoreBuildsAHiddenTabWhenItIsFirstShown) {
     view.setGeometry(window.rect());
     view.show();
     tessarine_testing::drainEvents();
-    EXPECT_EQ(counts, (std::map<QString, int>{{QStringLiteral("note:1"), 1}}));
-    EXPECT_EQ(restored.activeTabId(), QStringLiteral("note:1"));
+    EXPECT_EQ(counts, (std::map<QString, int>{{QStringLiteral("memo:1"), 1}}));
+    EXPECT_EQ(restored.activeTabId(), QStringLiteral("memo:1"));
     restored.jumpTo(2);
     tessarine_testing::drainEvents();
-    EXPECT_EQ(counts[QStringLiteral("note:3")], 1);
-    EXPECT_EQ(counts.count(QStringLiteral("note:2")), 0u);
+    EXPECT_EQ(counts[QStringLiteral("memo:3")], 1);
+    EXPECT_EQ(counts.count(QStringLiteral("memo:2")), 0u);
 }
 
 TEST_F(DockAreaTest, TheOverflowListAppearsWhenTabsDoNotFit) {
@@ -186,7 +186,7 @@ TEST_F(DockAreaTest, TheOverflowListAppearsWhenTabsDoNotFit) {
     ASSERT_TRUE(overflow);
     EXPECT_FALSE(overflow->isVisible());
     for (int i = 0; i < 12; ++i)
-        controller.openTab(WorkspaceTab(QStringLiteral("note"), QStringLiteral("n%1").arg(i),
+        controller.openTab(WorkspaceTab(QStringLiteral("memo"), QStringLiteral("n%1").arg(i),
                                         QStringLiteral("A note with a long title %1").arg(i)));
     window.resize(500, 400);
     area->setGeometry(window.rect());
@@ -200,9 +200,9 @@ TEST_F(DockAreaTest, ManyTabsKeepTheirWholeLabelsAndTheBarScrolls) {
                              QStringLiteral("Salt & Iron"),  QStringLiteral("Tide Tables"),  QStringLiteral("Ports"),
                              QStringLiteral("The Crossing"), QStringLiteral("Storm Season"), QStringLiteral("Landfall")};
     for (int i = 0; i < int(titles.size()); ++i)
-        controller.openTab(WorkspaceTab(QStringLiteral("note"), QStringLiteral("t%1").arg(i), titles[i]));
+        controller.openTab(WorkspaceTab(QStringLiteral("memo"), QStringLiteral("t%1").arg(i), titles[i]));
     tessarine_testing::drainEvents();
-    QTabBar* bar = area->tabBarFor(QStringLiteral("note:t0"));
+    QTabBar* bar = area->tabBarFor(QStringLiteral("memo:t0"));
     ASSERT_TRUE(bar);
     ASSERT_EQ(bar->count(), titles.size());
     for (int i = 0; i < bar->count(); ++i) {
@@ -212,9 +212,9 @@ TEST_F(DockAreaTest, ManyTabsKeepTheirWholeLabelsAndTheBarScrolls) {
     }
     // A title longer than a tab may grow is cut, with the whole of it in the tooltip.
     const QString longTitle = QStringLiteral("Corkboard \u2014 A draft whose name goes on and on past any tab");
-    controller.openTab(WorkspaceTab(QStringLiteral("corkboard"), QStringLiteral("d"), longTitle));
+    controller.openTab(WorkspaceTab(QStringLiteral("pinBoard"), QStringLiteral("d"), longTitle));
     tessarine_testing::drainEvents();
-    bar = area->tabBarFor(QStringLiteral("corkboard:d"));
+    bar = area->tabBarFor(QStringLiteral("pinBoard:d"));
     ASSERT_TRUE(bar);
     const int last = bar->count() - 1;
     EXPECT_TRUE(bar->tabText(last).endsWith(QChar(0x2026))) << bar->tabText(last).toStdString();

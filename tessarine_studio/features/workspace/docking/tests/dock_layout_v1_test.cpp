@@ -73,9 +73,9 @@ TEST(DockLayoutV1Test, RoundTripsKeepShapeWeightsFlagsAndIds) {
                  v1List(v1Node(DockAreaType::group,
                                v1List(v1Item(QStringLiteral("scene:1")), v1Item(QStringLiteral("chapter:2"))), 0.5),
                         v1Node(DockAreaType::column,
-                               v1List(v1Node(DockAreaType::group, v1List(v1Item(QStringLiteral("plot:3"))), 1.0 / 3.0,
+                               v1List(v1Node(DockAreaType::group, v1List(v1Item(QStringLiteral("ledger:3"))), 1.0 / 3.0,
                                              true),
-                                      v1Item(QStringLiteral("note:4"), 2.0 / 3.0),
+                                      v1Item(QStringLiteral("memo:4"), 2.0 / 3.0),
                                       v1Node(DockAreaType::row,
                                              v1List(v1Item(QStringLiteral("book:5"), 1.0),
                                                     v1Item(QStringLiteral("book:6"), 1.0)),
@@ -86,7 +86,7 @@ TEST(DockLayoutV1Test, RoundTripsKeepShapeWeightsFlagsAndIds) {
          [] {
              return v1Node(
                  DockAreaType::group,
-                 v1List(v1Item(QStringLiteral("note:a;b,c(d)e:f")), v1Item(QStringLiteral("x)(,;:")),
+                 v1List(v1Item(QStringLiteral("memo:a;b,c(d)e:f")), v1Item(QStringLiteral("x)(,;:")),
                         v1Item(QStringLiteral("t\u00e9:\U0001F600\u4e2d")), v1Item(QStringLiteral("12(I;3;"))));
          }},
         {"maximised item in a group",

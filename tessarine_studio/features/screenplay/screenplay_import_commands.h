@@ -1,7 +1,7 @@
 #pragma once
 
-// What other screens reach of the screenplay studio, and what it reaches of the import feature
-// (which depends on it), without including either.
+// What the screenplay import reaches of the import feature, which depends on the screenplay
+// feature and so cannot be included by it.
 
 #include "core/registry/registries.h"
 
@@ -17,7 +17,6 @@ class QWidget;
 
 namespace tessarine_client {
 struct ScreenplayDocument;
-class UuidValue;
 }  // namespace tessarine_client
 
 namespace tessarine_studio::commands {
@@ -30,10 +29,5 @@ using FdxImportFunction = std::function<QCoro::Task<tessarine_client::Screenplay
 inline constexpr Command<QCoro::Task<std::optional<tessarine_client::ScreenplayDocument>>(
     QWidget* context, FdxImportFunction onImport, QString xml)>
     showFdxImportDialog{"import.showFdxImportDialog"};
-
-// The command palette's "New Screenplay": the new screenplay dialog for the project; the palette
-// does nothing with the result. The screenplay feature provides it.
-inline constexpr Command<QCoro::Task<void>(QWidget* context, ProviderContainer&, tessarine_client::UuidValue projectId)>
-    showNewScreenplay{"screenplay.showNewScreenplay"};
 
 }  // namespace tessarine_studio::commands
