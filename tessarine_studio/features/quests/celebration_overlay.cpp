@@ -15,6 +15,7 @@
 #include "protocol/client.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,11 +27,13 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace tessarine_studio {
 
@@ -54,6 +57,33 @@ constexpr double kGravity = 0.25;
 constexpr double kDrag = 0.04;
 const QColor kCelebrationGold = QColor::fromRgba(0xFFE0B341);
 const QColor kDim = QColor(0, 0, 0, int(0.45 * 255));
+constexpr int kCardRadius = 18;
+
+// The image a painter paints into, when it paints into one; null otherwise.
+QImage* imageOf(QPainter& painter) {
+    QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    return target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+}
+
+// Whether pixels can be written straight into image: 32-bit, one pixel a logical pixel, its
+// buffer its own.
+bool takesPixels(const QImage& image) {
+    const auto f = image.format();
+    return (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) && image.devicePixelRatio() == 1 &&
+           image.isDetached();
+}
+
+// A pixel's channels times a / 255, rounded as the painter rounds them.
+inline quint32 scaled(quint32 pixel, quint32 a) {
+    quint32 rb = (pixel & 0x00FF00FF) * a;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00800080) >> 8) & 0x00FF00FF;
+    quint32 ag = ((pixel >> 8) & 0x00FF00FF) * a;
+    ag = (ag + ((ag >> 8) & 0x00FF00FF) + 0x00800080) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// A premultiplied pixel over an opaque one.
+inline quint32 over(quint32 source, quint32 target) { return source + scaled(target, 255 - (source >> 24)); }
 
 }  // namespace
 
@@ -126,8 +156,10 @@ void ConfettiLayer::step() {
     const int columns = (width() + kTile - 1) / kTile;
     const int rows = (height() + kTile - 1) / kTile;
     std::vector<char> touched(std::size_t(std::max(0, columns * rows)), 0);
+    vacated_.clear();
     for (auto& p : particles_) {
         const QRect before = p.bounds();
+        if (const QRect left = before & rect(); !left.isEmpty()) vacated_.push_back(left);
         p.velocity = QPointF(p.velocity.x() * (1 - kDrag), p.velocity.y() * (1 - kDrag) + kGravity);
         p.position += p.velocity;
         p.angle += p.spin;
@@ -160,47 +192,155 @@ void ConfettiLayer::step() {
         update(dirty);
 }
 
+namespace {
+
+// The palette's blue is read when a piece is drawn: it follows the palette.
+QColor pieceColour(int n) {
+    switch (n) {
+    case 0: return TessarineColors::interfaceBlue;
+    case 1: return kCelebrationGold;
+    case 2: return QColor::fromRgba(0xFF7EB8A4);
+    case 3: return QColor::fromRgba(0xFFCF7070);
+    default: return QColor::fromRgba(0xFFF2EBDD);
+    }
+}
+
+int angleStepOf(double angle) {
+    const double turn = std::fmod(std::fmod(angle, 180.0) + 180.0, 180.0);
+    return int(std::lround(turn * kAngleSteps / 180.0)) % kAngleSteps;
+}
+
+void drawPiece(QPainter& painter, const QColor& colour, QSizeF size, int angleStep) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.translate(kSprite / 2.0, kSprite / 2.0);
+    painter.rotate(angleStep * 180.0 / kAngleSteps);
+    painter.drawRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()));
+}
+
+}  // namespace
+
+quint32 ConfettiLayer::colourOf(const Particle& p) const {
+    const QColor c = pieceColour(p.colour);
+    return 0xFF000000u | quint32((c.red() * keep_) >> 8) << 16 | quint32((c.green() * keep_) >> 8) << 8 |
+           quint32((c.blue() * keep_) >> 8);
+}
+
 const QImage& ConfettiLayer::sprite(const Particle& p) {
-    const double turn = std::fmod(std::fmod(p.angle, 180.0) + 180.0, 180.0);
-    const int angleStep = int(std::lround(turn * kAngleSteps / 180.0)) % kAngleSteps;
+    const int angleStep = angleStepOf(p.angle);
     const std::size_t at = std::size_t((p.colour * kSizeSteps + p.sizeStep) * kAngleSteps + angleStep);
     const qreal ratio = devicePixelRatioF();
     if (sprites_.size() != std::size_t(kColours * kSizeSteps * kAngleSteps))
         sprites_.assign(std::size_t(kColours * kSizeSteps * kAngleSteps), QImage());
     QImage& image = sprites_[at];
     if (image.isNull() || image.devicePixelRatio() != ratio) {
-        const QColor colours[] = {TessarineColors::interfaceBlue, kCelebrationGold, QColor::fromRgba(0xFF7EB8A4),
-                                  QColor::fromRgba(0xFFCF7070), QColor::fromRgba(0xFFF2EBDD)};
         image = QImage(QSize(kSprite, kSprite) * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QColor colour = colours[p.colour];
-        painter.setBrush(QColor((colour.red() * keep_) >> 8, (colour.green() * keep_) >> 8, (colour.blue() * keep_) >> 8));
-        painter.translate(kSprite / 2.0, kSprite / 2.0);
-        painter.rotate(angleStep * 180.0 / kAngleSteps);
-        painter.drawRect(QRectF(-p.size.width() / 2, -p.size.height() / 2, p.size.width(), p.size.height()));
+        drawPiece(painter, QColor::fromRgb(colourOf(p)), p.size, angleStep);
     }
     return image;
 }
 
+const ConfettiLayer::Shape& ConfettiLayer::shape(const Particle& p) {
+    const int angleStep = angleStepOf(p.angle);
+    if (shapes_.size() != std::size_t(kSizeSteps * kAngleSteps)) shapes_.assign(std::size_t(kSizeSteps * kAngleSteps), Shape());
+    Shape& shape = shapes_[std::size_t(p.sizeStep * kAngleSteps + angleStep)];
+    if (!shape.rows.empty()) return shape;
+    QImage image(kSprite, kSprite, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        drawPiece(painter, Qt::white, p.size, angleStep);
+    }
+    shape.coverage.resize(std::size_t(kSprite * kSprite));
+    shape.rows.resize(std::size_t(kSprite));
+    for (int y = 0; y < kSprite; ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint8* coverage = shape.coverage.data() + y * kSprite;
+        for (int x = 0; x < kSprite; ++x) coverage[x] = quint8(line[x] >> 24);
+        int begin = 0, end = kSprite;
+        while (begin < end && coverage[begin] == 0) ++begin;
+        while (end > begin && coverage[end - 1] == 0) --end;
+        int solidBegin = begin, solidEnd = end;
+        while (solidBegin < solidEnd && coverage[solidBegin] != 255) ++solidBegin;
+        while (solidEnd > solidBegin && coverage[solidEnd - 1] != 255) --solidEnd;
+        // A turned rectangle covers every pixel between its edges; else each is blended.
+        if (!std::all_of(coverage + solidBegin, coverage + solidEnd, [](quint8 c) { return c == 255; }))
+            solidBegin = solidEnd = end;
+        shape.rows[std::size_t(y)] = {begin, end, solidBegin, solidEnd};
+    }
+    return shape;
+}
+
 void ConfettiLayer::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QTransform& toDevice = painter.deviceTransform();
+    if (QImage* drawn = imageOf(painter);
+        drawn && takesPixels(*drawn) && toDevice.type() <= QTransform::TxTranslate && devicePixelRatioF() == 1) {
+        // The same pixels as a frame puts straight into the window.
+        const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
+        for (const QRect& r : event->region()) copyPieces(*drawn, offset, r, {});
+        return;
+    }
+    paintPieces(painter, event->region());
+}
+
+void ConfettiLayer::paintPieces(QPainter& painter, const QRegion& area) {
     // Each piece is a copy of a piece drawn before: drawing turned shapes anew every frame cost more
     // than all the rest of a frame.
-    QPainter painter(this);
-    const QRegion& area = event->region();
     for (const auto& p : particles_) {
         if (!area.intersects(p.bounds())) continue;
         painter.drawImage(p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2), sprite(p));
     }
 }
 
+bool ConfettiLayer::copyPieces(QImage& image, QPoint offset, const QRect& within, const QRegion& skip) {
+    // A painter's copy of each piece blends all its pixels and costs more than the rest of a
+    // frame; most of a piece's pixels are opaque and are copied, only its edges are blended.
+    if (devicePixelRatioF() != 1) return false;
+    const QRect clip = within.translated(offset) & image.rect();
+    const QRect skipBounds = skip.boundingRect().translated(offset);
+    const auto copy = [&image](const Shape& s, quint32 colour, QPoint at, const QRect& into) {
+        for (int y = into.top(); y <= into.bottom(); ++y) {
+            const Shape::Row& row = s.rows[std::size_t(y - at.y())];
+            const int begin = std::max(at.x() + row.begin, into.left());
+            const int end = std::min(at.x() + row.end, into.right() + 1);
+            if (begin >= end) continue;
+            const int solidBegin = std::clamp(at.x() + row.solidBegin, begin, end);
+            const int solidEnd = std::clamp(at.x() + row.solidEnd, solidBegin, end);
+            const quint8* coverage = s.coverage.data() + (y - at.y()) * kSprite - at.x();
+            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
+            const auto blend = [&](int x) {
+                if (coverage[x]) to[x] = over(scaled(colour, coverage[x]), to[x]);
+            };
+            for (int x = begin; x < solidBegin; ++x) blend(x);
+            std::fill(to + solidBegin, to + solidEnd, colour);
+            for (int x = solidEnd; x < end; ++x) blend(x);
+        }
+    };
+    for (const auto& p : particles_) {
+        const QPoint at = p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2) + offset;
+        const QRect box = QRect(at, QSize(kSprite, kSprite)) & clip;
+        if (box.isEmpty()) continue;
+        const Shape& s = shape(p);
+        const quint32 colour = colourOf(p);
+        if (!box.intersects(skipBounds)) {
+            copy(s, colour, at, box);
+            continue;
+        }
+        for (const QRect& r : QRegion(box) - skip.translated(offset)) copy(s, colour, at, r);
+    }
+    return true;
+}
+
 // ---- the picture beneath ----
 
 CelebrationBackdrop::CelebrationBackdrop(QWidget* parent) : QWidget(parent), confetti_(new ConfettiLayer(this)) {
-    confetti_->setFramePainter([this](const QRegion& region) { paintFrame(region.translated(confetti_->pos())); });
+    confetti_->setFramePainter(
+        [this](const QRegion& region) { paintFrame(region.translated(confetti_->pos()), &confetti_->vacated()); });
 }
 
 CelebrationBackdrop::~CelebrationBackdrop() = default;
@@ -214,26 +354,41 @@ void CelebrationBackdrop::setDimmed(bool dimmed) {
     update();
 }
 
-void CelebrationBackdrop::paintFrame(const QRegion& region) {
+void CelebrationBackdrop::paintFrame(const QRegion& region) { paintFrame(region, nullptr); }
+
+void CelebrationBackdrop::paintFrame(const QRegion& region, const std::vector<QRect>* vacated) {
     if (!isVisible() || region.isEmpty()) return;
-    // Whatever changed beneath is painted first, the usual way, and lands in the picture. Then, for
-    // the frame alone, this layer counts as opaque: nothing beneath is painted for it. A frame that
-    // is painted later after all is painted the usual way: slower, never stale.
+    // Whatever changed beneath is painted first, the usual way, and lands in the picture.
     if (QWidget* top = window(); top != this) QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
-    frame_ = region;
+    const QRegion rest = paintIntoWindow(region, vacated);
+    if (rest.isEmpty()) return;
+    // Beneath what lies above the confetti: for the frame alone, this layer counts as opaque, so
+    // that nothing beneath is painted for it. A frame that is painted later after all is painted
+    // the usual way: slower, never stale.
+    frame_ = rest;
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    repaint(region);
+    repaint(rest);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     frame_ = QRegion();
 }
 
-namespace {
-
-// The image a painter paints into, when it paints into one; null otherwise.
-QImage* imageOf(QPainter& painter) {
-    QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    return target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+QRegion CelebrationBackdrop::above() const {
+    // Children lie in their stacking order, the lowest first.
+    QRegion out;
+    const auto stackedAbove = [&out](const QObjectList& siblings, const QObject* w, QPoint offset) {
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+            if (s && !s->isWindow() && !s->isHidden()) out += s->geometry().translated(offset);
+        }
+    };
+    stackedAbove(children(), confetti_, QPoint());
+    // The widgets stacked above this one, and above each of its parents, up to the window.
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget())
+        stackedAbove(w->parentWidget()->children(), w, mapFrom(w->parentWidget(), QPoint()));
+    return out & rect();
 }
+
+namespace {
 
 // Whether rectangles go from one image to the other as rows of bytes: opaque 32-bit pixels of one
 // kind, moved without scaling.
@@ -245,7 +400,8 @@ bool copiesAsRows(const QImage& from, const QImage& to, const QTransform& betwee
 
 // Copies a rectangle of pixels, darkened as the dimming colour over them would darken them when
 // dim is set (in the same pass: the picture is taken at every change beneath, typing included).
-void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim) {
+// With back, the darkened pixels also go back where they came from (back is from).
+void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim, QImage* back = nullptr) {
     const quint32 keep = 256 - quint32(kDim.alpha());
     // Four pixels at once, channel by channel: a loop over single pixels was most of a frame's own
     // cost.
@@ -261,6 +417,7 @@ void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool
             std::memcpy(target, source, std::size_t(into.width()) * sizeof(quint32));
             continue;
         }
+        quint32* returned = back ? reinterpret_cast<quint32*>(back->scanLine(at.y() + y)) + at.x() : nullptr;
         int x = 0;
         for (; x + 4 <= into.width(); x += 4) {
             Bytes b;
@@ -268,12 +425,14 @@ void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool
             const Wide w = (__builtin_convertvector(b, Wide) * quint16(keep)) >> 8;
             b = __builtin_convertvector(w, Bytes) | opaque;  // what lies beneath is opaque
             std::memcpy(target + x, &b, sizeof b);
+            if (returned) std::memcpy(returned + x, &b, sizeof b);
         }
         for (; x < into.width(); ++x) {
             const quint32 p = source[x];
             const quint32 rb = (((p & 0x00FF00FF) * keep) >> 8) & 0x00FF00FF;
             const quint32 g = (((p & 0x0000FF00) * keep) >> 8) & 0x0000FF00;
             target[x] = 0xFF000000 | rb | g;
+            if (returned) returned[x] = target[x];
         }
     }
 }
@@ -300,13 +459,29 @@ void CelebrationBackdrop::paintEvent(QPaintEvent* event) {
         stale_ = rect();
     }
     const QRegion& region = event->region();
+    const QTransform toDevice = painter.deviceTransform();
     if (frame_.isEmpty()) {
-        // Painted the usual way: what lies beneath has just been painted where this paints.
+        // Painted the usual way: what lies beneath has just been painted where this paints. Where
+        // the window's pixels are a plain image of the picture's kind, they are darkened where
+        // they are and kept in the same pass.
+        if (drawn && drawn->isDetached() && copiesAsRows(*drawn, beneath_, toDevice)) {
+            bool fits = true;
+            for (const QRect& r : region)
+                fits = fits && (toDevice.mapRect(QRectF(r)).toAlignedRect() & drawn->rect()).size() ==
+                                   (inPixels(r, ratio) & beneath_.rect()).size();
+            if (fits) {
+                for (const QRect& r : region) {
+                    const QRect from = toDevice.mapRect(QRectF(r)).toAlignedRect() & drawn->rect();
+                    copyRows(*drawn, from.topLeft(), beneath_, inPixels(r, ratio) & beneath_.rect(), dimmed_, drawn);
+                }
+                stale_ -= region;
+                return;
+            }
+        }
         keepBeneath(painter, region);
     } else if (const QRegion missing = region & stale_; !missing.isEmpty()) {
         paintBeneath(missing);
     }
-    const QTransform toDevice = painter.deviceTransform();
     // Straight into the window's pixels where they are a plain image of the same kind: only
     // within the area this paint owns, as the painter would.
     const bool rows = drawn && drawn->isDetached() && copiesAsRows(beneath_, *drawn, toDevice);
@@ -321,6 +496,81 @@ void CelebrationBackdrop::paintEvent(QPaintEvent* event) {
         }
         painter.drawImage(QRectF(r), beneath_, QRectF(from));
     }
+}
+
+QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::vector<QRect>* vacated) {
+    // A widget's repaint, even of this layer alone, costs as much as the frame's own drawing
+    // (the window's paint pass and its flush); where nothing lies above the confetti, the frame
+    // needs no widget at all.
+    QWidget* top = window();
+    QBackingStore* store = top != this ? top->backingStore() : nullptr;
+    QWindow* handle = top->windowHandle();
+    if (!store || !handle || handle->surfaceType() != QSurface::RasterSurface || beneath_.isNull() || !updatesEnabled())
+        return region;
+    const QRegion over = above();
+    const QRegion hidden = over & hiddenAbove();
+    const QRegion direct = region - over;
+    const QRegion rest = (region & over) - hidden;
+    if (direct.isEmpty()) return rest;
+    if (const QRegion missing = direct & stale_; !missing.isEmpty()) {
+        paintBeneath(missing);
+        vacated = nullptr;  // the picture is new there: all of it goes out
+    }
+    const QPoint offset = mapTo(top, QPoint());
+    const QRegion inWindow = direct.translated(offset);
+    store->beginPaint(inWindow);
+    QPaintDevice* device = store->paintDevice();
+    const bool image = device->devType() == QInternal::Image;
+    if (image) {
+        auto& drawn = *static_cast<QImage*>(device);
+        // A window with see-through pixels has its region cleared at the start of a paint.
+        if (drawn.hasAlphaChannel()) vacated = nullptr;
+        const qreal ratio = drawn.devicePixelRatio();
+        const bool rows =
+            drawn.isDetached() && copiesAsRows(beneath_, drawn, QTransform::fromTranslate(offset.x(), offset.y()));
+        // The picture back where the pieces were; all of the region when it is not known where.
+        QRegion left;
+        const QRect overBounds = over.boundingRect();
+        const auto restore = [&](const QRect& r) {
+            const QRect from = inPixels(r, ratio) & beneath_.rect();
+            const QRect into = inPixels(r.translated(offset), ratio) & drawn.rect();
+            if (rows && from.size() == into.size())
+                copyRows(beneath_, from.topLeft(), drawn, into, false);
+            else
+                left += r;
+        };
+        if (vacated) {
+            const QPoint toThis = confetti_->pos();
+            for (const QRect& v : *vacated) {
+                const QRect r = v.translated(toThis) & rect();
+                if (!r.intersects(overBounds))
+                    restore(r);
+                else
+                    for (const QRect& part : direct & r) restore(part);
+            }
+        } else {
+            for (const QRect& r : direct) restore(r);
+        }
+        std::optional<QPainter> painter;
+        if (!left.isEmpty()) {
+            painter.emplace(&drawn);
+            for (const QRect& r : left)
+                painter->drawImage(QRectF(r.translated(offset)), beneath_, QRectF(inPixels(r, ratio) & beneath_.rect()));
+        }
+        const QPoint layer = offset + confetti_->pos();
+        const QRegion skip = over.translated(-confetti_->pos());
+        if (!takesPixels(drawn) || !confetti_->copyPieces(drawn, layer, confetti_->rect(), skip)) {
+            if (!painter) painter.emplace(&drawn);
+            // Pieces reach a little past the area they were given; not onto what lies above.
+            if (!over.isEmpty()) painter->setClipRegion(inWindow);
+            painter->translate(layer);
+            confetti_->paintPieces(*painter, direct.translated(-confetti_->pos()));
+        }
+    }
+    store->endPaint();
+    if (!image) return region;
+    store->flush(inWindow, handle);
+    return rest;
 }
 
 void CelebrationBackdrop::keepBeneath(QPainter& painter, const QRegion& region) {
@@ -410,7 +660,7 @@ QuestCelebrationHost::QuestCelebrationHost(ProviderContainer& container, QWidget
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("celebrationCard"));
     card_->setAttribute(Qt::WA_StyledBackground);
-    card_->setStyleSheet(QStringLiteral("QWidget#celebrationCard { background: white; border-radius: 18px; }"));
+    card_->setStyleSheet(QStringLiteral("QWidget#celebrationCard { background: white; border-radius: %1px; }").arg(kCardRadius));
     card_->setFixedWidth(420);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(28, 28, 28, 24);
@@ -572,6 +822,13 @@ bool QuestCelebrationHost::eventFilter(QObject* watched, QEvent* event) {
         card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
     }
     return false;
+}
+
+QRegion QuestCelebrationHost::hiddenAbove() const {
+    // The card is opaque but at its rounded corners.
+    if (!card_->isVisible()) return {};
+    const QRect card = card_->geometry();
+    return QRegion(card.adjusted(kCardRadius, 0, -kCardRadius, 0)) + card.adjusted(0, kCardRadius, 0, -kCardRadius);
 }
 
 void QuestCelebrationHost::mousePressEvent(QMouseEvent* event) {

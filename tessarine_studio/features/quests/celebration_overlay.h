@@ -48,6 +48,14 @@ public:
     // The pieces lie beneath a dimming layer: each is drawn darkened exactly as the dimming over it
     // would darken it, so that they can be drawn over the dimmed picture instead of under a layer.
     void setDimmedBy(const QColor& dimming);
+    // Draws the pieces that meet area (in this layer's coordinates) with painter.
+    void paintPieces(QPainter& painter, const QRegion& area);
+    // Draws the pieces within a rectangle straight into image's pixels (32-bit, one pixel a
+    // logical pixel), leaving out skip; offset is this layer's origin in image. False, drawing
+    // nothing, where the pieces are not drawn one pixel a logical pixel.
+    bool copyPieces(QImage& image, QPoint offset, const QRect& within, const QRegion& skip);
+    // Where the pieces lay before the last frame moved them.
+    const std::vector<QRect>& vacated() const { return vacated_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,12 +71,29 @@ private:
         double spin = 0;
         QRect bounds() const;
     };
+    // A piece's shape at one size and angle, drawn once: how much of each pixel it covers, and
+    // where each row holds it: [begin, end), and the run [solidBegin, solidEnd) it covers wholly,
+    // which is filled rather than blended.
+    struct Shape {
+        std::vector<quint8> coverage;
+        struct Row {
+            int begin = 0, end = 0, solidBegin = 0, solidEnd = 0;
+        };
+        std::vector<Row> rows;
+    };
     void emitBurst();
     // The piece of a particle's colour and size at its angle, drawn once and kept while playing.
     const QImage& sprite(const Particle& p);
+    // The shape of a particle's size at its angle, drawn once and kept with the layer (72 of
+    // 1.3 KB at most).
+    const Shape& shape(const Particle& p);
+    // A particle's colour, as a pixel, dimmed as the layer is.
+    quint32 colourOf(const Particle& p) const;
 
     std::vector<Particle> particles_;
     std::vector<QImage> sprites_;
+    std::vector<Shape> shapes_;
+    std::vector<QRect> vacated_;
     std::function<void(const QRegion&)> paintFrame_;
     QTimer* frames_;
     QElapsedTimer playing_;
@@ -96,8 +121,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Where what lies above the confetti hides it wholly (in this layer's coordinates): a frame
+    // paints nothing there.
+    virtual QRegion hiddenAbove() const { return {}; }
 
 private:
+    // Paints the frame's region straight into the window's pixels where nothing lies above the
+    // confetti: the picture beneath and the pieces, and flushes it; no widget paints. Only the
+    // vacated rectangles, when given, need the picture again. Returns what is left to paint the
+    // usual way.
+    QRegion paintIntoWindow(const QRegion& region, const std::vector<QRect>* vacated);
+    void paintFrame(const QRegion& region, const std::vector<QRect>* vacated);
+    // What lies above the confetti: this layer's children above it and the widgets stacked above
+    // this layer, in this layer's coordinates.
+    QRegion above() const;
     // Takes into the picture what the painter's target shows beneath this layer in region.
     void keepBeneath(QPainter& painter, const QRegion& region);
     // Paints what lies beneath into the picture (where it cannot be taken).
@@ -127,6 +164,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    QRegion hiddenAbove() const override;
 
 private:
     void enqueue(const tessarine_client::QuestCompletion& completion);

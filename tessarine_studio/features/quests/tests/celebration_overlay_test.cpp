@@ -137,6 +137,21 @@ TEST_F(CelebrationTest, TheFetchOfPendingCompletionsRunsOnceAtATime) {
     EXPECT_FALSE(questTracker().isFlushing());
 }
 
+TEST_F(CelebrationTest, ConfettiFramesAroundTheCardShowWhatPaintingTheWholeWindowShows) {
+    begin();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    questCelebrationBus.fire(completion(1));
+    ASSERT_TRUE(host->cardShown());
+    drainEvents();
+    // The pieces fall from the top centre, through the card and past its corners.
+    for (int frame = 0; frame < 40; ++frame) host->confetti()->step();
+    ASSERT_GT(host->confetti()->particleCount(), 0u);
+    const QImage frames = window.screen()->grabWindow(window.winId()).toImage();
+    window.repaint();
+    EXPECT_TRUE(frames == window.screen()->grabWindow(window.winId()).toImage())
+        << "the frames left the window other than it is";
+}
+
 // A plain colour that counts its paintings.
 class Swatch : public QWidget {
 public:
@@ -238,6 +253,47 @@ TEST(CelebrationBackdropTest, ConfettiFallsBeneathTheDimming) {
         }
     ASSERT_GT(pieces, 0) << "no confetti shows";
     EXPECT_LE(brightest, dimmedWhite + 1) << "a piece shows above the dimming";
+}
+
+
+// What the window shows, as the screen has it.
+QImage shown(QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Frames of confetti show just what painting the whole window again shows, also where something
+// lies above the confetti (a card in the layer, a widget stacked above the layer): they paint
+// nothing over it, nor leave pieces behind beneath it.
+TEST(CelebrationBackdropTest, FramesShowWhatPaintingTheWholeWindowShows) {
+    enum class Above { nothing, aChildOfTheLayer, aWidgetAboveTheLayer };
+    for (const Above above : {Above::nothing, Above::aChildOfTheLayer, Above::aWidgetAboveTheLayer}) {
+        SCOPED_TRACE(int(above));
+        QWidget window;
+        window.resize(400, 300);
+        auto* swatch = new Swatch(&window);
+        swatch->setGeometry(window.rect());
+        auto* backdrop = new CelebrationBackdrop(&window);
+        backdrop->setGeometry(window.rect());
+        backdrop->setDimmed(true);
+        Swatch* card = nullptr;
+        // Where the pieces fall: from the top centre.
+        if (above == Above::aChildOfTheLayer) card = new Swatch(backdrop);
+        if (above == Above::aWidgetAboveTheLayer) card = new Swatch(&window);
+        if (card) {
+            card->setColour(Qt::blue);
+            card->setGeometry(150, 40, 100, 60);
+        }
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(waitUntil([&] { return shownAt(window, QPoint(3, 3)).red() < 160; })) << "the window dims";
+        drainEvents();
+
+        backdrop->confetti()->play();
+        for (int frame = 0; frame < 12; ++frame) backdrop->confetti()->step();
+        ASSERT_GT(backdrop->confetti()->particleCount(), 0u);
+        const QImage frames = shown(window);
+        if (card) EXPECT_EQ(frames.pixelColor(200, 70), QColor(Qt::blue)) << "a frame painted over what lies above";
+        window.repaint();
+        EXPECT_TRUE(frames == shown(window)) << "the frames left the window other than it is";
+    }
 }
 
 }  // namespace
