@@ -443,7 +443,7 @@ TEST(TypingKill, SteadyTypingForTenSecondsLosesAtMostTheLastTwoSecondsAndTheJour
     EXPECT_GE(*loaded, *kept) << saves << " saves began";
     // The journal offers back what the saves had not reached, never less than it held on disk.
     const auto restored = again.last(QStringLiteral("restored"));
-    if (restored) EXPECT_GE(*restored, *loaded);
+    if (restored) { EXPECT_GE(*restored, *loaded); }
     if (journaled && *journaled > *loaded) {
         ASSERT_TRUE(restored) << "no journal offered for " << *journaled - *loaded << " words";
         EXPECT_GE(*restored, *journaled);
@@ -466,7 +466,7 @@ TEST(TypingKill, EveryTextTheStatusCalledSavedSurvivesAKillAtARandomMoment) {
         const auto loaded = run.waitFor(QStringLiteral("loaded"));
         ASSERT_TRUE(loaded) << run.errors().toStdString();
         ASSERT_FALSE(run.text(QStringLiteral("corrupt")));
-        if (claimed) EXPECT_GE(*loaded, *claimed) << "the status called " << *claimed << " words saved";
+        if (claimed) { EXPECT_GE(*loaded, *claimed) << "the status called " << *claimed << " words saved"; }
         // Killed at a random moment of the typing, from its first word to a few seconds in.
         ASSERT_TRUE(run.waitFor(QStringLiteral("typed"))) << run.errors().toStdString();
         runFor(std::chrono::milliseconds(random.bounded(0, 4000)));
@@ -479,6 +479,6 @@ TEST(TypingKill, EveryTextTheStatusCalledSavedSurvivesAKillAtARandomMoment) {
     const auto loaded = last.waitFor(QStringLiteral("loaded"));
     ASSERT_TRUE(last.waitForEnd());
     ASSERT_TRUE(loaded) << last.errors().toStdString();
-    if (claimed) EXPECT_GE(*loaded, *claimed);
+    if (claimed) { EXPECT_GE(*loaded, *claimed); }
     EXPECT_LT(killedWithoutClaim, trials) << "no run ever reported a save";
 }

@@ -54,7 +54,7 @@ TEST(SignalOrTimeout, ResumesOnceWhateverArrives) {
         tessarine_testing::drainEvents();  // late emissions and timers find nothing to resume
         EXPECT_EQ(passes, 1);
         ASSERT_EQ(answers.size(), 1u);
-        if (c.limit != std::chrono::milliseconds(0)) EXPECT_EQ(answers[0], c.expected);
+        if (c.limit != std::chrono::milliseconds(0)) { EXPECT_EQ(answers[0], c.expected); }
         if (!c.destroy) delete emitter;
     }
 }

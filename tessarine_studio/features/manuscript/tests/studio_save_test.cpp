@@ -139,7 +139,7 @@ TEST_F(StudioSaveTest, WhileTheQueueHoldsASaveOfTheSceneLaterSavesJoinIt) {
         EXPECT_NE(call.body.find("[newer]"), std::string::npos) << call.body;
     const auto entries = queued();
     ASSERT_LE(entries.size(), 1u);
-    if (!entries.empty()) EXPECT_EQ(entries.back().payload["content"], "[newer]");
+    if (!entries.empty()) { EXPECT_EQ(entries.back().payload["content"], "[newer]"); }
     EXPECT_TRUE(!entries.empty() || !server.calls("projects.saveSceneContent").empty());
 }
 

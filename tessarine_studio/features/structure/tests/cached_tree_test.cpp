@@ -108,8 +108,9 @@ TEST(CachedTreeTest, TextPatchMatchesTheDecodedPatch) {
         Json decoded = parseJson(c.text);
         patchFieldInTree(decoded, c.id, c.field, c.value);
         // Text the writer would write the same way comes out byte for byte as the writer's.
-        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text)
+        if (tessarine_client::dumpJson(parseJson(c.text)) == c.text) {
             EXPECT_EQ(*patched, tessarine_client::dumpJson(decoded));
+        }
         EXPECT_EQ(parseJson(*patched), decoded);
     }
     EXPECT_EQ(patchFieldInText(compact, "nowhere", "title", "X"), compact);
