@@ -427,6 +427,8 @@ std::string stylesheet(bool fonts) {
            ".lettering {\n  display: flex;\n  flex-direction: column;\n  justify-content: center;\n  padding: 5px;\n"
            "  overflow: hidden;\n  font-family: \"Tessarine Comic\", sans-serif;\n  line-height: 1.1;\n}\n"
            ".sound-effect {\n  padding: 0;\n}\n"
+           // Page text sits from its frame's top at the frame's full width, as print sets it.
+           ".page-text {\n  justify-content: flex-start;\n  padding: 0;\n}\n"
            ".semantic-page {\n  position: absolute;\n  width: 1px;\n  height: 1px;\n  padding: 0;\n  margin: -1px;\n"
            "  overflow: hidden;\n  clip: rect(0, 0, 0, 0);\n  white-space: normal;\n  border: 0;\n}\n";
     return out;

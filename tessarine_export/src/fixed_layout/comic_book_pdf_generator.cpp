@@ -108,7 +108,7 @@ struct PageWriter {
                 break;
             }
             case Type::text:
-                text(letteringOf(e, ink), box, false, {}, box);
+                drawPageText(p, device, letteringOf(e, ink), faces, box);
                 break;
         }
         p.restore();

@@ -259,7 +259,7 @@ struct PageWriter {
             l.italic = detail::memberOf(style, "italic") == true;
             l.color = printColor(detail::textOr(payload, "color", "#000000"), kInkBlack);
             l.align = textAlign(detail::textOr(payload, "alignment", "left"));
-            drawLettering(p, device, l, faces, box, false, {}, box);
+            drawPageText(p, device, l, faces, box);
         }
         p.restore();
     }
