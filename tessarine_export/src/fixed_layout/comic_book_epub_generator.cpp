@@ -434,8 +434,9 @@ std::string stylesheet(bool fonts) {
     return out;
 }
 
-void preflight(const ComicBookExportDocument& d, const char* message, std::vector<ComicBookIssue>* findings = nullptr) {
-    std::vector<ComicBookIssue> issues = ComicBookEpubPreflight::run(d);
+void preflight(const ComicBookExportDocument& d, const char* message, std::vector<ComicBookIssue>* findings = nullptr,
+               const std::vector<ComicBookIssue>* checked = nullptr) {
+    std::vector<ComicBookIssue> issues = checked ? *checked : ComicBookEpubPreflight::run(d);
     std::vector<std::string> reasons;
     for (const auto& issue : issues)
         if (issue.isError()) reasons.push_back(issue.message);
@@ -522,8 +523,9 @@ std::string ComicBookEpubGenerator::_balloonSvg(const ComicBookExportElement& e)
 }
 
 QByteArray ComicBookEpubGenerator::generate(const ComicBookExportDocument& document, const FontBytesLoader& loader,
-                                            std::vector<ComicBookIssue>* findings) {
-    preflight(document, "Comic EPUB export has blocking preflight issues.", findings);
+                                            std::vector<ComicBookIssue>* findings,
+                                            const std::vector<ComicBookIssue>* checked) {
+    preflight(document, "Comic EPUB export has blocking preflight issues.", findings, checked);
     const PreparedAssets assets = prepareAssets(document);
     std::vector<std::pair<std::string, QByteArray>> fonts;
     for (const char* name : kFontFiles) fonts.emplace_back(name, loader.load(QString::fromLatin1(name)));
