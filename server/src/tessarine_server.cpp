@@ -336,9 +336,15 @@ private:
         if (result.status == 405) out += "Allow: POST\r\n";
         if (close || closesLater) out += "Connection: close\r\n";
         out += "\r\n";
-        socket_->write(out);
-        // On its own: the socket keeps a large body as it is (a stored picture is not copied).
-        socket_->write(result.body);
+        // A large body goes on its own, which the socket keeps as it is: a stored picture is not
+        // copied. A small one follows the head in the same write.
+        if (result.body.size() < 64 * 1024) {
+            out += result.body;
+            socket_->write(out);
+        } else {
+            socket_->write(out);
+            socket_->write(result.body);
+        }
         inRequest_ = false;
         if (close) {
             closing_ = true;
