@@ -218,8 +218,13 @@ private:
             }
             if (!haveHead_ && !readHead()) return;
             if (haveHead_) {
+                // Read straight into the body, with no chunk between socket and body.
                 const qint64 want = std::min<qint64>(socket_->bytesAvailable(), length_ - body_.size());
-                body_.append(socket_->read(want));
+                if (want > 0) {
+                    const qsizetype had = body_.size();
+                    body_.resize(had + want);
+                    body_.resize(had + std::max<qint64>(socket_->read(body_.data() + had, want), 0));
+                }
                 if (body_.size() < length_) return;
                 finish();
                 return;
@@ -331,8 +336,15 @@ private:
         if (result.status == 405) out += "Allow: POST\r\n";
         if (close || closesLater) out += "Connection: close\r\n";
         out += "\r\n";
-        out += result.body;
-        socket_->write(out);
+        // A large body goes on its own, which the socket keeps as it is: a stored picture is not
+        // copied. A small one follows the head in the same write.
+        if (result.body.size() < 64 * 1024) {
+            out += result.body;
+            socket_->write(out);
+        } else {
+            socket_->write(out);
+            socket_->write(result.body);
+        }
         inRequest_ = false;
         if (close) {
             closing_ = true;

@@ -96,5 +96,31 @@ TEST(HttpTest, ArgumentsReachTheDataSideWithoutTheMethod) {
     EXPECT_EQ(reply.json(), (Json{{"id", "p7"}}));
 }
 
+// A picture sent up in many pieces is stored whole and served back byte for byte.
+TEST(HttpTest, AnUploadedPictureComesBackByteForByte) {
+    TestServer t{TestServer::RealData{}};
+    const std::string token = t.signUp("ana@example.org")["token"].get<std::string>();
+    QByteArray picture(8 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 131 + i / 4099) & 0xff);
+    // The body as the studio writes it: the bytes as a JSON list of numbers.
+    QByteArray body = R"({"method":"uploadResearchBoardImage","boardId":"b","imageId":"i","fileName":"board.png","fileBytes":[)";
+    body.reserve(body.size() + 4 * picture.size() + 4);
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        if (i > 0) body += ',';
+        body += QByteArray::number(static_cast<unsigned char>(picture[i]));
+    }
+    body += "]}";
+    const Reply stored = t.send("POST", QStringLiteral("/fileUpload"), body, token);
+    ASSERT_EQ(stored.status, 200) << stored.body.left(300).toStdString();
+    const QString path = QUrl(QString::fromStdString(stored.json().get<std::string>())).path();
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/files/"))) << path.toStdString();
+    const Reply served = t.send("GET", path, {});
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body.size(), picture.size());
+    EXPECT_TRUE(served.body == picture);
+    // The small answers around it are whole too.
+    EXPECT_EQ(t.send("GET", QStringLiteral("/files/nothing-here"), {}).status, 404);
+}
+
 }  // namespace
 }  // namespace tessarine_server::testing

@@ -21,6 +21,7 @@
 #include "features/covers/cover_composer_dialog.h"
 #include "features/export/fixed_layout_previews.h"
 #include "features/picture_books/picture_book_actions.h"
+#include "features/picture_books/picture_book_outputs.h"
 #include "features/picture_books/picture_book_studio.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_section.h"
@@ -30,6 +31,8 @@
 #include "ui/components/dialogs/tessarine_dialog.h"
 
 #include "protocol/client.h"
+
+#include "fixed_layout/check_runs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -249,10 +252,14 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     // "Preview EPUB": the pages, no export.
     auto* previewMenu = view->findChild<QToolButton*>(QStringLiteral("comic-preview-menu"));
     auto* exportMenu = view->findChild<QToolButton*>(QStringLiteral("comic-export-menu"));
+    // The checks run once: the writer is handed the findings the author saw.
+    auto& checks = tessarine_export::fixed_layout::checkRuns();
+    const int epubChecks = checks.comicEpub;
     choose(previewMenu, QStringLiteral("Preview EPUB"));
     press(QStringLiteral("Preflight warnings"), QStringLiteral("Preview anyway"));
     ASSERT_NO_FATAL_FAILURE(leavePreview(QStringLiteral("Fixed-layout EPUB preview"), QStringLiteral("comic_epub_preview")));
     EXPECT_TRUE(dialogs->requests.isEmpty());
+    EXPECT_EQ(checks.comicEpub - epubChecks, 1);
 
     // "Fixed-layout EPUB": the cover's missing description is a warning; exported anyway.
     const QString epub = out.filePath(QStringLiteral("lantern.epub"));
@@ -285,8 +292,10 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
 
     // "Print PDF": four pages of the trim plus the bleed.
     const QString pdf = out.filePath(QStringLiteral("lantern.pdf"));
+    const int printChecks = checks.comicPrint;
     choose(exportMenu, QStringLiteral("Print PDF"));
     ASSERT_NO_FATAL_FAILURE(leavePreview(QStringLiteral("Comic print preview"), QStringLiteral("comic_pdf_preview"), pdf));
+    EXPECT_EQ(checks.comicPrint - printChecks, 1);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(pdf); }));
     EXPECT_EQ(runProgram(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).first, 0);
     const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf}).second;
@@ -381,6 +390,18 @@ TEST_F(FixedLayoutE2E, APictureBookIsCheckedPrintedAndAudited) {
         if (p == 1) missing = e;
         page.elements.emplace();
         page.elements->push_back(e);
+        if (p == 0) {
+            // Text over the picture, in a frame twice as tall as its two lines.
+            PictureBookPageElement text;
+            text.pageId = page.id;
+            text.type = "text";
+            text.sortOrder = 1;
+            text.geometryJson = frame(0.15, 0.1, 0.7, 0.3);
+            text.payloadJson = R"({"delta":"[{\"insert\":\"Morning comes to the meadow, slow and green\\n\"}]",)"
+                               R"("style":{"fontSize":30},"alignment":"center","color":"#FFFFFF"})";
+            text.createdAt = book.createdAt;
+            page.elements->push_back(text);
+        }
         spread.pages->push_back(page);
     }
     book = await(client().pictureBook.saveDocumentLayout(book, RecordList<PictureBookSpread>{spread}));
@@ -419,9 +440,12 @@ TEST_F(FixedLayoutE2E, APictureBookIsCheckedPrintedAndAudited) {
     await(pb->flush());
     ASSERT_TRUE(waitForServer([&] { return !pb->model()->dirty() && !pb->model()->saving(); }));
     const QString pdf = out.filePath(QStringLiteral("meadow.pdf"));
+    auto& checks = tessarine_export::fixed_layout::checkRuns();
+    const int printChecks = checks.pictureBook;
     choose(qobject_cast<QToolButton*>(exportMenu), QStringLiteral("Print PDF"));
     press(QStringLiteral("Preflight warnings"), QStringLiteral("Export anyway"));
     ASSERT_NO_FATAL_FAILURE(leavePreview(QStringLiteral("Print preview"), QStringLiteral("picture_book_pdf_preview"), pdf));
+    EXPECT_EQ(checks.pictureBook - printChecks, 1);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(pdf); }));
     EXPECT_EQ(dialogs->requests.back().title, QStringLiteral("Save picture book PDF"));
     const QString info = runProgram(QStringLiteral("pdfinfo"), {QStringLiteral("-box"), pdf}).second;
@@ -438,6 +462,14 @@ TEST_F(FixedLayoutE2E, APictureBookIsCheckedPrintedAndAudited) {
     for (int dx = -2; dx <= 2; ++dx) mark = mark || qGray(second.pixel(18 + dx, 5)) < 100;
     EXPECT_TRUE(mark);
     EXPECT_EQ(qGray(second.pixel(5, 5)), 255);
+
+    // "Preview EPUB": the text sits at its frame's top, as on the print page; checked once.
+    const int epubChecks = checks.pictureBook;
+    choose(qobject_cast<QToolButton*>(pb->action(QStringLiteral("Preview picture book"))), QStringLiteral("Preview EPUB"));
+    press(QStringLiteral("Preflight warnings"), QStringLiteral("Preview anyway"));
+    ASSERT_NO_FATAL_FAILURE(leavePreview(QStringLiteral("Picture-book EPUB preview"), QStringLiteral("picture_book_epub_preview")));
+    EXPECT_EQ(checks.pictureBook - epubChecks, 1);
+    ASSERT_TRUE(waitUntil([&] { return !pb->outputs()->exporting(); }));
 
     // The audit: one description missing; described, none.
     click(pb->action(QStringLiteral("Accessibility audit")));

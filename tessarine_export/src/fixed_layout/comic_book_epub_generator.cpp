@@ -427,13 +427,16 @@ std::string stylesheet(bool fonts) {
            ".lettering {\n  display: flex;\n  flex-direction: column;\n  justify-content: center;\n  padding: 5px;\n"
            "  overflow: hidden;\n  font-family: \"Tessarine Comic\", sans-serif;\n  line-height: 1.1;\n}\n"
            ".sound-effect {\n  padding: 0;\n}\n"
+           // Page text sits from its frame's top at the frame's full width, as print sets it.
+           ".page-text {\n  justify-content: flex-start;\n  padding: 0;\n}\n"
            ".semantic-page {\n  position: absolute;\n  width: 1px;\n  height: 1px;\n  padding: 0;\n  margin: -1px;\n"
            "  overflow: hidden;\n  clip: rect(0, 0, 0, 0);\n  white-space: normal;\n  border: 0;\n}\n";
     return out;
 }
 
-void preflight(const ComicBookExportDocument& d, const char* message, std::vector<ComicBookIssue>* findings = nullptr) {
-    std::vector<ComicBookIssue> issues = ComicBookEpubPreflight::run(d);
+void preflight(const ComicBookExportDocument& d, const char* message, std::vector<ComicBookIssue>* findings = nullptr,
+               const std::vector<ComicBookIssue>* checked = nullptr) {
+    std::vector<ComicBookIssue> issues = checked ? *checked : ComicBookEpubPreflight::run(d);
     std::vector<std::string> reasons;
     for (const auto& issue : issues)
         if (issue.isError()) reasons.push_back(issue.message);
@@ -520,8 +523,9 @@ std::string ComicBookEpubGenerator::_balloonSvg(const ComicBookExportElement& e)
 }
 
 QByteArray ComicBookEpubGenerator::generate(const ComicBookExportDocument& document, const FontBytesLoader& loader,
-                                            std::vector<ComicBookIssue>* findings) {
-    preflight(document, "Comic EPUB export has blocking preflight issues.", findings);
+                                            std::vector<ComicBookIssue>* findings,
+                                            const std::vector<ComicBookIssue>* checked) {
+    preflight(document, "Comic EPUB export has blocking preflight issues.", findings, checked);
     const PreparedAssets assets = prepareAssets(document);
     std::vector<std::pair<std::string, QByteArray>> fonts;
     for (const char* name : kFontFiles) fonts.emplace_back(name, loader.load(QString::fromLatin1(name)));

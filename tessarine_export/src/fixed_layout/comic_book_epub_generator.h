@@ -35,8 +35,11 @@ struct ComicBookEpubGenerator {
     // The archive. Fails with FixedLayoutStateError "Comic EPUB export has blocking preflight
     // issues." when the EPUB checks find an error, and with the loader's error for a missing font.
     // The EPUB checks' findings go to `findings` when given, also when they stop the export.
+    // `checked`: the findings of ComicBookEpubPreflight on this very document, which a caller that
+    // ran it hands in instead of a second run.
     static QByteArray generate(const ComicBookExportDocument& document, const FontBytesLoader& fonts,
-                               std::vector<ComicBookIssue>* findings = nullptr);
+                               std::vector<ComicBookIssue>* findings = nullptr,
+                               const std::vector<ComicBookIssue>* checked = nullptr);
     // Cover and pages with images inlined; "Comic EPUB preview has blocking preflight issues."
     static std::string previewHtml(const ComicBookExportDocument& document);
 

@@ -108,7 +108,7 @@ struct PageWriter {
                 break;
             }
             case Type::text:
-                text(letteringOf(e, ink), box, false, {}, box);
+                drawPageText(p, device, letteringOf(e, ink), faces, box);
                 break;
         }
         p.restore();
@@ -169,12 +169,21 @@ struct PageWriter {
 
 QByteArray ComicBookPdfGenerator::generate(const ComicBookExportDocument& d, const FontBytesLoader& loader, bool bleed,
                                            const std::optional<QDateTime>& created,
-                                           std::vector<ComicBookIssue>* findings) {
+                                           std::vector<ComicBookIssue>* findings,
+                                           const std::vector<ComicBookIssue>* checked) {
     // The checks decode every picture on worker threads while the pages are drawn; nothing comes
     // back when they find a blocking problem, and their refusal goes before any other failure.
-    auto checks = std::async(std::launch::async, [&] { return ComicBookPreflight::run(d); });
+    std::future<std::vector<ComicBookIssue>> checks;
+    if (checked) {
+        if (hasBlockingIssue(*checked)) {
+            if (findings) *findings = *checked;
+            throw FixedLayoutStateError("Comic export has blocking preflight issues.");
+        }
+    } else {
+        checks = std::async(std::launch::async, [&] { return ComicBookPreflight::run(d); });
+    }
     const auto settle = [&] {
-        std::vector<ComicBookIssue> issues = checks.get();
+        std::vector<ComicBookIssue> issues = checked ? *checked : checks.get();
         const bool blocked = hasBlockingIssue(issues);
         if (findings) *findings = std::move(issues);
         if (blocked) throw FixedLayoutStateError("Comic export has blocking preflight issues.");

@@ -24,10 +24,13 @@ struct ComicBookPdfGenerator {
     // checks find an error, and with the loader's error for a missing font. `created` fixes the
     // file's creation date (the wall clock when none). The checks' findings go to `findings` when
     // given, also when they stop the export, so a caller that shows them need not decode every
-    // picture a second time.
+    // picture a second time. A caller that has run ComicBookPreflight on this very document hands
+    // its findings in as `checked`: they are not run again, and their errors refuse as the
+    // writer's own would.
     static QByteArray generate(const ComicBookExportDocument& document, const FontBytesLoader& fonts, bool bleed,
                                const std::optional<QDateTime>& created = std::nullopt,
-                               std::vector<ComicBookIssue>* findings = nullptr);
+                               std::vector<ComicBookIssue>* findings = nullptr,
+                               const std::vector<ComicBookIssue>* checked = nullptr);
 };
 
 }  // namespace tessarine_export::fixed_layout

@@ -1,5 +1,7 @@
 #include "fixed_layout/comic_book_preflight.h"
 
+#include "fixed_layout/check_runs.h"
+
 #include "fixed_layout/comic_book_checks.h"
 #include "fixed_layout/image_source.h"
 #include "fixed_layout/layout_text.h"
@@ -47,7 +49,13 @@ bool ComicBookPreflight::_contiguous(std::vector<std::int64_t> values) {
     return true;
 }
 
+CheckRuns& checkRuns() {
+    static CheckRuns runs;
+    return runs;
+}
+
 std::vector<ComicBookIssue> ComicBookPreflight::run(const ComicBookExportDocument& document) {
+    checkRuns().comicPrint.fetch_add(1, std::memory_order_relaxed);
     return detail::printIssues(document, detail::readableArtwork(document, {}));
 }
 
@@ -188,6 +196,7 @@ bool ComicBookEpubPreflight::isLanguageTag(const std::string& language) {
 }
 
 std::vector<ComicBookIssue> ComicBookEpubPreflight::run(const ComicBookExportDocument& document) {
+    checkRuns().comicEpub.fetch_add(1, std::memory_order_relaxed);
     const auto readable = detail::readableArtwork(document, document.coverAssetId);
     std::vector<ComicBookIssue> out = detail::printIssues(document, readable);
     if (trimmedText(document.title).empty()) out.push_back(_documentIssue("Title is required."));

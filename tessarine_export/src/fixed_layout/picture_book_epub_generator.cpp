@@ -122,8 +122,10 @@ std::vector<PictureBookPreflightIssue> PictureBookEpubGenerator::preflight(const
 QByteArray PictureBookEpubGenerator::generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                               const PictureBookDocument& document, const PictureBookSpreadList& spreads,
                                               const FontBytesLoader* fonts,
-                                              std::vector<PictureBookPreflightIssue>* findings) {
-    std::vector<PictureBookPreflightIssue> issues = preflight(assetBytes, assets, document, spreads);
+                                              std::vector<PictureBookPreflightIssue>* findings,
+                                              const std::vector<PictureBookPreflightIssue>* checked) {
+    std::vector<PictureBookPreflightIssue> issues =
+        checked ? *checked : preflight(assetBytes, assets, document, spreads);
     if (findings) *findings = issues;
     refuseBlocking(issues, "Picture-book EPUB export has blocking preflight issues.");
     const ComicBookExportDocument converted = _toExportDocument(assetBytes, assets, document, spreads);

@@ -21,11 +21,13 @@ struct PictureBookEpubGenerator {
     // on a blocking finding; when the comic writer refuses the converted book (a language that is
     // no language tag), with its message followed by each refusing finding on a line of its own.
     // `fonts` defaults to the application's bundled fonts. The EPUB checks' findings go to
-    // `findings` when given, also when they stop the export.
+    // `findings` when given, also when they stop the export. `checked`: the findings of
+    // `preflight` on this very input, which a caller that ran it hands in instead of a second run.
     static QByteArray generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                const tessarine_client::PictureBookDocument& document,
                                const PictureBookSpreadList& spreads, const FontBytesLoader* fonts = nullptr,
-                               std::vector<PictureBookPreflightIssue>* findings = nullptr);
+                               std::vector<PictureBookPreflightIssue>* findings = nullptr,
+                               const std::vector<PictureBookPreflightIssue>* checked = nullptr);
     // One HTML page of the cover and every page with the pictures inlined; the same refusals with
     // "preview" for "export".
     static std::string previewHtml(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,

@@ -1,5 +1,6 @@
 #include "fixed_layout/picture_book_pdf_generator.h"
 
+#include "fixed_layout/check_runs.h"
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/image_source.h"
 #include "fixed_layout/layout_colors.h"
@@ -93,6 +94,7 @@ std::vector<PictureBookPreflightIssue> printChecks(const PictureBookAssetBytes& 
                                                    const PictureBookDocument& document,
                                                    const PictureBookSpreadList& spreads, const QByteArray* coverBytes,
                                                    bool* coverReadable) {
+    checkRuns().pictureBook.fetch_add(1, std::memory_order_relaxed);
     const auto index = assetIndex(assets);
     const auto pages = pictureBookPages(spreads);
 
@@ -259,7 +261,7 @@ struct PageWriter {
             l.italic = detail::memberOf(style, "italic") == true;
             l.color = printColor(detail::textOr(payload, "color", "#000000"), kInkBlack);
             l.align = textAlign(detail::textOr(payload, "alignment", "left"));
-            drawLettering(p, device, l, faces, box, false, {}, box);
+            drawPageText(p, device, l, faces, box);
         }
         p.restore();
     }
@@ -280,12 +282,21 @@ QByteArray PictureBookPdfGenerator::generate(const PictureBookAssetBytes& assetB
                                              const PictureBookDocument& d, bool cropMarks,
                                              const PictureBookSpreadList& spreads, const FontBytesLoader* fonts,
                                              const std::optional<QDateTime>& created,
-                                             std::vector<PictureBookPreflightIssue>* findings) {
+                                             std::vector<PictureBookPreflightIssue>* findings,
+                                             const std::vector<PictureBookPreflightIssue>* checked) {
     // The checks decode every picture on worker threads while the pages are drawn; nothing comes
     // back when they find a blocking problem, and their refusal goes before any other failure.
-    auto checks = std::async(std::launch::async, [&] { return preflight(assetBytes, assets, d, spreads); });
+    std::future<std::vector<PictureBookPreflightIssue>> checks;
+    if (checked) {
+        if (hasBlockingIssue(*checked)) {
+            if (findings) *findings = *checked;
+            throw FixedLayoutStateError("Picture-book export has unavailable illustrations.");
+        }
+    } else {
+        checks = std::async(std::launch::async, [&] { return preflight(assetBytes, assets, d, spreads); });
+    }
     const auto settle = [&] {
-        std::vector<PictureBookPreflightIssue> issues = checks.get();
+        std::vector<PictureBookPreflightIssue> issues = checked ? *checked : checks.get();
         const bool blocked = hasBlockingIssue(issues);
         if (findings) *findings = std::move(issues);
         if (blocked) throw FixedLayoutStateError("Picture-book export has unavailable illustrations.");

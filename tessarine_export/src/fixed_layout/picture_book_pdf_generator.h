@@ -59,12 +59,15 @@ struct PictureBookPdfGenerator {
     // marks only with `cropMarks` and a bleed above 2 pt. `fonts` defaults to the application's
     // bundled fonts; `created` fixes the file's creation date (the wall clock when none). The
     // checks' findings go to `findings` when given, also when they stop the export, so a caller
-    // that shows them need not decode every picture a second time.
+    // that shows them need not decode every picture a second time. A caller that has run
+    // `preflight` on this very input already hands its findings in as `checked`: they are not
+    // run again, and their blocking ones refuse as the writer's own would.
     static QByteArray generate(const PictureBookAssetBytes& assetBytes, const PictureBookAssets& assets,
                                const tessarine_client::PictureBookDocument& document, bool cropMarks,
                                const PictureBookSpreadList& spreads, const FontBytesLoader* fonts = nullptr,
                                const std::optional<QDateTime>& created = std::nullopt,
-                               std::vector<PictureBookPreflightIssue>* findings = nullptr);
+                               std::vector<PictureBookPreflightIssue>* findings = nullptr,
+                               const std::vector<PictureBookPreflightIssue>* checked = nullptr);
 
     // An element's box on the page in points from the page's top-left (bleed included): the frame
     // bounded to the trim, a picture's touched edges carried on by the bleed.

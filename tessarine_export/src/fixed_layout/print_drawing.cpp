@@ -74,6 +74,11 @@ void drawLettering(QPainter& p, QPaintDevice* device, const Lettering& l, const 
     p.restore();
 }
 
+void drawPageText(QPainter& p, QPaintDevice* device, const Lettering& l, const LetteringFaces& faces,
+                  const QRectF& box) {
+    drawLettering(p, device, l, faces, box, false, {}, box);
+}
+
 void paintBalloon(QPainter& p, QSizeF box, const BalloonStyle& s) {
     const double W = box.width(), H = box.height();
     if (!(W > 0) || !(H > 0)) return;

@@ -56,6 +56,11 @@ void drawLettering(QPainter& painter, QPaintDevice* device, const Lettering& let
                    const QRectF& areaPt, bool centreVertically, QPointF shiftPt = {},
                    std::optional<QRectF> clipPt = std::nullopt);
 
+// Page text (a picture book's text, a comic's free text): set from the top of `box`, wrapped at
+// its full width and cut at its edges, where the EPUB's page text sits too.
+void drawPageText(QPainter& painter, QPaintDevice* device, const Lettering& lettering, const LetteringFaces& faces,
+                  const QRectF& boxPt);
+
 struct BalloonStyle {
     std::string shape;  // "speech" (also anything unknown), "thought", "whisper", "shout"
     std::optional<double> tailX;  // fractions of the box from its top-left; (0.5, 1) when absent

@@ -146,6 +146,9 @@ bool hasKana(const QString& text) {
     return false;
 }
 
+}  // namespace
+
+// Outside the file-local namespace: TextBox::Impl, a type of the header's, holds these.
 struct LaidParagraph {
     std::unique_ptr<QTextLayout> layout;
     std::unique_ptr<QTextLayout> cap;
@@ -161,6 +164,8 @@ struct LaidParagraph {
     QList<const PdfFace*> colourFaces;
     QList<const PdfFace*> markerColourFaces;
 };
+
+namespace {
 
 QList<QTextLayout::FormatRange> formatRanges(const QList<Span>& spans, QString& text,
                                              QList<const PdfFace*>& colourFaces) {

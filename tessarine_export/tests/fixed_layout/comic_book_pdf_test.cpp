@@ -1,3 +1,4 @@
+#include "fixed_layout/check_runs.h"
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/comic_book_pdf_generator.h"
 #include "fixed_layout/layout_colors.h"
@@ -162,6 +163,40 @@ TEST(ComicBookPdfTest, BlockingFindingsWriteNothing) {
     } catch (const FixedLayoutStateError& e) {
         EXPECT_STREQ(e.what(), "Comic export has blocking preflight issues.");
     }
+}
+
+// A caller that has run the checks hands their findings in: neither writer checks again; errors
+// among them refuse as the writer's own.
+TEST(ComicBookPdfTest, FindingsHandedInAreNotCheckedAgain) {
+    const ComicBookExportDocument d = sampleComic();
+    CheckRuns& runs = checkRuns();
+    const auto print = ComicBookPreflight::run(d);
+    const auto epubChecks = ComicBookEpubPreflight::run(d);
+    const QDateTime created(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC);
+    const QByteArray ownPdf = pdfOf(d, true);
+    const QByteArray ownEpub = ComicBookEpubGenerator::generate(d, testFonts());
+    const int printBefore = runs.comicPrint, epubBefore = runs.comicEpub;
+    std::vector<ComicBookIssue> passedOn;
+    EXPECT_EQ(ComicBookPdfGenerator::generate(d, testFonts(), true, created, &passedOn, &print), ownPdf);
+    EXPECT_EQ(passedOn, print);
+    EXPECT_TRUE(sameEntries(ComicBookEpubGenerator::generate(d, testFonts(), &passedOn, &epubChecks), ownEpub));
+    EXPECT_EQ(passedOn, epubChecks);
+    const std::vector<ComicBookIssue> refused{{ComicBookIssueSeverity::error, "Panel leaves its page.", std::nullopt}};
+    try {
+        ComicBookPdfGenerator::generate(d, testFonts(), true, created, nullptr, &refused);
+        ADD_FAILURE() << "no error";
+    } catch (const FixedLayoutStateError& e) {
+        EXPECT_STREQ(e.what(), "Comic export has blocking preflight issues.");
+    }
+    try {
+        ComicBookEpubGenerator::generate(d, testFonts(), nullptr, &refused);
+        ADD_FAILURE() << "no error";
+    } catch (const FixedLayoutStateError& e) {
+        EXPECT_STREQ(e.what(), "Comic EPUB export has blocking preflight issues.");
+        EXPECT_EQ(e.reasons(), std::vector<std::string>{"Panel leaves its page."});
+    }
+    EXPECT_EQ(runs.comicPrint - printBefore, 0);
+    EXPECT_EQ(runs.comicEpub - epubBefore, 0);
 }
 
 // Everything an author could type or a broken download could bring still prints, and the file

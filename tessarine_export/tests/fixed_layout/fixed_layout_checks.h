@@ -195,6 +195,17 @@ inline QString unpackedPage(const QByteArray& epub, const QTemporaryDir& dir, in
     return dir.filePath(QStringLiteral("EPUB/pages/page-%1.xhtml").arg(n, 4, 10, QLatin1Char('0')));
 }
 
+// Whether two archives hold the same files with the same bytes, in the same order (their dates
+// may differ).
+inline bool sameEntries(const QByteArray& a, const QByteArray& b) {
+    tessarine_export::ArchiveReader ra(a), rb(b);
+    const auto ea = ra.entries(), eb = rb.entries();
+    if (ea.size() != eb.size()) return false;
+    for (std::size_t i = 0; i < std::size_t(ea.size()); ++i)
+        if (ea[i].name != eb[i].name || ra.read(int(i)) != rb.read(int(i))) return false;
+    return true;
+}
+
 // Two pages side by side on grey, for a person to compare.
 inline QImage sideBySide(const QImage& left, const QImage& right) {
     QImage both(left.width() + 16 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);

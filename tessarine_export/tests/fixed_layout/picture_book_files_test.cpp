@@ -160,9 +160,7 @@ TEST(PictureBookFilesTest, PagesToLookAt) {
 }
 
 // The 15-degree text of the facing spread's left page leans as chromium shows the EPUB page: the
-// white letters over the sky run along the same turned line, centred alike on it. Across the line
-// they sit apart: the print page sets text from its frame's top, the EPUB's lettering is centred
-// in the frame.
+// white letters over the sky run along the same turned line, centred alike on it.
 TEST(PictureBookFilesTest, TurnedTextLeansAsChromiumShowsTheEpubPage) {
     if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
     const PictureBookCase c = fixtureBook();
@@ -185,10 +183,65 @@ TEST(PictureBookFilesTest, TurnedTextLeansAsChromiumShowsTheEpubPage) {
     const double along = apart.x() * std::cos(a) + apart.y() * std::sin(a);
     const double across = -apart.x() * std::sin(a) + apart.y() * std::cos(a);
     EXPECT_NEAR(along, 0, 4);
-    // Within the frame's 122 pt height, the EPUB's letters lower (centred) than the print's.
-    EXPECT_GE(across, 0);
-    EXPECT_LT(across, 61);
+    EXPECT_NEAR(across, 0, 3);
     EXPECT_NEAR(double(epub.count) / double(pdf.count), 1.0, 0.25);
+}
+
+namespace {
+
+// Where a picture's ink rows run: one band a line of text, top and bottom row and the leftmost
+// and rightmost ink of each.
+std::vector<QRect> inkLines(const QImage& page) {
+    std::vector<QRect> lines;
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int left = -1, right = -1;
+        for (int x = 0; x < rgb.width(); ++x)
+            if (dark(row[x])) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) continue;
+        if (lines.empty() || lines.back().bottom() < y - 1) lines.emplace_back(left, y, 0, 0);
+        QRect& line = lines.back();
+        line.setLeft(std::min(line.left(), left));
+        line.setRight(std::max(line.right(), right));
+        line.setBottom(y);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A text box's lines sit where the browser sets the EPUB page's: from the frame's top and wrapped
+// at its full width, as the studio shows them, for each alignment.
+TEST(PictureBookFilesTest, TextLinesSitWhereTheEpubPageSetsThem) {
+    if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
+    for (const char* alignment : {"left", "center", "right"}) {
+        // Three lines in a frame three times as tall: centred, they would sit some 100 pt lower.
+        const PictureBookCase c = blankPage({pbText(100, 0, "Owls call softly over the quiet meadow as the moon climbs above the hills",
+                                                    frame(0.2, 0.25, 0.6, 0.5),
+                                                    {{"alignment", alignment}, {"style", PbJson{{"fontSize", 28}}}})});
+        const QImage printed = render(pdfOf(c), 1, 72).copy(9, 9, 612, 612);
+        QTemporaryDir dir;
+        QString said;
+        const QImage browser = chromiumShot(unpackedPage(epubOf(c), dir, 1), QSize(612, 612), &said);
+        ASSERT_FALSE(browser.isNull()) << said.toStdString();
+        keepScreenshot(sideBySide(printed, browser), QStringLiteral("text_lines_%1_pdf_and_epub.png").arg(QLatin1String(alignment)));
+        const std::vector<QRect> pdf = inkLines(printed), epub = inkLines(browser);
+        ASSERT_EQ(pdf.size(), 3u) << alignment;  // the same breaks, or the bands would not match
+        ASSERT_EQ(epub.size(), pdf.size()) << alignment;
+        // The first line's capitals start at the frame's top (153 pt) plus the ascent's headroom.
+        EXPECT_NEAR(pdf[0].top(), 153 + 6, 4) << alignment;
+        for (std::size_t i = 0; i < pdf.size(); ++i) {
+            const std::string where = std::string(alignment) + ", line " + std::to_string(i + 1);
+            EXPECT_NEAR(epub[i].top(), pdf[i].top(), 2) << where;
+            EXPECT_NEAR(epub[i].bottom(), pdf[i].bottom(), 2) << where;
+            EXPECT_NEAR(epub[i].left(), pdf[i].left(), 2) << where;
+            EXPECT_NEAR(epub[i].right(), pdf[i].right(), 2) << where;
+        }
+    }
 }
 
 // A positive angle turns clockwise on the printed page, as the studio's canvas and the browser

@@ -1,3 +1,4 @@
+#include "fixed_layout/check_runs.h"
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/picture_book_accessibility_audit.h"
 #include "fixed_layout/picture_book_epub_generator.h"
@@ -371,6 +372,58 @@ TEST(PictureBookEpubTest, RefusalsSayWhy) {
     } catch (const FixedLayoutStateError& e) {
         EXPECT_STREQ(e.what(), "Picture-book export has unavailable illustrations.");
     }
+}
+
+// A caller that has run the checks hands their findings in: the writers check nothing again,
+// refuse on the blocking ones as on their own, and pass them on as their own.
+TEST(PictureBookEpubTest, FindingsHandedInAreNotCheckedAgain) {
+    const PictureBookCase c = onePage({pbImage(100, 0, pbId(40), frame(0.1, 0.1, 0.5, 0.5)),
+                                       pbText(101, 1, "Over the edge", frame(0, 0.8, 0.5, 0.1))});
+    const auto fonts = testFonts();
+    const QDateTime created(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC);
+    CheckRuns& runs = checkRuns();
+    const Issues print = PictureBookPdfGenerator::preflight(c.bytes, c.assets, c.document, c.spreads);
+    ASSERT_FALSE(print.empty());
+    ASSERT_FALSE(hasBlockingIssue(print));
+    const QByteArray ownPdf = PictureBookPdfGenerator::generate(c.bytes, c.assets, c.document, true, c.spreads, &fonts, created);
+    int before = runs.pictureBook;
+    Issues passedOn;
+    EXPECT_EQ(PictureBookPdfGenerator::generate(c.bytes, c.assets, c.document, true, c.spreads, &fonts, created,
+                                                &passedOn, &print),
+              ownPdf);
+    EXPECT_EQ(runs.pictureBook - before, 0);
+    EXPECT_EQ(passedOn, print);
+
+    const Issues epubChecks = PictureBookEpubGenerator::preflight(c.bytes, c.assets, c.document, c.spreads);
+    const QByteArray ownEpub = PictureBookEpubGenerator::generate(c.bytes, c.assets, c.document, c.spreads, &fonts);
+    before = runs.pictureBook;
+    const int comicBefore = runs.comicEpub;
+    passedOn.clear();
+    EXPECT_TRUE(sameEntries(
+        PictureBookEpubGenerator::generate(c.bytes, c.assets, c.document, c.spreads, &fonts, &passedOn, &epubChecks),
+        ownEpub));
+    EXPECT_EQ(runs.pictureBook - before, 0);
+    // The converted book still passes the comic writer's own checks (its language, say).
+    EXPECT_EQ(runs.comicEpub - comicBefore, 1);
+    EXPECT_EQ(passedOn, epubChecks);
+
+    const Issues blocking{{"missing_asset", "The placed illustration is unavailable.", 0, 0, true, pbId(100).toString()}};
+    before = runs.pictureBook;
+    try {
+        PictureBookPdfGenerator::generate(c.bytes, c.assets, c.document, true, c.spreads, &fonts, created, &passedOn, &blocking);
+        ADD_FAILURE() << "no error";
+    } catch (const FixedLayoutStateError& e) {
+        EXPECT_STREQ(e.what(), "Picture-book export has unavailable illustrations.");
+        EXPECT_EQ(passedOn, blocking);
+    }
+    try {
+        PictureBookEpubGenerator::generate(c.bytes, c.assets, c.document, c.spreads, &fonts, nullptr, &blocking);
+        ADD_FAILURE() << "no error";
+    } catch (const FixedLayoutStateError& e) {
+        EXPECT_STREQ(e.what(), "Picture-book EPUB export has blocking preflight issues.");
+        EXPECT_EQ(e.reasons(), std::vector<std::string>{"The placed illustration is unavailable."});
+    }
+    EXPECT_EQ(runs.pictureBook - before, 0);
 }
 
 TEST(PictureBookAuditTest, CountsAndFindings) {

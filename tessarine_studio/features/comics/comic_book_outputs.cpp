@@ -119,14 +119,16 @@ QCoro::Task<void> ComicBookOutputs::exportPdf(bool allowExport) {
         const auto book = co_await prepare();
         if (!book || !*alive) co_return;
         std::function<std::vector<ComicBookIssue>()> check = [book] { return ComicBookPreflight::run(*book); };
-        auto issues = co_await inBackground<std::vector<ComicBookIssue>>(std::move(check));
+        // The writer is handed these findings: the pictures are not decoded a second time.
+        auto issues = std::make_shared<const std::vector<ComicBookIssue>>(
+            co_await inBackground<std::vector<ComicBookIssue>>(std::move(check)));
         if (!*alive) co_return;
         QWidget* context = context_;
-        if (co_await confirm(context, std::move(issues), allowExport, false) && *alive) {
+        if (co_await confirm(context, *issues, allowExport, false) && *alive) {
             const bool bleed = book->bleedPt > 0;
-            std::function<QByteArray()> write = [book, bleed] {
+            std::function<QByteArray()> write = [book, bleed, issues] {
                 const tessarine_export::RootBundleFontLoader fonts;
-                return ComicBookPdfGenerator::generate(*book, fonts, bleed);
+                return ComicBookPdfGenerator::generate(*book, fonts, bleed, std::nullopt, nullptr, issues.get());
             };
             const QByteArray pdf = co_await inBackground<QByteArray>(std::move(write));
             if (!*alive) co_return;
@@ -151,14 +153,15 @@ QCoro::Task<void> ComicBookOutputs::exportEpub(bool allowExport) {
         const auto book = co_await prepare();
         if (!book || !*alive) co_return;
         std::function<std::vector<ComicBookIssue>()> check = [book] { return ComicBookEpubPreflight::run(*book); };
-        auto issues = co_await inBackground<std::vector<ComicBookIssue>>(std::move(check));
+        auto issues = std::make_shared<const std::vector<ComicBookIssue>>(
+            co_await inBackground<std::vector<ComicBookIssue>>(std::move(check)));
         if (!*alive) co_return;
         QWidget* context = context_;
-        if (co_await confirm(context, std::move(issues), allowExport, true) && *alive) {
+        if (co_await confirm(context, *issues, allowExport, true) && *alive) {
             // The archive is made for a preview too: its failure is the preview's.
-            std::function<QByteArray()> write = [book] {
+            std::function<QByteArray()> write = [book, issues] {
                 const tessarine_export::RootBundleFontLoader fonts;
-                return ComicBookEpubGenerator::generate(*book, fonts);
+                return ComicBookEpubGenerator::generate(*book, fonts, nullptr, issues.get());
             };
             const QByteArray epub = co_await inBackground<QByteArray>(std::move(write));
             if (!*alive) co_return;

@@ -205,7 +205,8 @@ void turnAbout(QPainter& p, const QRectF& box, double degrees) {
 }
 
 // One page as the EPUB lays it out, in page pixels (one a point): panels, then the elements on
-// the page, lettering centred in its box as the stylesheet sets it.
+// the page, lettering centred in its box and page text from its frame's top, as the stylesheet
+// sets them.
 class EpubPage : public QWidget {
 public:
     EpubPage(std::shared_ptr<const ComicBookExportDocument> book, std::shared_ptr<PreviewPictures> pictures,
@@ -275,7 +276,8 @@ private:
         p.restore();
     }
 
-    void lettering(QPainter& p, const ComicBookExportElement& e, const QRectF& area, const QColor& colour, QPointF shift = {}) {
+    void lettering(QPainter& p, const ComicBookExportElement& e, const QRectF& area, const QColor& colour, QPointF shift = {},
+                   bool fromTop = false) {
         QFont font(letteringFamily());
         font.setPixelSize(std::max(1, int(std::lround(std::isfinite(e.fontSize) ? std::clamp(e.fontSize, 1.0, 1000.0) : 18))));
         font.setBold(e.bold);
@@ -286,7 +288,8 @@ private:
                                 : e.alignment == "right"   ? Qt::AlignRight
                                 : e.alignment == "justify" ? Qt::AlignJustify
                                                            : Qt::AlignHCenter;
-        p.drawText(area.translated(shift), int(h | Qt::AlignVCenter | Qt::TextWordWrap), QString::fromStdString(e.text.value_or("")));
+        p.drawText(area.translated(shift), int(h | (fromTop ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextWordWrap),
+                   QString::fromStdString(e.text.value_or("")));
     }
 
     void element(QPainter& p, const ComicBookExportElement& e, QPointF origin, QSizeF owner) {
@@ -327,7 +330,7 @@ private:
                 break;
             }
             case Type::text:
-                lettering(p, e, box.adjusted(5, 5, -5, -5), ink);
+                lettering(p, e, box, ink, {}, true);
                 break;
         }
         p.restore();

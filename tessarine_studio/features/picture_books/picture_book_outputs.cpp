@@ -137,13 +137,16 @@ QCoro::Task<void> PictureBookOutputs::exportPdf(bool allowExport) {
         std::function<std::vector<PictureBookPreflightIssue>()> check = [in, bytes] {
             return PictureBookPdfGenerator::preflight(bytes, in->assets, in->document, in->spreads);
         };
-        auto issues = co_await inBackground<std::vector<PictureBookPreflightIssue>>(std::move(check));
+        // The writer is handed these findings: the pictures are not decoded a second time.
+        auto issues = std::make_shared<const std::vector<PictureBookPreflightIssue>>(
+            co_await inBackground<std::vector<PictureBookPreflightIssue>>(std::move(check)));
         if (!*alive) co_return;
-        if (co_await confirmIssues(std::move(issues), allowExport, false) && *alive) {
+        if (co_await confirmIssues(*issues, allowExport, false) && *alive) {
             const bool cropMarks = in->document.bleedPt > 0;
-            std::function<QByteArray()> write = [in, bytes, cropMarks] {
+            std::function<QByteArray()> write = [in, bytes, cropMarks, issues] {
                 const tessarine_export::RootBundleFontLoader fonts;
-                return PictureBookPdfGenerator::generate(bytes, in->assets, in->document, cropMarks, in->spreads, &fonts);
+                return PictureBookPdfGenerator::generate(bytes, in->assets, in->document, cropMarks, in->spreads, &fonts,
+                                                         std::nullopt, nullptr, issues.get());
             };
             const QByteArray pdf = co_await inBackground<QByteArray>(std::move(write));
             if (!*alive) co_return;
@@ -174,18 +177,20 @@ QCoro::Task<void> PictureBookOutputs::exportEpub(bool allowExport) {
         std::function<std::vector<PictureBookPreflightIssue>()> check = [in, bytes] {
             return PictureBookEpubGenerator::preflight(bytes, in->assets, in->document, in->spreads);
         };
-        auto issues = co_await inBackground<std::vector<PictureBookPreflightIssue>>(std::move(check));
+        auto issues = std::make_shared<const std::vector<PictureBookPreflightIssue>>(
+            co_await inBackground<std::vector<PictureBookPreflightIssue>>(std::move(check)));
         if (!*alive) co_return;
-        if (co_await confirmIssues(std::move(issues), allowExport, true) && *alive) {
+        if (co_await confirmIssues(*issues, allowExport, true) && *alive) {
             struct Made {
                 QByteArray epub;
                 std::shared_ptr<const ComicBookExportDocument> pages;
             };
             // The archive is made for a preview too: its failure is the preview's.
-            std::function<Made()> write = [in, bytes] {
+            std::function<Made()> write = [in, bytes, issues] {
                 const tessarine_export::RootBundleFontLoader fonts;
                 Made m;
-                m.epub = PictureBookEpubGenerator::generate(bytes, in->assets, in->document, in->spreads, &fonts);
+                m.epub = PictureBookEpubGenerator::generate(bytes, in->assets, in->document, in->spreads, &fonts,
+                                                            nullptr, issues.get());
                 m.pages = std::make_shared<const ComicBookExportDocument>(
                     PictureBookEpubGenerator::_toExportDocument(bytes, in->assets, in->document, in->spreads));
                 return m;

@@ -3,10 +3,7 @@
 #include "protocol/date_time.h"
 #include "protocol/uuid_value.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <bit>
 #include <string_view>
 #include <unordered_map>
@@ -183,70 +180,36 @@ std::string pictureBookPayload(const ProposalElement& element) {
     return out;
 }
 
-// New v4 ids for one call, from the kernel's random source a few thousand bytes at a time: a
-// QUuid per record asks the CPU's random instruction twice, which on some machines was half
-// of an accept's time.
-class RandomIds {
-public:
-    UuidValue next() {
-        if (at_ == filled_) refill();
-        if (at_ == filled_) return UuidValue::random();
-        unsigned char* b = bytes_.data() + at_;
-        at_ += 16;
-        b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-        b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-        return UuidValue::fromQUuid(QUuid::fromRfc4122(QByteArrayView(b, 16)));
-    }
-
-private:
-    void refill() {
-        std::size_t got = 0;
-        while (got < bytes_.size()) {
-            const ssize_t n = getrandom(bytes_.data() + got, bytes_.size() - got, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        filled_ = got - got % 16;
-        at_ = 0;
-    }
-
-    std::array<unsigned char, 16 * 256> bytes_{};
-    std::size_t filled_ = 0;
-    std::size_t at_ = 0;
-};
-
-// Spread i of the pages: layout "single", one page of the book's background that `fill` fills
-// from the proposal page. One creation time for the whole call.
-// A record made from nothing draws its own random id, which the ids above replace at once: the
-// records here are copies of one blank record instead.
+// A record made from nothing draws an id of its own that is replaced at once: the records here
+// are copies of one blank record, each then given its new id.
 template <typename Record>
 Record blank() {
     static const Record record;
     return record;
 }
 
+// Spread i of the pages: layout "single", one page of the book's background that `fill` fills
+// from the proposal page. One creation time for the whole call.
 template <typename Spread, typename Page, typename Document, typename Fill>
 RecordList<Spread> spreadsOf(const Document& document, const std::vector<ProposalPage>& pages, Fill fill) {
     const DateTime createdAt = DateTime::now().toUtc();
     GeometryTexts geometry;
-    RandomIds ids;
     RecordList<Spread> spreads;
     spreads.reserve(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         Spread spread = blank<Spread>();
-        spread.id = ids.next();
+        spread.id = UuidValue::random();
         spread.documentId = document.id;
         spread.sortOrder = static_cast<std::int64_t>(i);
         spread.layout = "single";
         spread.createdAt = createdAt;
         Page page = blank<Page>();
-        page.id = ids.next();
+        page.id = UuidValue::random();
         page.spreadId = spread.id;
         page.sortOrder = 0;
         page.backgroundColor = document.defaultBackground;
         page.createdAt = createdAt;
-        fill(page, pages[i], createdAt, geometry, ids);
+        fill(page, pages[i], createdAt, geometry);
         spread.pages.emplace();
         spread.pages->push_back(std::move(page));
         spreads.push_back(std::move(spread));
@@ -255,7 +218,7 @@ RecordList<Spread> spreadsOf(const Document& document, const std::vector<Proposa
 }
 
 void fillComicPage(ComicBookPage& page, const ProposalPage& proposal, const DateTime& createdAt,
-                   GeometryTexts& geometry, RandomIds& ids) {
+                   GeometryTexts& geometry) {
     RecordList<ComicPanel> panels;
     RecordList<ComicElement> elements;
     panels.reserve(proposal.panels.size());
@@ -267,7 +230,7 @@ void fillComicPage(ComicBookPage& page, const ProposalPage& proposal, const Date
         const ProposalPanel& proposed = proposal.panels[j];
         const NormalizedRect panelFrame = proposed.frame.clamp();
         ComicPanel panel = blank<ComicPanel>();
-        panel.id = ids.next();
+        panel.id = UuidValue::random();
         panel.pageId = page.id;
         panel.sortOrder = static_cast<std::int64_t>(j);
         panel.readingOrder = static_cast<std::int64_t>(j);
@@ -276,7 +239,7 @@ void fillComicPage(ComicBookPage& page, const ProposalPage& proposal, const Date
         panel.createdAt = createdAt;
         for (const ProposalElement& proposedElement : proposed.elements) {
             ComicElement element = blank<ComicElement>();
-            element.id = ids.next();
+            element.id = UuidValue::random();
             element.pageId = page.id;
             element.panelId = panel.id;
             element.type = proposedElement.kind.toStdString();
@@ -296,13 +259,13 @@ void fillComicPage(ComicBookPage& page, const ProposalPage& proposal, const Date
 }
 
 void fillPictureBookPage(PictureBookPage& page, const ProposalPage& proposal, const DateTime& createdAt,
-                         GeometryTexts& geometry, RandomIds& ids) {
+                         GeometryTexts& geometry) {
     RecordList<PictureBookPageElement> elements;
     elements.reserve(proposal.elements.size());
     for (std::size_t j = 0; j < proposal.elements.size(); ++j) {
         const ProposalElement& proposed = proposal.elements[j];
         PictureBookPageElement element = blank<PictureBookPageElement>();
-        element.id = ids.next();
+        element.id = UuidValue::random();
         element.pageId = page.id;
         element.type = proposed.kind == u"image" ? "image" : "text";
         element.sortOrder = static_cast<std::int64_t>(j);
