@@ -246,14 +246,14 @@ TEST_F(ComicStudioStateTest, AnOrdinaryFailureKeepsEverythingAndRetrySendsItAgai
 // A save does not redo a failed delete, upload or alt text: only a failed save offers Retry.
 TEST_F(ComicStudioStateTest, OnlyAFailedSaveOffersRetry) {
     const auto state = open();
-    state->showStatus(QStringLiteral("Could not delete illustration: The server could not be reached."));
+    state->showStatus(QStringLiteral("Could not delete illustration: Could not reach the server."));
     EXPECT_FALSE(state->offersRetry());
     server_.failures = {"Connection refused"};
     state->addSpread();
     autosave(*state);
     EXPECT_TRUE(state->offersRetry());
     // The author's unsaved change stays, but the message now tells of a failed upload.
-    state->showStatus(QStringLiteral("Illustration upload failed: The server could not be reached."));
+    state->showStatus(QStringLiteral("Illustration upload failed: Could not reach the server."));
     EXPECT_TRUE(state->isDirty());
     EXPECT_FALSE(state->offersRetry());
 }
