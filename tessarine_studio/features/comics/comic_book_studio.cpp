@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessarine_studio {
 
 using tessarine_client::ComicBookDocument;
@@ -311,8 +313,9 @@ void ComicStudioView::render() {
     pageRail_->refresh();
     panels_->refresh();
     inspector_->refresh();
-    if (const auto page = state_->pageData()) {
-        order_->setPage(*page);
+    if (auto page = state_->pageData()) {
+        // Read afresh for this refresh only: handed over, not copied.
+        order_->setPage(std::move(*page));
         order_->show();
         noOrderPage_->hide();
     } else {

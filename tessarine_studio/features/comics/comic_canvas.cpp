@@ -8,6 +8,7 @@
 
 #include "protocol/json.h"
 
+#include <QFont>
 #include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
@@ -244,6 +245,7 @@ void ComicCanvas::prepareScene(const QRectF&) {
     }
     // Only the pictures on the pages shown keep their halvings.
     halvings_ = std::move(kept);
+    keepDrawings();
     // A smaller copy still to be made is made on a worker; until it is there the next larger one
     // is drawn, and the canvas paints again with it.
     for (auto it = artwork_.cbegin(); it != artwork_.cend(); ++it) {
@@ -265,6 +267,28 @@ void ComicCanvas::prepareScene(const QRectF&) {
         // Outside a drag nothing is kept.
         layers_.clear();
     }
+}
+
+void ComicCanvas::keepDrawings() {
+    // The font a painter on an image starts from, as on the painting worker.
+    const QFont base;
+    QHash<QString, std::shared_ptr<const ComicElementDrawing>> kept;
+    const auto keep = [&](ComicCanvasElement& e) {
+        e.drawing.reset();
+        if (!e.data || e.data->type == ComicElementType::artwork) return;
+        const QString id = QString::fromStdString(e.record->id.toString());
+        std::shared_ptr<const ComicElementDrawing> drawing = drawings_.value(id);
+        if (!drawing || !drawing->drawsAlike(e.size, *e.data, base)) drawing = ComicElementDrawing::make(e.size, *e.data, base);
+        e.drawing = drawing;
+        kept.insert(id, std::move(drawing));
+    };
+    for (auto& page : layout_.pages) {
+        for (auto& e : page.elements) keep(e);
+        for (auto& panel : page.panels)
+            for (auto& e : panel.elements) keep(e);
+    }
+    // Only the elements on the pages shown keep theirs.
+    drawings_ = std::move(kept);
 }
 
 void ComicCanvas::makeHalvings(qint64 key, const QSizeF& shown) {
@@ -328,7 +352,7 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
     if (e.data) {
         ComicArtwork artwork;
         if (e.data->assetId) artwork = artwork_.value(QString::fromStdString(*e.data->assetId));
-        paintComicElement(painter, box, *e.data, artwork, seen_);
+        paintComicElement(painter, box, *e.data, artwork, seen_, e.drawing.get());
     } else {
         paintInvalidComicElement(painter, box);
     }

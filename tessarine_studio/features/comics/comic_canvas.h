@@ -108,6 +108,10 @@ private:
     QHash<qint64, Halvings> halvings_;
     int making_ = 0;  // copies being made
     void makeHalvings(qint64 key, const QSizeF& shown);
+    // Each shown element's outline and lettering, by element id: made again only when the
+    // element's content or its box's size changes.
+    QHash<QString, std::shared_ptr<const ComicElementDrawing>> drawings_;
+    void keepDrawings();
     // The device area a paint lands on, for leaving out what is out of sight.
     std::optional<QRectF> seen_;
 

@@ -15,10 +15,13 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace tessarine_studio {
+
+class ComicElementDrawing;
 
 // The page height in pixels for the height the canvas has: 48 less, within 180..900.
 double comicPageHeight(double availableHeight);
@@ -30,6 +33,7 @@ struct ComicCanvasElement {
     QTransform toScene;                    // box (0,0)-(size) to the scene; not turned by its rotation
     QSizeF parentSize;                     // the page's or panel's box
     QTransform parentToScene;              // the parent's unrotated box to the scene
+    std::shared_ptr<const ComicElementDrawing> drawing;  // kept by the canvas; none: drawn from scratch
 };
 
 struct ComicCanvasPanel {

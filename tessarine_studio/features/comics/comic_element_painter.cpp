@@ -39,18 +39,39 @@ QPainterPath ellipseAt(const QPointF& centre, double width, double height) {
     return path;
 }
 
-// One block of text in the box, wrapped at its width and centred in its height.
-void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, const Json& style,
-                     const std::string& alignment, const std::optional<QColor>& colour,
-                     const std::optional<QRectF>& seen) {
-    if (text.isEmpty()) return;
+}  // namespace
+
+struct ComicElementDrawing::Balloon {
+    QPainterPath path;
+    QRectF extent;  // what the body, the tail and the outline's corners reach
+    QColor fill;
+    QPen pen;
+    bool dashed = false;
+};
+
+struct ComicElementDrawing::Lettering {
+    Lettering(const QString& text, const QFont& font) : layout(text, font) {}
+    QTextLayout layout;
+    QPointF at;
+    QRectF reach;  // the lines' box with what glyphs reach past it (italics, accents)
+    QColor colour;
+};
+
+namespace {
+
+// One block of text in the box, wrapped at its width and centred in its height; none when there
+// is nothing to draw.
+std::unique_ptr<ComicElementDrawing::Lettering> layOut(const QSizeF& size, const QString& text, const Json& style,
+                                                       const std::string& alignment,
+                                                       const std::optional<QColor>& colour, const QFont& base) {
+    if (text.isEmpty()) return nullptr;
     const double padding = std::max(0.0, comicStyleNumber(style, "padding", 8));
-    const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
-    if (inner.width() <= 0) return;
-    QFont font = painter.font();
+    const QRectF inner = QRectF(QPointF(0, 0), size).adjusted(padding, padding, -padding, -padding);
+    if (inner.width() <= 0) return nullptr;
+    QFont font = base;
     // Points on the page: the painter's scale turns them into pixels.
-    const double size = std::max(1.0, comicStyleNumber(style, "fontSize", 18));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    const double fontSize = std::max(1.0, comicStyleNumber(style, "fontSize", 18));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
     font.setWeight(comicStyleFlag(style, "bold", false) ? QFont::ExtraBold : QFont::Normal);
     font.setItalic(comicStyleFlag(style, "italic", false));
     QTextOption option;
@@ -59,7 +80,8 @@ void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, 
                         : alignment == "right"   ? Qt::AlignRight
                         : alignment == "justify" ? Qt::AlignJustify
                                                  : Qt::AlignHCenter);
-    QTextLayout layout(text, font);
+    auto lettering = std::make_unique<ComicElementDrawing::Lettering>(text, font);
+    QTextLayout& layout = lettering->layout;
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     double height = 0;
@@ -70,34 +92,52 @@ void paintStyledText(QPainter& painter, const QRectF& box, const QString& text, 
         height += line.height();
     }
     layout.endLayout();
-    const QPointF at(inner.left(), inner.top() + (inner.height() - height) / 2);
-    // Large letters are drawn as outlines: lines out of sight cost as much as those in it. The
-    // margin takes in what glyphs reach past their line (italics, accents).
+    lettering->at = QPointF(inner.left(), inner.top() + (inner.height() - height) / 2);
     const double reach = font.pixelSize();
-    if (!lands(painter, layout.boundingRect().translated(at).adjusted(-reach, -reach, reach, reach), seen)) return;
+    lettering->reach = layout.boundingRect().translated(lettering->at).adjusted(-reach, -reach, reach, reach);
+    lettering->colour = colour ? *colour : comicColor(comicStyleText(style, "color", "#000000"));
+    return lettering;
+}
+
+void paintLettering(QPainter& painter, const QRectF& box, const ComicElementDrawing::Lettering* lettering,
+                    const std::optional<QRectF>& seen) {
+    // Large letters are drawn as outlines: lines out of sight cost as much as those in it.
+    if (!lettering || !lands(painter, lettering->reach.translated(box.topLeft()), seen)) return;
     painter.save();
-    painter.setPen(colour ? *colour : comicColor(comicStyleText(style, "color", "#000000")));
-    layout.draw(&painter, at);
+    painter.setPen(lettering->colour);
+    lettering->layout.draw(&painter, box.topLeft() + lettering->at);
     painter.restore();
 }
 
-void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementData& e, const std::optional<QRectF>& seen) {
+std::unique_ptr<ComicElementDrawing::Balloon> balloonOf(const QSizeF& size, const ComicElementData& e) {
+    const QRectF box(QPointF(0, 0), size);
     const QRectF body(box.left() + 1, box.top() + 1, box.width() - 2, box.height() * 0.78);
     const QPointF tail(box.left() + e.tailX.value_or(0.5) * box.width(), box.top() + e.tailY.value_or(1.0) * box.height());
     const ComicBalloonShape shape = e.shape.value_or(ComicBalloonShape::speech);
-    QPen pen(comicColor(comicStyleText(e.style, "outline", "#000000")), std::max(0.0, comicStyleNumber(e.style, "outlineWidth", 2)));
+    auto balloon = std::make_unique<ComicElementDrawing::Balloon>();
+    balloon->pen = QPen(comicColor(comicStyleText(e.style, "outline", "#000000")),
+                        std::max(0.0, comicStyleNumber(e.style, "outlineWidth", 2)));
     // The body, the tail up to its point and the thought bubbles beside it, with the outline's
     // corners.
-    const double reach = 16 + 2 * pen.widthF() + 0.1 * std::max(body.width(), body.height());
-    const QRectF extent(QPointF(std::min(body.left(), tail.x()) - reach, std::min(body.top(), tail.y()) - reach),
-                        QPointF(std::max(body.right(), tail.x()) + reach, std::max(body.bottom(), tail.y()) + reach));
-    if (!lands(painter, extent, seen)) return;
-    const QPainterPath path = buildBalloonPath(body, shape, tail);
-    painter.fillPath(path, comicColor(comicStyleText(e.style, "fill", "#FFFFFF")));
-    if (shape == ComicBalloonShape::whisper) {
-        drawDashedPath(painter, path, pen);
+    const double reach = 16 + 2 * balloon->pen.widthF() + 0.1 * std::max(body.width(), body.height());
+    balloon->extent = QRectF(QPointF(std::min(body.left(), tail.x()) - reach, std::min(body.top(), tail.y()) - reach),
+                             QPointF(std::max(body.right(), tail.x()) + reach, std::max(body.bottom(), tail.y()) + reach));
+    balloon->path = buildBalloonPath(body, shape, tail);
+    balloon->fill = comicColor(comicStyleText(e.style, "fill", "#FFFFFF"));
+    balloon->dashed = shape == ComicBalloonShape::whisper;
+    return balloon;
+}
+
+void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementDrawing::Balloon& balloon,
+                  const std::optional<QRectF>& seen) {
+    const QPointF at = box.topLeft();
+    if (!lands(painter, balloon.extent.translated(at), seen)) return;
+    const QPainterPath path = at.isNull() ? balloon.path : balloon.path.translated(at);
+    painter.fillPath(path, balloon.fill);
+    if (balloon.dashed) {
+        drawDashedPath(painter, path, balloon.pen);
     } else {
-        painter.strokePath(path, pen);
+        painter.strokePath(path, balloon.pen);
     }
 }
 
@@ -243,8 +283,77 @@ void drawDashedPath(QPainter& painter, const QPainterPath& path, const QPen& pen
     painter.restore();
 }
 
+namespace {
+
+// What the element is drawn from, but its place and turn: the painter puts it there.
+ComicElementData drawnPart(const ComicElementData& e) {
+    ComicElementData drawn;
+    drawn.type = e.type;
+    drawn.shape = e.shape;
+    drawn.text = e.text;
+    drawn.delta = e.delta;
+    drawn.tailX = e.tailX;
+    drawn.tailY = e.tailY;
+    drawn.style = e.style;
+    drawn.color = e.color;
+    drawn.alignment = e.alignment;
+    return drawn;
+}
+
+bool sameDrawnPart(const ComicElementData& a, const ComicElementData& b) {
+    // Plain JSON equality: a style written in another order is laid out again, never shown stale.
+    return a.type == b.type && a.shape == b.shape && a.text == b.text && a.delta == b.delta && a.tailX == b.tailX &&
+           a.tailY == b.tailY && a.color == b.color && a.alignment == b.alignment && a.style == b.style;
+}
+
+}  // namespace
+
+ComicElementDrawing::~ComicElementDrawing() = default;
+
+std::shared_ptr<ComicElementDrawing> ComicElementDrawing::make(const QSizeF& box, const ComicElementData& e,
+                                                               const QFont& base) {
+    if (e.type == ComicElementType::artwork) return nullptr;
+    std::shared_ptr<ComicElementDrawing> drawing(new ComicElementDrawing());
+    drawing->box_ = box;
+    drawing->drawn_ = drawnPart(e);
+    drawing->base_ = std::make_unique<QFont>(base);
+    const std::string alignment = comicStyleText(e.style, "alignment", "center");
+    const QString text = QString::fromStdString(e.text.value_or(""));
+    switch (e.type) {
+    case ComicElementType::artwork:
+        break;
+    case ComicElementType::balloon:
+        drawing->balloon_ = balloonOf(box, e);
+        drawing->lettering_ = layOut(box, text, e.style, alignment, std::nullopt, base);
+        break;
+    case ComicElementType::caption:
+        drawing->lettering_ = layOut(box, text, e.style, alignment, std::nullopt, base);
+        break;
+    case ComicElementType::soundEffect: {
+        Json style = Json{{"fontSize", 36}, {"bold", true}};
+        for (const auto& [key, value] : e.style.items()) style[key] = value;
+        drawing->lettering_ = layOut(box, text, style, alignment, std::nullopt, base);
+        break;
+    }
+    case ComicElementType::text:
+        drawing->lettering_ =
+            layOut(box, comicPlainDelta(e.delta.value_or("[]")), e.style, e.alignment, comicColor(e.color), base);
+        break;
+    }
+    return drawing;
+}
+
+bool ComicElementDrawing::drawsAlike(const QSizeF& box, const ComicElementData& e, const QFont& base) const {
+    return box == box_ && sameDrawnPart(e, drawn_) && base == *base_;
+}
+
 void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& e, const ComicArtwork& artwork,
-                       const std::optional<QRectF>& seen) {
+                       const std::optional<QRectF>& seen, const ComicElementDrawing* drawing) {
+    std::shared_ptr<ComicElementDrawing> made;
+    if (!drawing && e.type != ComicElementType::artwork) {
+        made = ComicElementDrawing::make(box.size(), e, painter.font());
+        drawing = made.get();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (e.rotationDegrees != 0 && std::isfinite(e.rotationDegrees)) {
@@ -252,14 +361,13 @@ void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementD
         painter.rotate(e.rotationDegrees);
         painter.translate(-box.center());
     }
-    const std::string alignment = comicStyleText(e.style, "alignment", "center");
     switch (e.type) {
     case ComicElementType::artwork:
         paintArtwork(painter, box, e, artwork, seen);
         break;
     case ComicElementType::balloon:
-        paintBalloon(painter, box, e, seen);
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt, seen);
+        if (drawing->balloon()) paintBalloon(painter, box, *drawing->balloon(), seen);
+        paintLettering(painter, box, drawing->lettering(), seen);
         break;
     case ComicElementType::caption:
         if (lands(painter, box.adjusted(-2, -2, 2, 2), seen)) {
@@ -267,17 +375,11 @@ void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementD
             painter.setPen(QPen(comicColor(comicStyleText(e.style, "outline", "#000000")), 1));
             painter.drawRect(box);
         }
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), e.style, alignment, std::nullopt, seen);
+        paintLettering(painter, box, drawing->lettering(), seen);
         break;
-    case ComicElementType::soundEffect: {
-        Json style = Json{{"fontSize", 36}, {"bold", true}};
-        for (const auto& [key, value] : e.style.items()) style[key] = value;
-        paintStyledText(painter, box, QString::fromStdString(e.text.value_or("")), style, alignment, std::nullopt, seen);
-        break;
-    }
+    case ComicElementType::soundEffect:
     case ComicElementType::text:
-        paintStyledText(painter, box, comicPlainDelta(e.delta.value_or("[]")), e.style, e.alignment, comicColor(e.color),
-                        seen);
+        paintLettering(painter, box, drawing->lettering(), seen);
         break;
     }
     painter.restore();

@@ -14,9 +14,11 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
+class QFont;
 class QPainter;
 
 namespace tessarine_studio {
@@ -43,11 +45,41 @@ struct ComicArtwork {
     QSizeF shownPixels;  // how large the canvas shows it (device pixels), where it has chosen a copy
 };
 
+// What an element draws that follows from its content and its box's size alone: a balloon's
+// outline and the laid-out lettering. Building them costs more than drawing them, so a canvas
+// keeps one per element until the element, its box's size or the base font changes. Made on the
+// UI thread and drawn on a painting worker while that thread waits: the lettering holds the
+// making thread's fonts, which are let go on it too.
+class ComicElementDrawing {
+public:
+    // None for artwork: it draws nothing to keep.
+    static std::shared_ptr<ComicElementDrawing> make(const QSizeF& box, const ComicElementData& element,
+                                                     const QFont& base);
+    ~ComicElementDrawing();
+    // Whether it draws what one made now for these would draw.
+    bool drawsAlike(const QSizeF& box, const ComicElementData& element, const QFont& base) const;
+
+    struct Balloon;
+    struct Lettering;
+    const Balloon* balloon() const { return balloon_.get(); }
+    const Lettering* lettering() const { return lettering_.get(); }
+
+private:
+    ComicElementDrawing() = default;
+    QSizeF box_;
+    ComicElementData drawn_;  // what it was made from, without place and turn
+    std::unique_ptr<QFont> base_;
+    std::unique_ptr<Balloon> balloon_;
+    std::unique_ptr<Lettering> lettering_;
+};
+
 // Draws the element in `box` (points); rotation turns the drawing about the box's centre.
 // `seen` is the part of the painter's device that is looked at (device pixels): what would land
-// wholly outside it is not drawn. None: all of it is drawn.
+// wholly outside it is not drawn. None: all of it is drawn. `drawing`, made for this element and
+// box's size, is drawn instead of building its outline and lettering again.
 void paintComicElement(QPainter& painter, const QRectF& box, const ComicElementData& element,
-                       const ComicArtwork& artwork = {}, const std::optional<QRectF>& seen = std::nullopt);
+                       const ComicArtwork& artwork = {}, const std::optional<QRectF>& seen = std::nullopt,
+                       const ComicElementDrawing* drawing = nullptr);
 // A stored element that cannot be read: a box that says so, which the author can still select
 // and delete.
 void paintInvalidComicElement(QPainter& painter, const QRectF& box);

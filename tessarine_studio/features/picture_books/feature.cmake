@@ -22,5 +22,6 @@ if(TESSARINE_BUILD_TESTS)
     LIBS tessarine_feature_story_assist)
   tessarine_add_test(NAME tessarine_picture_books_ui_tests LABEL ui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_views_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/picture_book_canvas_test.cpp
     LIBS tessarine_feature_picture_books Qt6::Test)
 endif()

@@ -102,17 +102,39 @@ void PictureBookCanvas::setBook(const tessarine_client::PictureBookDocument& doc
 void PictureBookCanvas::rebuild() {
     pageSize_ = pictureBookPageSize(document_.trimWidthPt, document_.trimHeightPt);
     setSceneSize(pictureBookSceneSize(pageSize_, static_cast<int>(pages_.size())));
-    // Mid-drag the element being dragged keeps its place in the list.
+    // Mid-drag the element being dragged keeps its place in the list. An element whose stored
+    // fields are those read before keeps what was read from them: a drag changes one element a
+    // move, and reading every element's JSON again on each would cost the frame.
+    std::vector<ShownElement> before = std::move(elements_);
     elements_.clear();
+    std::size_t next = 0;  // where the same element stood before, when the order is unchanged
+    const auto readBefore = [&](const PictureBookPageElement& record) -> const ShownElement* {
+        const auto same = [&](const ShownElement& e) {
+            return e.record.id == record.id && e.record.type == record.type && e.record.sortOrder == record.sortOrder &&
+                   e.record.geometryJson == record.geometryJson && e.record.payloadJson == record.payloadJson;
+        };
+        if (next < before.size() && before[next].record.id == record.id) {
+            const ShownElement& e = before[next++];
+            return same(e) ? &e : nullptr;
+        }
+        for (const auto& e : before)
+            if (e.record.id == record.id) return same(e) ? &e : nullptr;
+        return nullptr;
+    };
     for (int p = 0; p < static_cast<int>(pages_.size()); ++p) {
         if (!pages_[p].elements) continue;
         for (const auto& record : sortedPictureBookElements(*pages_[p].elements)) {
             ShownElement shown{record, {}, false, p};
-            try {
-                shown.data = PictureBookElementData::fromRecord(record);
-            } catch (const tessarine_client::FormatError&) {
-                shown.data = invalidElement(record);
-                shown.invalid = true;
+            if (const ShownElement* read = readBefore(record)) {
+                shown.data = read->data;
+                shown.invalid = read->invalid;
+            } else {
+                try {
+                    shown.data = PictureBookElementData::fromRecord(record);
+                } catch (const tessarine_client::FormatError&) {
+                    shown.data = invalidElement(record);
+                    shown.invalid = true;
+                }
             }
             elements_.push_back(std::move(shown));
         }

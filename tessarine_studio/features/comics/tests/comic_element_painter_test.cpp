@@ -1,10 +1,17 @@
 #include "features/comics/comic_canvas_layout.h"
 #include "features/comics/comic_element_painter.h"
 
+#include "features/fixed_layout/tests/image_difference.h"
+
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace tessarine_studio {
 namespace {
@@ -97,6 +104,115 @@ TEST(ComicElementPainter, LetteringSizeFollowsThePageNotTheWindow) {
         return double(dark) / (image.width() * image.height());
     };
     EXPECT_NEAR(inkShare(1.0), inkShare(3.0), 0.25 * inkShare(1.0));
+}
+
+ComicElementData lettered(ComicElementType type) {
+    ComicElementData e;
+    e.type = type;
+    e.text = "Where were you when the lights went out?";
+    return e;
+}
+
+// An element drawn with a drawing kept for it looks exactly as one drawn from scratch, at any
+// scale, turned or not, wherever its box stands.
+TEST(ComicElementPainter, AKeptDrawingDrawsWhatAFreshPainterDraws) {
+    struct Case {
+        const char* name;
+        ComicElementData element;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"speech", lettered(ComicElementType::balloon)});
+    for (auto [name, shape] : {std::pair("thought", ComicBalloonShape::thought), std::pair("whisper", ComicBalloonShape::whisper),
+                               std::pair("shout", ComicBalloonShape::shout)}) {
+        ComicElementData e = lettered(ComicElementType::balloon);
+        e.shape = shape;
+        e.tailX = 0.2;
+        e.tailY = 1.3;
+        e.rotationDegrees = 12;
+        e.style = {{"fontSize", 14}, {"italic", true}, {"outline", "#1E5BB3"}, {"fill", "#FFF3C4"}};
+        cases.push_back({name, e});
+    }
+    cases.push_back({"caption", lettered(ComicElementType::caption)});
+    ComicElementData effect = lettered(ComicElementType::soundEffect);
+    effect.text = "KRAK!";
+    cases.push_back({"sound effect", effect});
+    ComicElementData text;
+    text.type = ComicElementType::text;
+    text.delta = R"([{"insert":"The harbour slept.\n"}])";
+    text.color = "#006A60";
+    text.alignment = "right";
+    cases.push_back({"page text", text});
+    ComicElementData silent = lettered(ComicElementType::balloon);
+    silent.text = "";
+    cases.push_back({"balloon without words", silent});
+
+    for (const Case& c : cases)
+        for (double scale : {1.0, 3.5})
+            for (const QRectF box : {QRectF(0, 0, 220, 110), QRectF(15.5, 7.25, 220, 110)}) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << scale << ", box at " << box.x());
+                const auto drawn = [&](const ComicElementDrawing* drawing) {
+                    QImage image(QSize(int(260 * scale), int(170 * scale)), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::transparent);
+                    QPainter painter(&image);
+                    painter.scale(scale, scale);
+                    paintComicElement(painter, box, c.element, {}, std::nullopt, drawing);
+                    return image;
+                };
+                const auto kept = ComicElementDrawing::make(box.size(), c.element, QFont());
+                ASSERT_TRUE(kept);
+                QImage blank(drawn(nullptr).size(), QImage::Format_ARGB32_Premultiplied);
+                blank.fill(Qt::transparent);
+                const QImage fresh = drawn(nullptr);
+                EXPECT_GT(tessarine_testing::largestDifference(fresh, blank), 100);
+                EXPECT_EQ(tessarine_testing::largestDifference(drawn(kept.get()), fresh), 0);
+            }
+}
+
+// A kept drawing stands for every change that shows in it, and only for its place and turn,
+// which the painter applies.
+TEST(ComicElementPainter, AKeptDrawingIsMadeAgainForEveryChangeThatShowsInIt) {
+    ComicElementData balloon = lettered(ComicElementType::balloon);
+    const QSizeF box(220, 110);
+    const QFont base;
+    const auto kept = ComicElementDrawing::make(box, balloon, base);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->drawsAlike(box, balloon, base));
+    struct Case {
+        const char* name;
+        std::function<void(ComicElementData&)> edit;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"moved", [](ComicElementData& e) { e.frame.x += 0.2; }, true},
+        {"turned", [](ComicElementData& e) { e.rotationDegrees = 30; }, true},
+        {"read in another order", [](ComicElementData& e) { e.readingOrder = 4; }, true},
+        {"text", [](ComicElementData& e) { e.text = "Here."; }, false},
+        {"font size", [](ComicElementData& e) { e.style["fontSize"] = 20; }, false},
+        {"bold", [](ComicElementData& e) { e.style["bold"] = true; }, false},
+        {"outline", [](ComicElementData& e) { e.style["outline"] = "#FF0000"; }, false},
+        {"fill", [](ComicElementData& e) { e.style["fill"] = "#00FF00"; }, false},
+        {"padding", [](ComicElementData& e) { e.style["padding"] = 2; }, false},
+        {"shape", [](ComicElementData& e) { e.shape = ComicBalloonShape::shout; }, false},
+        {"tail", [](ComicElementData& e) { e.tailX = 0.9; }, false},
+        {"type", [](ComicElementData& e) { e.type = ComicElementType::caption; }, false},
+        {"delta", [](ComicElementData& e) { e.delta = "[]"; }, false},
+        {"colour", [](ComicElementData& e) { e.color = "#123456"; }, false},
+        {"alignment", [](ComicElementData& e) { e.alignment = "center"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComicElementData changed = balloon;
+        c.edit(changed);
+        EXPECT_EQ(kept->drawsAlike(box, changed, base), c.alike);
+    }
+    EXPECT_FALSE(kept->drawsAlike(QSizeF(220, 111), balloon, base));
+    QFont other = base;
+    other.setFamily(QStringLiteral("Serif"));
+    other.setItalic(true);
+    EXPECT_FALSE(kept->drawsAlike(box, balloon, other));
+    ComicElementData artwork;
+    artwork.type = ComicElementType::artwork;
+    EXPECT_FALSE(ComicElementDrawing::make(box, artwork, base));
 }
 
 TEST(ComicCanvasLayout, PageHeightsStayWithinTheirLimits) {

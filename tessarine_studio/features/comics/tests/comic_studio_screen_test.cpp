@@ -367,6 +367,127 @@ TEST_F(ComicStudioScreenTest, EveryFrameOfADragLooksAsAFreshCanvasPaintsIt) {
     EXPECT_EQ(tessarine_testing::largestDifference(canvas.grab().toImage(), fresh()), 0);
 }
 
+// The canvas keeps each element's outline and lettering between paints: after every kind of
+// change, the kept canvas shows exactly what a canvas made afresh shows.
+TEST_F(ComicStudioScreenTest, KeptLetteringAndOutlinesShowWhatAFreshCanvasPaints) {
+    state_->applyTemplate(ComicPanelTemplate::fourGrid);
+    const auto panels = *state_->page()->panels;
+    state_->selectPanel(panels[0].id);
+    state_->insertElement(ComicElementType::balloon);
+    const auto balloonId = *state_->selectedElementId();
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::caption);
+    const auto captionId = *state_->selectedElementId();
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::text);
+    const auto textId = *state_->selectedElementId();
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::soundEffect);
+    const auto effectId = *state_->selectedElementId();
+    state_->selectPage(*state_->selectedPageId());
+
+    ComicCanvas canvas(*state_);
+    canvas.setAttribute(Qt::WA_DontShowOnScreen);
+    canvas.resize(800, 640);
+    canvas.show();
+    const auto fresh = [&] {
+        ComicCanvas other(*state_);
+        other.setAttribute(Qt::WA_DontShowOnScreen);
+        other.resize(canvas.size());
+        other.show();
+        other.setSceneTransform(canvas.scale(), canvas.translation());
+        return other.grab().toImage();
+    };
+    const auto data = [&](const UuidValue& id) {
+        for (const auto& e : *state_->page()->elements)
+            if (e.id == id) return ComicElementData::fromRecord(e);
+        ADD_FAILURE() << "no element " << id.toString();
+        return ComicElementData{};
+    };
+    const auto change = [&](const UuidValue& id, const std::function<void(ComicElementData&)>& edit) {
+        return [&, id, edit] {
+            // The studio changes the selected element.
+            state_->selectElement(id);
+            ComicElementData e = data(id);
+            edit(e);
+            state_->updateElement(e);
+        };
+    };
+    const auto styled = [&](const UuidValue& id, const char* key, tessarine_client::Json value) {
+        return change(id, [key, value](ComicElementData& e) { e.style[key] = value; });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"balloon text", change(balloonId, [](ComicElementData& e) { e.text = "Over here, by the noodle stall!"; })},
+        {"balloon font size", styled(balloonId, "fontSize", 26)},
+        {"balloon bold and italic", change(balloonId, [](ComicElementData& e) {
+             e.style["bold"] = true;
+             e.style["italic"] = true;
+         })},
+        {"balloon alignment", styled(balloonId, "alignment", "left")},
+        {"balloon padding", styled(balloonId, "padding", 20)},
+        {"balloon lettering colour", styled(balloonId, "color", "#B3261E")},
+        {"balloon outline", styled(balloonId, "outline", "#1E5BB3")},
+        {"balloon outline width", styled(balloonId, "outlineWidth", 5)},
+        {"balloon fill", styled(balloonId, "fill", "#FFF3C4")},
+        {"balloon tail", change(balloonId, [](ComicElementData& e) {
+             e.tailX = 0.1;
+             e.tailY = 1.4;
+         })},
+        {"balloon shape", change(balloonId, [](ComicElementData& e) { e.shape = ComicBalloonShape::thought; })},
+        {"balloon whispered", change(balloonId, [](ComicElementData& e) { e.shape = ComicBalloonShape::whisper; })},
+        {"balloon moved", change(balloonId, [](ComicElementData& e) { e.frame.x += 0.1; })},
+        {"balloon resized", change(balloonId, [](ComicElementData& e) { e.frame.width -= 0.25; })},
+        {"balloon turned", change(balloonId, [](ComicElementData& e) { e.rotationDegrees = 15; })},
+        {"caption text", change(captionId, [](ComicElementData& e) { e.text = "Meanwhile, across town."; })},
+        {"caption font size", styled(captionId, "fontSize", 11)},
+        {"page text", change(textId, [](ComicElementData& e) {
+             e.delta = R"([{"insert":"The market never sleeps.\n"}])";
+         })},
+        {"page text colour", change(textId, [](ComicElementData& e) { e.color = "#006A60"; })},
+        {"page text alignment", change(textId, [](ComicElementData& e) { e.alignment = "right"; })},
+        {"sound effect text", change(effectId, [](ComicElementData& e) { e.text = "KRAK!"; })},
+        {"sound effect size", styled(effectId, "fontSize", 48)},
+        {"panel resized", [&] {
+             auto panel = (*state_->page()->panels)[0];
+             panel.geometryJson = R"({"x":0.05,"y":0.05,"width":0.6,"height":0.3,"rotationDegrees":0})";
+             state_->updatePanel(panel);
+         }},
+        {"panel turned", [&] {
+             auto panel = (*state_->page()->panels)[0];
+             panel.geometryJson = R"({"x":0.05,"y":0.05,"width":0.6,"height":0.3,"rotationDegrees":-8})";
+             state_->updatePanel(panel);
+         }},
+        {"page size", [&] {
+             auto document = state_->document();
+             document.trimWidthPt = 500;
+             document.trimHeightPt = 700;
+             state_->replaceDocument(document);
+         }},
+        {"zoomed in", [&] { canvas.setZoom(2.5); }},
+        {"zoomed out", [&] { canvas.setZoom(0.5); }},
+        {"balloon deleted", [&] {
+             state_->selectElement(balloonId);
+             tessarine_testing::waitForTask(state_->removeElement());
+         }},
+    };
+    QImage before = canvas.grab().toImage();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        tessarine_testing::drainEvents();
+        const QImage shown = canvas.grab().toImage();
+        EXPECT_EQ(tessarine_testing::largestDifference(shown, fresh()), 0);
+        // Each change shows (but for the first step, which changes nothing).
+        if (std::string_view(step.what) != "nothing") EXPECT_GT(tessarine_testing::largestDifference(shown, before), 0);
+        before = shown;
+    }
+}
+
 // Artwork in bands of colour: each smaller copy of it differs from the next.
 QImage bandedArtwork() {
     QImage image(1200, 1800, QImage::Format_RGB32);
