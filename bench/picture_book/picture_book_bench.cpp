@@ -54,7 +54,7 @@ QByteArray pageArt(int n) {
 }
 
 std::string uuid(int kind, int n) {
-    char text[40];
+    char text[64];
     std::snprintf(text, sizeof text, "00000000-0000-4000-%04d-%012d", 8000 + kind, n);
     return text;
 }

@@ -483,7 +483,7 @@ TEST_F(ComicStudioScreenTest, KeptLetteringAndOutlinesShowWhatAFreshCanvasPaints
         const QImage shown = canvas.grab().toImage();
         EXPECT_EQ(tessarine_testing::largestDifference(shown, fresh()), 0);
         // Each change shows (but for the first step, which changes nothing).
-        if (std::string_view(step.what) != "nothing") EXPECT_GT(tessarine_testing::largestDifference(shown, before), 0);
+        if (std::string_view(step.what) != "nothing") { EXPECT_GT(tessarine_testing::largestDifference(shown, before), 0); }
         before = shown;
     }
 }

@@ -107,7 +107,7 @@ TEST(PictureBookCanvasElements, AfterEachChangeTheCanvasShowsWhatAFreshCanvasSho
         give(*canvas);
         const QImage frame = canvas->grab().toImage();
         EXPECT_EQ(tessarine_testing::largestDifference(frame, fresh()), 0);
-        if (std::string_view(step.what) != "nothing") EXPECT_GT(tessarine_testing::largestDifference(frame, before), 0);
+        if (std::string_view(step.what) != "nothing") { EXPECT_GT(tessarine_testing::largestDifference(frame, before), 0); }
         before = frame;
     }
 }

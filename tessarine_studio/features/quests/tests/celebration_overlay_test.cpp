@@ -290,7 +290,9 @@ TEST(CelebrationBackdropTest, FramesShowWhatPaintingTheWholeWindowShows) {
         for (int frame = 0; frame < 12; ++frame) backdrop->confetti()->step();
         ASSERT_GT(backdrop->confetti()->particleCount(), 0u);
         const QImage frames = shown(window);
-        if (card) EXPECT_EQ(frames.pixelColor(200, 70), QColor(Qt::blue)) << "a frame painted over what lies above";
+        if (card) {
+            EXPECT_EQ(frames.pixelColor(200, 70), QColor(Qt::blue)) << "a frame painted over what lies above";
+        }
         window.repaint();
         EXPECT_TRUE(frames == shown(window)) << "the frames left the window other than it is";
     }
