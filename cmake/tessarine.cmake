@@ -243,10 +243,10 @@ endfunction()
 # tessarine_add_test(NAME <name> LABEL unit|ui|e2e SOURCES ... LIBS ... [WIDGETS] [XVFB] [UNITY]
 #                    [LAUNCHER <script>])
 # One GoogleTest program, run by CTest as one test carrying the label. XVFB runs it in a real X
-# server (xvfb-run) when the machine has one, else offscreen like the others. UNITY compiles its
+# server (Xvfb, through tests/support/xvfb_run.sh) when the machine has one, else offscreen like the others. UNITY compiles its
 # files in batches. LAUNCHER starts the program (for a service the program needs around it), inside
 # the X server with XVFB.
-find_program(TESSARINE_XVFB_RUN xvfb-run)
+find_program(TESSARINE_XVFB Xvfb)
 # A program's time limit catches a hang; scripts/soak-tests raises it by the overload it makes on
 # purpose, so a program that is only slow there is not cut off.
 set(TESSARINE_TEST_TIMEOUT_FACTOR 1 CACHE STRING "Multiplies every test program's time limit")
@@ -302,21 +302,12 @@ function(tessarine_add_test)
     TESSARINE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/${T_NAME}")
   # One CTest entry per program: starting a program per test case costs far more than the
   # cases themselves. Narrow a run with GTEST_FILTER=… when needed.
-  if(T_XVFB AND TESSARINE_XVFB_RUN)
+  if(T_XVFB AND TESSARINE_XVFB)
     # A screen as large as an author's, so that windows and real pointer moves fit on it (the
-    # default is 640x480 at 8 bits).
-    # Each program starts its search for a free display at a number of its own: two xvfb-run -a
-    # started together from the same number can both take it, and one program then finds no
-    # display.
-    get_property(_xvfb_count GLOBAL PROPERTY TESSARINE_XVFB_COUNT)
-    if(NOT _xvfb_count)
-      set(_xvfb_count 0)
-    endif()
-    math(EXPR _server_num "200 + 10 * ${_xvfb_count}")
-    math(EXPR _xvfb_count "${_xvfb_count} + 1")
-    set_property(GLOBAL PROPERTY TESSARINE_XVFB_COUNT ${_xvfb_count})
-    add_test(NAME ${T_NAME} COMMAND ${TESSARINE_XVFB_RUN} -a -n ${_server_num}
-             -s "-screen 0 1920x1080x24" ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
+    # default is 640x480 at 8 bits), on a server of its own whose display number the server
+    # picks, so that programs of this run and of another run beside it never share one.
+    add_test(NAME ${T_NAME} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.sh "-screen 0 1920x1080x24"
+             ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)
     set(_platform xcb)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}> --gtest_color=no)

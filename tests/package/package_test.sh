@@ -18,7 +18,7 @@ grab_screen="$3"
 shots="$build_dir/screenshots/tessarine_package_test"
 
 want_deb="${TESSARINE_PACKAGE_TEST:-0}"
-tools=(desktop-file-validate appstreamcli xvfb-run xdotool dbus-run-session)
+tools=(desktop-file-validate appstreamcli Xvfb xdotool dbus-run-session)
 [ "$want_deb" = 1 ] && tools+=(cpack dpkg-deb dpkg-shlibdeps fakeroot lintian)
 for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
@@ -158,7 +158,8 @@ wait \$studio || status=\$?
 echo "quit" >"$work/quit"
 SESSION
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- "$work/session.sh" || fail "the installed studio did not start"
+bash "$source_dir/tests/support/xvfb_run.sh" "-screen 0 1440x900x24" dbus-run-session -- "$work/session.sh" ||
+  fail "the installed studio did not start"
 
 port="$(cut -d' ' -f2 "$work/port")"
 data="$home/.local/share/tessarine-studio"
