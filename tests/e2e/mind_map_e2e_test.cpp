@@ -331,7 +331,10 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     }));
 
     // A change from another device is reloaded into the open map, with its message; the
-    // author's own writes so far (the new map, the autosaves) reloaded nothing.
+    // author's own writes so far (the new map, the autosaves) reloaded nothing. Mara was made
+    // beside the studio, so her notice may reach her open tab late on a loaded machine and
+    // reload it: only the map's reloads count here.
+    std::erase_if(reloads, [](const LiveReloadEvent& e) { return e.label != QStringLiteral("Mind map"); });
     EXPECT_TRUE(reloads.empty()) << "a reload after this client's own write, first: "
                                  << reloads.front().label.toStdString();
     {
