@@ -28,18 +28,18 @@ inline std::shared_ptr<const tessarine_studio::Registries> testTabKinds() {
     };
     auto registries = std::make_shared<tessarine_studio::Registries>();
     for (const auto& k : kinds) {
-        KindSpec spec;
-        spec.storedName = QString::fromLatin1(k[0]);
-        spec.label = QString::fromLatin1(k[1]);
-        spec.icon = QString::fromLatin1(k[2]);
-        if (spec.storedName == QStringLiteral("bestiary"))
-            spec.typeIcon = [](QStringView type) {
+        KindSpec kind;
+        kind.storedName = QString::fromLatin1(k[0]);
+        kind.label = QString::fromLatin1(k[1]);
+        kind.icon = QString::fromLatin1(k[2]);
+        if (kind.storedName == QStringLiteral("bestiary"))
+            kind.typeIcon = [](QStringView type) {
                 if (type == u"griffin") return QStringLiteral("flight");
                 if (type == u"kraken") return QStringLiteral("waves");
                 if (type == u"wyrm") return QStringLiteral("whatshot");
                 return QString();
             };
-        registries->addKind(std::move(spec), QStringLiteral("test"));
+        registries->addKind(std::move(kind), QStringLiteral("test"));
     }
     return registries;
 }
