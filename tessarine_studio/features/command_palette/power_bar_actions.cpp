@@ -105,9 +105,9 @@ QCoro::Task<void> createWorldNode(QWidget* context, ProviderContainer& c, tc::Wo
         const tc::WorldNode stored = co_await std::move(creating);
         request(c, Section::workspace);
         if (stored.type != tc::WorldNodeType::folder) {
-            const auto* open = registries(c).command(commands::openWorldNodeTab);
+            const auto* open = registries(c).command(commands::openTypedWorkspaceTab);
             if (!open) throw std::runtime_error("The workspace is not available.");
-            (*open)(c, lowerId(stored.id), QString::fromStdString(stored.name),
+            (*open)(c, QStringLiteral("worldNode"), lowerId(stored.id), QString::fromStdString(stored.name),
                     QString::fromUtf8(tc::enumToJson(stored.type).data()));
         }
     } catch (...) {

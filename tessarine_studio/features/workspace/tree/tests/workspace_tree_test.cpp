@@ -378,7 +378,7 @@ TEST_F(WorkspaceTreeTest, AKindsWorldRowsShowTheirBadgeAndOpenItsTabWithTheirTyp
     tree->onRowDoubleTap(node("Mara"));
     const QString maraTab = Q("lore:") + uidText("Mara");
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(maraTab); }));
-    EXPECT_EQ(controller.tab(maraTab)->worldNodeType(), Q("character"));
+    EXPECT_EQ(controller.tab(maraTab)->type(), Q("character"));
     EXPECT_EQ(controller.tab(maraTab)->icon(*registries), Q("person"));
 
     std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Mara")));
@@ -390,7 +390,7 @@ TEST_F(WorkspaceTreeTest, AKindsWorldRowsShowTheirBadgeAndOpenItsTabWithTheirTyp
     fresh->trigger();
     const QString freshTab = Q("lore:") + uidText("Fresh");
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(freshTab); }));
-    EXPECT_EQ(controller.tab(freshTab)->worldNodeType(), Q("character"));
+    EXPECT_EQ(controller.tab(freshTab)->type(), Q("character"));
 }
 
 TEST_F(WorkspaceTreeTest, AThrowawayKindsEntryShowsOnAnotherKindsRowsAndOpensItsTab) {

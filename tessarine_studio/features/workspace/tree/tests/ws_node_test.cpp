@@ -144,7 +144,7 @@ TEST(WorkspaceTreeRootsTest, PictureBookPagesAreNumberedAcrossSpreadsInOrder) {
     const auto& pages = root->children[0]->children;
     EXPECT_EQ(pages[0]->key, Q("picture-book-page:") + uidText("a"));
     EXPECT_EQ(pages[2]->data->id, uidText("c"));
-    EXPECT_EQ(pages[2]->data->pictureBookTitle, Q("Moon"));
+    EXPECT_EQ(pages[2]->data->openedInTitle, Q("Moon"));
     EXPECT_FALSE(pages[2]->data->tab());  // pages open through their picture book
 }
 
@@ -177,7 +177,7 @@ TEST(WorkspaceTreeRootsTest, ASectionListsFoldersFirstByNameAndDropsOrphansAndCy
     const auto tab = alpha.tab();
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->kind(), QStringLiteral("lore"));
-    EXPECT_EQ(tab->worldNodeType(), QStringLiteral("character"));
+    EXPECT_EQ(tab->type(), QStringLiteral("character"));
     // Two lists of one section are sorted together.
     const TreeSectionSource other = loreRows({});
     in.sources.push_back({&other, {sectionItem("Aardvark", "fauna")}});
