@@ -23,8 +23,8 @@ KINDS = {
     'note': ('features/world', r'"note"|\bNotes?\b|\bNotes?[A-Z]\w*'),
     # The writing rail's Timeline Events tool is "timeline" too: the workspace passes it as railTool("timeline").
     'timeline': ('features/timeline', r'(?<!railTool\()"timelines?[":]|(?<!railTool\(")\btimeline\b|\bTimeline\w*'),
-    # The plot grid is a view of the structure, not the kind.
-    'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?!Grid)\w*'),
+    # The plot grid ("Plot Grid") is a view of the structure, not the kind.
+    'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?! ?Grid)\w*'),
     # QCoro's Task<…> is not the record.
     'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
     'screenplay': ('features/screenplay', r'"screenplay|\bscreenplay[A-Z]\w*|\bScreenplay\w*'),
@@ -33,10 +33,23 @@ KINDS = {
 # Where every kind may be named: the one registration list.
 EVERYWHERE = {'app/registered_features.cpp'}
 
+# The host (core, the shell and the workspace) names no kind even as a part of a longer camelCase
+# identifier (openWorldNodeTab, worldNodeType). Only kinds named by more than one word are looked
+# for there: a note, a plot, a task or a timeline inside a longer name is most often the plain
+# word. Texts are not read for it: a queue's stored operation names ("updateMindMap") stay.
+HOST = ('core/', 'shell/', 'features/workspace/')
+INSIDE = {kind: rf'\b{kind}(?=[A-Z0-9_])|(?<=[a-z0-9_]){kind[0].upper()}{kind[1:]}(?![a-z])'
+          for kind in ('mindMap', 'researchBoard', 'worldNode')}
+
 
 def strip_comments(text):
     text = re.sub(r'/\*.*?\*/', '', text, flags=re.S)
     return re.sub(r'//[^\n]*', '', text)
+
+
+def strip_texts(text):
+    text = re.sub(r'R"([^(\s]*)\(.*?\)\1"', '""', text, flags=re.S)
+    return re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text)
 
 
 def studio_files(studio):
@@ -51,16 +64,18 @@ def studio_files(studio):
 def naming_files(studio):
     """{kind: sorted list of files outside its feature that name it}"""
     patterns = {kind: re.compile(p) for kind, (_, p) in KINDS.items()}
+    inside = {kind: re.compile(p) for kind, p in INSIDE.items()}
     found = {kind: [] for kind in KINDS}
     for rel, path in studio_files(studio):
         if rel in EVERYWHERE:
             continue
         with open(path, encoding='utf-8', errors='replace') as f:
             text = strip_comments(f.read())
+        code = strip_texts(text) if rel.startswith(HOST) else None
         for kind, (folder, _) in KINDS.items():
             if rel.startswith(folder + '/'):
                 continue
-            if patterns[kind].search(text):
+            if patterns[kind].search(text) or (code is not None and kind in inside and inside[kind].search(code)):
                 found[kind].append(rel)
     return found
 

@@ -15,6 +15,12 @@ TREE = {
     # The rail's tool of that name is not the timeline kind; the kind's stored name is.
     'features/workspace/keys.cpp': 'return railTool("timeline");\n',
     'features/workspace/tabs.cpp': 'return QStringLiteral("timeline");\n',
+    # In the host a kind is seen inside a longer name too, before or after another word …
+    'core/registry/open_commands.h': 'inline constexpr Command<void()> openWorldNodeTab{"x"};\n',
+    'features/workspace/tab.h': 'std::optional<QString> worldNodeType_;\n',
+    # … but not in a text (a stored operation name), nor a plain word inside a name, nor outside it.
+    'core/local/replay.cpp': 'entry("y1", "updateMindMap"); int closingNote = 0; QCoroTask<void> t;\n',
+    'features/palette/actions.cpp': 'void createWorldNodeTab();\n',
 }
 
 
@@ -33,12 +39,18 @@ with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, 'w') as f:
             f.write(text)
+    inside = 'worldNode core/registry/open_commands.h\nworldNode features/workspace/tab.h\n'
     cases = [
-        ('allowed', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n', 0, ''),
-        ('planted', 'timeline features/workspace/tabs.cpp\n', 1, 'features/dashboard/figures.cpp names the kind mindMap'),
-        ('kind, not the tool', 'mindMap features/dashboard/figures.cpp\n', 1,
+        ('allowed', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n' + inside, 0, ''),
+        ('inside a longer name', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n'
+         'worldNode features/workspace/tab.h\n', 1, 'core/registry/open_commands.h names the kind worldNode'),
+        ('at the start of a longer name', 'mindMap features/dashboard/figures.cpp\n'
+         'timeline features/workspace/tabs.cpp\nworldNode core/registry/open_commands.h\n', 1,
+         'features/workspace/tab.h names the kind worldNode'),
+        ('planted', 'timeline features/workspace/tabs.cpp\n' + inside, 1, 'features/dashboard/figures.cpp names the kind mindMap'),
+        ('kind, not the tool', 'mindMap features/dashboard/figures.cpp\n' + inside, 1,
          'features/workspace/tabs.cpp names the kind timeline'),
-        ('stale', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n'
+        ('stale', 'mindMap features/dashboard/figures.cpp\ntimeline features/workspace/tabs.cpp\n' + inside +
          'mindMap features/workspace/tree/rows.cpp\n', 1,
          'features/workspace/tree/rows.cpp no longer names the kind mindMap'),
     ]

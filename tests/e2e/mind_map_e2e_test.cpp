@@ -318,7 +318,7 @@ TEST_F(MindMapE2E, AnAuthorPlansAHeist) {
     }
     const QString maraTab = QStringLiteral("worldNode:") + idOf(mara.id);
     ASSERT_TRUE(waitUntil([&] { return workspace()->controller().tab(maraTab) != nullptr; }));
-    EXPECT_EQ(workspace()->controller().tab(maraTab)->worldNodeType(),
+    EXPECT_EQ(workspace()->controller().tab(maraTab)->type(),
               std::optional<QString>(QStringLiteral("character")));
     EXPECT_EQ(workspace()->controller().tab(maraTab)->title(), QStringLiteral("Mara"));
     saveShot(*studio, QStringLiteral("mind_map_world_tab"));

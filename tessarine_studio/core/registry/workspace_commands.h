@@ -20,11 +20,11 @@ inline constexpr Command<std::shared_ptr<LiveReloadWorkspace>(ProviderContainer&
 // Opens (or shows) the tab of a record: kind name ("scene"), target id, title.
 inline constexpr Command<void(ProviderContainer&, const QString& kind, const QString& targetId, const QString& title)>
     openWorkspaceTab{"workspace.openTab"};
-// As openWorkspaceTab for a world node of a type ("character"), so its tab shows the type; a
-// type the studio does not know opens the node without one. World building registers it.
-inline constexpr Command<void(ProviderContainer&, const QString& targetId, const QString& title,
-                              const QString& worldNodeType)>
-    openWorldNodeTab{"workspace.openWorldNodeTab"};
+// As openWorkspaceTab for a record of one of its kind's types ("character"), so its tab shows the
+// type; a type the kind does not know opens the record without one.
+inline constexpr Command<void(ProviderContainer&, const QString& kind, const QString& targetId, const QString& title,
+                              const QString& type)>
+    openTypedWorkspaceTab{"workspace.openTypedTab"};
 // Closes a tab by its id ("plot:<id>"), flushing its editor first; nothing when it is not open.
 inline constexpr Command<void(ProviderContainer&, const QString& tabId)> closeWorkspaceTab{"workspace.closeTab"};
 

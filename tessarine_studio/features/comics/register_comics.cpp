@@ -5,7 +5,6 @@
 #include "features/comics/new_comic_book_dialog.h"
 #include "features/workspace/tree/book_entries.h"
 
-#include "core/registry/comic_commands.h"
 #include "core/registry/kind_registration.h"
 #include "core/registry/registries.h"
 #include "core/state/provider_container.h"
@@ -53,6 +52,7 @@ KindSpec comicBookKind() {
     kind.colour = QColor::fromRgba(0xFF7D67C7);
     kind.tab = buildComicBookTab;
     kind.tree = comicBookTree(&newComicBookFromTree);
+    kind.create = newComicBookFromPalette;
     return kind;
 }
 
@@ -62,9 +62,6 @@ void registerComics(Registries& registries) {
     const QString owner = QStringLiteral("comics");
     registries.addKind(comicBookKind(), owner);
     registries.addLive(QStringLiteral("comicBookDocument"), owner, comicBookDocumentLive());
-    registries.addCommand(commands::showNewComicBook, owner,
-                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
-                              newComicBookFromPalette));
 }
 
 }  // namespace tessarine_studio

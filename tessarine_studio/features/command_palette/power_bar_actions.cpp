@@ -7,8 +7,6 @@
 #include "core/providers/current_author.h"
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
-#include "core/registry/comic_commands.h"
-#include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/registry/workspace_commands.h"
@@ -105,9 +103,9 @@ QCoro::Task<void> createWorldNode(QWidget* context, ProviderContainer& c, tc::Wo
         const tc::WorldNode stored = co_await std::move(creating);
         request(c, Section::workspace);
         if (stored.type != tc::WorldNodeType::folder) {
-            const auto* open = registries(c).command(commands::openWorldNodeTab);
+            const auto* open = registries(c).command(commands::openTypedWorkspaceTab);
             if (!open) throw std::runtime_error("The workspace is not available.");
-            (*open)(c, lowerId(stored.id), QString::fromStdString(stored.name),
+            (*open)(c, QStringLiteral("worldNode"), lowerId(stored.id), QString::fromStdString(stored.name),
                     QString::fromUtf8(tc::enumToJson(stored.type).data()));
         }
     } catch (...) {
@@ -162,18 +160,6 @@ QCoro::Task<void> createPlot(QWidget* context, ProviderContainer& c) {
         failure = std::current_exception();
     }
     if (failure && guard) showShellMessage(guard, QStringLiteral("Error creating plot: ") + errorText(failure));
-}
-
-// A command of another feature reached through the registries, given the current project.
-using ProjectCommand = Command<QCoro::Task<void>(QWidget*, ProviderContainer&, tc::UuidValue)>;
-
-QCoro::Task<void> withProject(QWidget* context, ProviderContainer& c, ProjectCommand command) {
-    const auto project = currentProject(c);
-    if (!project) co_return say(context, kCreateProjectFirst);
-    const auto* run = registries(c).command(command);
-    if (!run) co_return showShellMessage(context, QString::fromUtf8(kNotAvailableYet));
-    auto running = (*run)(context, c, project->id);
-    co_await std::move(running);
 }
 
 // The "New …" dialog a kind registers for the current project.
@@ -271,8 +257,8 @@ std::optional<ActiveTab> activeTab(ProviderContainer& container) {
 bool canRun(CommandId command, ProviderContainer& container) {
     const Registries& known = registries(container);
     switch (command) {
-        case CommandId::newPictureBook: return known.has(commands::showNewPictureBook);
-        case CommandId::newComicBook: return known.has(commands::showNewComicBook);
+        case CommandId::newPictureBook:
+        case CommandId::newComicBook:
         case CommandId::newScreenplay: {
             const KindSpec* kind = known.kind(createdKind(command));
             return kind && kind->create;
@@ -324,8 +310,8 @@ QCoro::Task<void> runCommand(CommandId command, QWidget* context, ProviderContai
             }
             co_return;
         }
-        case C::newPictureBook: running = withProject(context, c, commands::showNewPictureBook); break;
-        case C::newComicBook: running = withProject(context, c, commands::showNewComicBook); break;
+        case C::newPictureBook:
+        case C::newComicBook:
         case C::newScreenplay: running = withKindsDialog(context, c, createdKind(command)); break;
         case C::newDraft: running = createDraft(context, c); break;
         case C::newChapter: running = createChapter(context, c, false); break;

@@ -233,7 +233,12 @@ std::optional<QString> tabKindForType(const QString& resultType) {
 }
 
 QString createdKind(CommandId command) {
-    return command == CommandId::newScreenplay ? QStringLiteral("screenplayDocument") : QString();
+    switch (command) {
+        case CommandId::newScreenplay: return QStringLiteral("screenplayDocument");
+        case CommandId::newPictureBook: return QStringLiteral("pictureBook");
+        case CommandId::newComicBook: return QStringLiteral("comicBook");
+        default: return {};
+    }
 }
 
 }  // namespace tessarine_studio::command_palette

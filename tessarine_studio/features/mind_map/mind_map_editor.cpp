@@ -506,9 +506,9 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
     }
     const QString title = node.entityTitle.value_or(QStringLiteral("Untitled"));
     const Registries& table = registries(container_);
-    if (*kind == QStringLiteral("worldNode") && node.worldNodeType) {
-        if (const auto* open = table.command(commands::openWorldNodeTab)) {
-            (*open)(container_, node.entityId->toLower(), title, *node.worldNodeType);
+    if (node.worldNodeType) {
+        if (const auto* open = table.command(commands::openTypedWorkspaceTab)) {
+            (*open)(container_, *kind, node.entityId->toLower(), title, *node.worldNodeType);
             return;
         }
     }

@@ -430,12 +430,12 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
 
     // The workspace's page selection of this book: the tree writes it, the studio follows.
     if (const auto workspace = container_.read(workspaceControllerProvider)) {
-        pageSelection_ = workspace->pictureBookPageSelectionFor(studioIdText(documentId_));
-        const QString requested = pageSelection_->pageId();
+        pageSelection_ = workspace->partSelectionFor(studioIdText(documentId_));
+        const QString requested = pageSelection_->partId();
         if (requested.isEmpty() || !model_->selectPageById(UuidValue::parse(requested.toStdString()))) {
             if (model_->selectedSpread()) publishPage(model_->selectSpread(model_->selectedSpread()->id));
         }
-        connect(pageSelection_, &PictureBookPageSelection::changed, this, [this](const QString& pageId) {
+        connect(pageSelection_, &PartSelection::changed, this, [this](const QString& pageId) {
             if (pageId.isEmpty()) return;
             const UuidValue id = UuidValue::parse(pageId.toStdString());
             if (model_->selectedPageId() == id) return;

@@ -33,7 +33,7 @@ class LayoutRecoveryStore;
 class PictureLoader;
 class PictureBookCanvas;
 class PictureBookInspector;
-class PictureBookPageSelection;
+class PartSelection;
 class ProviderConsumer;
 class ProviderContainer;
 class SpreadThumbnailRail;
@@ -121,7 +121,7 @@ private:
     QLabel* goalsLoading_ = nullptr;
     CreativeGoalsPanel* goalsPanel_ = nullptr;
     QTimer* autosave_ = nullptr;
-    QPointer<PictureBookPageSelection> pageSelection_;
+    QPointer<PartSelection> pageSelection_;
     bool showGuides_ = true;
     bool dialogOpen_ = false;
     std::shared_ptr<const LayoutRecoveryStore> recovery_;

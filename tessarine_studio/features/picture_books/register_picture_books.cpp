@@ -11,7 +11,6 @@
 #include "core/providers/creative_progress.h"
 #include "core/providers/project_providers.h"
 #include "core/registry/kind_registration.h"
-#include "core/registry/picture_book_commands.h"
 #include "core/registry/registries.h"
 #include "core/state/provider_container.h"
 
@@ -96,6 +95,13 @@ QCoro::Task<TreeResult> deletePictureBookPageFromTree(ProviderContainer& c, Tree
     co_return TreeCreated{treeIdText(*removed.selectPageId), QString()};
 }
 
+// The command palette's "New Picture Book": the made book opens in a tab.
+QCoro::Task<void> newPictureBookFromPalette(QWidget* context, ProviderContainer& c, UuidValue projectId) {
+    auto dialog = showNewPictureBookDialog(context, c, projectId);
+    const auto made = co_await std::move(dialog);
+    if (made) openPictureBookTab(c, *made);
+}
+
 KindSpec pictureBookKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("pictureBook");
@@ -104,18 +110,13 @@ KindSpec pictureBookKind() {
     kind.colour = QColor::fromRgba(0xFFD47A63);
     kind.tab = buildPictureBookTab;
     kind.tree = pictureBookTree(&newPictureBookFromTree, &addPictureBookPageFromTree, &deletePictureBookPageFromTree);
+    kind.create = newPictureBookFromPalette;
     return kind;
 }
 
 }  // namespace
 
 void registerPictureBooks(Registries& registries) {
-    registries.addCommand(commands::showNewPictureBook, QStringLiteral("picture_books"),
-                          std::function<QCoro::Task<void>(QWidget*, ProviderContainer&, UuidValue)>(
-                              [](QWidget* context, ProviderContainer& c, UuidValue projectId) -> QCoro::Task<void> {
-                                  const auto made = co_await showNewPictureBookDialog(context, c, projectId);
-                                  if (made) openPictureBookTab(c, *made);
-                              }));
     registries.addKind(pictureBookKind(), QStringLiteral("picture_books"));
     // The server names a book's changes by its record, as it does a comic's.
     registries.addLive(QStringLiteral("pictureBookDocument"), QStringLiteral("picture_books"), pictureBookLive());

@@ -28,6 +28,18 @@ void registerWorkspace(Registries& registries) {
                 controller->openTab(WorkspaceTab(kind, targetId.toLower(), title));
             }));
     registries.addCommand(
+        commands::openTypedWorkspaceTab, QStringLiteral("workspace"),
+        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&, const QString&)>(
+            [](ProviderContainer& container, const QString& kind, const QString& targetId, const QString& title,
+               const QString& type) {
+                const auto controller = container.read(workspaceControllerProvider);
+                const KindSpec* spec = controller->kinds().kind(kind);
+                if (!spec) return;
+                const bool known = spec->typeIcon && !spec->typeIcon(type).isEmpty();
+                controller->openTab(WorkspaceTab(kind, targetId.toLower(), title,
+                                                 known ? std::optional<QString>(type) : std::nullopt));
+            }));
+    registries.addCommand(
         commands::closeWorkspaceTab, QStringLiteral("workspace"),
         std::function<void(ProviderContainer&, const QString&)>([](ProviderContainer& container, const QString& tabId) {
             const auto controller = container.read(workspaceControllerProvider);

@@ -371,16 +371,16 @@ void WorkspaceController::reloadCleanTabs() {
         if (tabs_.count(item->id) && !hasUnsavedChanges(item->id)) bumpReload(item->id);
 }
 
-// ---- picture books --------------------------------------------------------------------------
+// ---- parts of records ------------------------------------------------------------------------
 
-PictureBookPageSelection* WorkspaceController::pictureBookPageSelectionFor(const QString& pictureBookId) {
-    auto& slot = pageSelections_[pictureBookId];
-    if (!slot) slot = new PictureBookPageSelection(this);
+PartSelection* WorkspaceController::partSelectionFor(const QString& recordId) {
+    auto& slot = partSelections_[recordId];
+    if (!slot) slot = new PartSelection(this);
     return slot;
 }
 
-void WorkspaceController::selectPictureBookPage(const QString& pictureBookId, const QString& pageId) {
-    pictureBookPageSelectionFor(pictureBookId)->set(pageId);
+void WorkspaceController::selectPart(const QString& recordId, const QString& partId) {
+    partSelectionFor(recordId)->set(partId);
 }
 
 // ---- project --------------------------------------------------------------------------------

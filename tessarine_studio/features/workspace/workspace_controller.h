@@ -26,23 +26,24 @@ class QWidget;
 
 namespace tessarine_studio {
 
-// The page selected in one picture book, shared by the project tree and the picture book studio.
-class PictureBookPageSelection : public QObject {
+// The part of one record selected in the project tree (a page of a book), shared by the tree and
+// the record's editor.
+class PartSelection : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
-    QString pageId() const { return pageId_; }  // empty: no page selected
-    void set(const QString& pageId) {
-        pageId_ = pageId;
-        Q_EMIT changed(pageId_);
+    QString partId() const { return partId_; }  // empty: no part selected
+    void set(const QString& partId) {
+        partId_ = partId;
+        Q_EMIT changed(partId_);
     }
 
 Q_SIGNALS:
-    void changed(const QString& pageId);
+    void changed(const QString& partId);
 
 private:
-    QString pageId_;
+    QString partId_;
 };
 
 class WorkspaceController : public QObject, public LiveReloadWorkspace {
@@ -129,10 +130,10 @@ public:
     // The refresh of everything: every open tab without unsaved work is rebuilt.
     void reloadCleanTabs();
 
-    // ---- picture books ------------------------------------------------------------------------
-    // The same object for a picture book for the whole run, made on first request.
-    PictureBookPageSelection* pictureBookPageSelectionFor(const QString& pictureBookId);
-    void selectPictureBookPage(const QString& pictureBookId, const QString& pageId);
+    // ---- parts of records ---------------------------------------------------------------------
+    // The same object for a record for the whole run, made on first request.
+    PartSelection* partSelectionFor(const QString& recordId);
+    void selectPart(const QString& recordId, const QString& partId);
 
     // ---- project ------------------------------------------------------------------------------
     // The loaded project changed (none: no project selected, the open tabs stay). A different
@@ -184,7 +185,7 @@ private:
     std::unordered_map<QString, int> reloadCounters_;
     std::map<int, Content> retired_;
     std::vector<QPointer<QWidget>> discarded_;  // retired contents waiting for their deletion
-    std::unordered_map<QString, PictureBookPageSelection*> pageSelections_;  // children of this
+    std::unordered_map<QString, PartSelection*> partSelections_;  // children of this
     int nextRetired_ = 0;
     QString activeTabId_;
     std::optional<QString> projectId_;

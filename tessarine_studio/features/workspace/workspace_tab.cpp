@@ -15,19 +15,19 @@ QString typeKey(const QString& kind) { return kind + QStringLiteral("Type"); }
 
 }  // namespace
 
-WorkspaceTab::WorkspaceTab(QString kind, QString targetId, QString title, std::optional<QString> worldNodeType)
+WorkspaceTab::WorkspaceTab(QString kind, QString targetId, QString title, std::optional<QString> type)
     : kind_(std::move(kind)),
       targetId_(std::move(targetId)),
       title_(std::move(title)),
-      worldNodeType_(std::move(worldNodeType)) {}
+      type_(std::move(type)) {}
 
 QString WorkspaceTab::id() const { return kind_ + u':' + targetId_; }
 
 QString WorkspaceTab::icon(const Registries& kinds) const {
     const KindSpec* kind = kinds.kind(kind_);
     if (!kind) return {};
-    if (worldNodeType_) {
-        const QString typeIcon = typeIconOf(*kind, *worldNodeType_);
+    if (type_) {
+        const QString typeIcon = typeIconOf(*kind, *type_);
         if (!typeIcon.isEmpty()) return typeIcon;
     }
     return kind->icon;
@@ -44,7 +44,7 @@ QJsonObject WorkspaceTab::toJson() const {
     json.insert(QStringLiteral("kind"), kind_);
     json.insert(QStringLiteral("targetId"), targetId_);
     json.insert(QStringLiteral("title"), title_);
-    if (worldNodeType_) json.insert(typeKey(kind_), *worldNodeType_);
+    if (type_) json.insert(typeKey(kind_), *type_);
     return json;
 }
 
@@ -55,14 +55,14 @@ std::optional<WorkspaceTab> WorkspaceTab::fromJson(const QJsonObject& json, cons
     if (!kindValue.isString() || !targetValue.isString() || !titleValue.isString()) return std::nullopt;
     const KindSpec* kind = kinds.kind(kindValue.toString());
     if (!kind) return std::nullopt;
-    std::optional<QString> worldNodeType;
+    std::optional<QString> type;
     const QJsonValue typeValue = json.value(typeKey(kind->storedName));
     if (!typeValue.isUndefined() && !typeValue.isNull()) {
         if (!typeValue.isString() || typeIconOf(*kind, typeValue.toString()).isEmpty()) return std::nullopt;
-        worldNodeType = typeValue.toString();
+        type = typeValue.toString();
     }
     return WorkspaceTab(kind->storedName, targetValue.toString().toLower(), titleValue.toString(),
-                        std::move(worldNodeType));
+                        std::move(type));
 }
 
 std::optional<ParsedTabId> WorkspaceTab::parseId(const QString& id, const Registries& kinds) {

@@ -23,12 +23,12 @@ struct ParsedTabId {
 class WorkspaceTab {
 public:
     // kind: the stored name ("screenplayProject"); type: one of the kind's types, if any.
-    WorkspaceTab(QString kind, QString targetId, QString title, std::optional<QString> worldNodeType = std::nullopt);
+    WorkspaceTab(QString kind, QString targetId, QString title, std::optional<QString> type = std::nullopt);
 
     const QString& kind() const { return kind_; }
     const QString& targetId() const { return targetId_; }
     const QString& title() const { return title_; }
-    const std::optional<QString>& worldNodeType() const { return worldNodeType_; }
+    const std::optional<QString>& type() const { return type_; }
 
     // The kind's name, ":" and the target id.
     QString id() const;
@@ -51,7 +51,7 @@ private:
     QString kind_;
     QString targetId_;
     QString title_;
-    std::optional<QString> worldNodeType_;
+    std::optional<QString> type_;
 };
 
 }  // namespace tessarine_studio

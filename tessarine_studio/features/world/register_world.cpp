@@ -5,14 +5,11 @@
 
 #include "core/providers/project_providers.h"
 #include "core/registry/registries.h"
-#include "core/registry/workspace_commands.h"
 #include "core/registry/tree_entries.h"
 #include "core/registry/tree_planning.h"
 #include "core/registry/workspace_tree_lists.h"
 #include "core/state/consumer.h"
 #include "core/state/guarded.h"
-#include "features/workspace/workspace_controller.h"
-#include "features/workspace/workspace_providers.h"
 #include "features/world/note_editor.h"
 #include "features/world/note_kind.h"
 #include "features/world/note_provider.h"
@@ -325,14 +322,6 @@ void registerWorld(Registries& registries) {
     KindSpec notes = noteKind();
     notes.operations = noteOperationTypes();
     registries.addKind(std::move(notes), QStringLiteral("world"));
-    registries.addCommand(
-        commands::openWorldNodeTab, QStringLiteral("world"),
-        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
-            [](ProviderContainer& container, const QString& targetId, const QString& title, const QString& type) {
-                const auto known = worldNodeTypeIcon(type).isEmpty() ? std::nullopt : std::optional<QString>(type);
-                container.read(workspaceControllerProvider)
-                    ->openTab(WorkspaceTab(worldNodeKind().storedName, targetId.toLower(), title, known));
-            }));
     registries.addLive(QStringLiteral("worldNode"), QStringLiteral("world"), worldNodeLive());
     registries.addLive(QStringLiteral("note"), QStringLiteral("world"), noteLive());
     registries.addLive(QStringLiteral("planningFolder"), QStringLiteral("world"), planningFolderLive());

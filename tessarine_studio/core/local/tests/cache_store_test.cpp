@@ -43,7 +43,7 @@ TEST_F(CacheStoreTest, KeysMapToFileNames) {
     };
     const Case cases[] = {
         {"scene_1a2b-3c4d", "scene_1a2b_3c4d"},   {"op_queue", "op_queue"},
-        {"Plots_ÄB.c/d", "Plots___B_c_d"},  // two bytes of UTF-8 give two "_"
+        {"Charts_ÄB.c/d", "Charts___B_c_d"},  // two bytes of UTF-8 give two "_"
         {"../../etc/passwd", "______etc_passwd"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CacheStore::fileNameFor(c.key), QString::fromUtf8(c.file)) << c.key;
@@ -122,7 +122,7 @@ TEST_F(CacheStoreTest, CacheSizeCountsOnlyTopLevelFiles) {
 TEST_F(CacheStoreTest, ClearContentCacheKeepsSessionFiles) {
     CacheStore store = makeStore();
     for (const char* key : {"op_queue", "op_queue_old", "profile_u1", "current_project_a1", "project_list_a1",
-                            "scene_s1", "plots_p1", "screenplay_document_d1", "notes_p1"})
+                            "scene_s1", "charts_p1", "sketch_document_d1", "memos_p1"})
         store.put(key, "v");
     store.clearContentCache();
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("current_project_a1"), QStringLiteral("op_queue"),

@@ -20,13 +20,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Note {
+struct Memo {
     std::string id;
     std::string title;
 };
 
-Note readNote(const Json& j) { return {j.at("id").get<std::string>(), j.at("title").get<std::string>()}; }
-Json writeNote(const Note& n) { return Json{{"id", n.id}, {"title", n.title}}; }
+Memo readMemo(const Json& j) { return {j.at("id").get<std::string>(), j.at("title").get<std::string>()}; }
+Json writeMemo(const Memo& n) { return Json{{"id", n.id}, {"title", n.title}}; }
 
 // Runs a task to its end; a failure is rethrown here (waiting on a failing task directly
 // would leave the waiting loop running).
@@ -79,9 +79,9 @@ protected:
             co_return;
         };
     }
-    std::vector<Note> list(FlakyServer<std::vector<Note>>& server) {
+    std::vector<Memo> list(FlakyServer<std::vector<Memo>>& server) {
         return finish(
-            fetchListWithCache<Note>(store, "notes_p", server.fetch(), "notes", readNote, writeNote, fakeDelay()));
+            fetchListWithCache<Memo>(store, "memos_p", server.fetch(), "memos", readMemo, writeMemo, fakeDelay()));
     }
 };
 
@@ -93,42 +93,42 @@ TEST_F(FetchWithCacheTest, RetriesThenStoresTheAnswer) {
     const Case cases[] = {{0, {}}, {1, {300ms}}, {2, {300ms, 600ms}}};
     for (const auto& c : cases) {
         waits.clear();
-        FlakyServer<std::vector<Note>> server{c.failures, {{"n1", "One"}, {"n2", "Two"}}};
-        const auto notes = list(server);
-        ASSERT_EQ(notes.size(), 2u);
-        EXPECT_EQ(notes[1].title, "Two");
+        FlakyServer<std::vector<Memo>> server{c.failures, {{"n1", "One"}, {"n2", "Two"}}};
+        const auto memos = list(server);
+        ASSERT_EQ(memos.size(), 2u);
+        EXPECT_EQ(memos[1].title, "Two");
         EXPECT_EQ(waits, c.waits) << c.failures;
-        EXPECT_EQ(*store.get("notes_p"), R"([{"id":"n1","title":"One"},{"id":"n2","title":"Two"}])");
+        EXPECT_EQ(*store.get("memos_p"), R"([{"id":"n1","title":"One"},{"id":"n2","title":"Two"}])");
     }
 }
 
 TEST_F(FetchWithCacheTest, ThreeFailuresServeTheCachedListInOrder) {
-    store.put("notes_p", R"([{"id":"b","title":"Second"},{"id":"a","title":"First"}])");
-    FlakyServer<std::vector<Note>> server{3, {}};
-    const auto notes = list(server);
+    store.put("memos_p", R"([{"id":"b","title":"Second"},{"id":"a","title":"First"}])");
+    FlakyServer<std::vector<Memo>> server{3, {}};
+    const auto memos = list(server);
     EXPECT_EQ(server.calls, 3);
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{300ms, 600ms}));
-    ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].id, "b");
-    EXPECT_EQ(notes[1].id, "a");
+    ASSERT_EQ(memos.size(), 2u);
+    EXPECT_EQ(memos[0].id, "b");
+    EXPECT_EQ(memos[1].id, "a");
 }
 
 TEST_F(FetchWithCacheTest, AnEmptyAnswerReplacesAnOlderList) {
-    store.put("notes_p", R"([{"id":"old","title":"Old"}])");
-    FlakyServer<std::vector<Note>> online{0, {}};
+    store.put("memos_p", R"([{"id":"old","title":"Old"}])");
+    FlakyServer<std::vector<Memo>> online{0, {}};
     EXPECT_TRUE(list(online).empty());
-    EXPECT_EQ(*store.get("notes_p"), "[]");
-    FlakyServer<std::vector<Note>> offline{3, {}};
+    EXPECT_EQ(*store.get("memos_p"), "[]");
+    FlakyServer<std::vector<Memo>> offline{3, {}};
     EXPECT_TRUE(list(offline).empty());
 }
 
 TEST_F(FetchWithCacheTest, NothingCachedGivesEmptyOrNothing) {
-    FlakyServer<std::vector<Note>> listServer{3, {}};
+    FlakyServer<std::vector<Memo>> listServer{3, {}};
     EXPECT_TRUE(list(listServer).empty());
 
-    FlakyServer<std::optional<Note>> recordServer{3, {}};
+    FlakyServer<std::optional<Memo>> recordServer{3, {}};
     EXPECT_FALSE(
-        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()))
+        finish(fetchWithCache<Memo>(store, "chart_x", recordServer.fetch(), "chart", readMemo, writeMemo, fakeDelay()))
             .has_value());
 
     FlakyServer<std::optional<std::string>> textServer{3, {}};
@@ -137,12 +137,12 @@ TEST_F(FetchWithCacheTest, NothingCachedGivesEmptyOrNothing) {
 }
 
 TEST_F(FetchWithCacheTest, NothingFromTheServerLeavesTheCopy) {
-    store.put("plot_x", R"({"id":"x","title":"Kept"})");
-    FlakyServer<std::optional<Note>> recordServer{0, std::nullopt};
+    store.put("chart_x", R"({"id":"x","title":"Kept"})");
+    FlakyServer<std::optional<Memo>> recordServer{0, std::nullopt};
     EXPECT_FALSE(
-        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()))
+        finish(fetchWithCache<Memo>(store, "chart_x", recordServer.fetch(), "chart", readMemo, writeMemo, fakeDelay()))
             .has_value());
-    EXPECT_EQ(*store.get("plot_x"), R"({"id":"x","title":"Kept"})");
+    EXPECT_EQ(*store.get("chart_x"), R"({"id":"x","title":"Kept"})");
 
     store.put("scene_s", R"([{"insert":"kept\n"}])");
     FlakyServer<std::optional<std::string>> textServer{0, std::nullopt};
@@ -152,16 +152,16 @@ TEST_F(FetchWithCacheTest, NothingFromTheServerLeavesTheCopy) {
 }
 
 TEST_F(FetchWithCacheTest, RecordAndTextAreCachedAndServed) {
-    FlakyServer<std::optional<Note>> recordServer{1, Note{"x", "Plot"}};
-    const auto plot =
-        finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote, writeNote, fakeDelay()));
-    ASSERT_TRUE(plot.has_value());
-    EXPECT_EQ(plot->title, "Plot");
-    FlakyServer<std::optional<Note>> down{3, {}};
-    const auto cachedPlot =
-        finish(fetchWithCache<Note>(store, "plot_x", down.fetch(), "plot", readNote, writeNote, fakeDelay()));
-    ASSERT_TRUE(cachedPlot.has_value());
-    EXPECT_EQ(cachedPlot->title, "Plot");
+    FlakyServer<std::optional<Memo>> recordServer{1, Memo{"x", "Chart"}};
+    const auto chart =
+        finish(fetchWithCache<Memo>(store, "chart_x", recordServer.fetch(), "chart", readMemo, writeMemo, fakeDelay()));
+    ASSERT_TRUE(chart.has_value());
+    EXPECT_EQ(chart->title, "Chart");
+    FlakyServer<std::optional<Memo>> down{3, {}};
+    const auto cachedChart =
+        finish(fetchWithCache<Memo>(store, "chart_x", down.fetch(), "chart", readMemo, writeMemo, fakeDelay()));
+    ASSERT_TRUE(cachedChart.has_value());
+    EXPECT_EQ(cachedChart->title, "Chart");
 
     // Scene content is stored exactly as the server gave it, not re-encoded.
     const std::string content = "[{\"insert\":\"Caf\\u00e9 \xe2\x9c\x93\\n\"}]";
@@ -173,13 +173,13 @@ TEST_F(FetchWithCacheTest, RecordAndTextAreCachedAndServed) {
 }
 
 TEST_F(FetchWithCacheTest, AnUndecodableCopyFails) {
-    store.put("notes_p", "not json");
-    FlakyServer<std::vector<Note>> server{3, {}};
+    store.put("memos_p", "not json");
+    FlakyServer<std::vector<Memo>> server{3, {}};
     EXPECT_THROW(list(server), tessarine_client::FormatError);
-    store.put("notes_p", R"({"id":"x"})");
+    store.put("memos_p", R"({"id":"x"})");
     server.calls = 0;  // down again for three more attempts
     EXPECT_THROW(list(server), tessarine_client::TypeError);
-    EXPECT_EQ(*store.get("notes_p"), R"({"id":"x"})");  // the copy is not repaired
+    EXPECT_EQ(*store.get("memos_p"), R"({"id":"x"})");  // the copy is not repaired
 }
 
 // How a read ends once the server has failed, as its policy says: with a good copy, with none,
@@ -228,30 +228,30 @@ TEST_F(FetchWithCacheTest, ThePolicySaysHowAFailedReadEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store.remove("notes_p");
-        store.remove("plot_x");
+        store.remove("memos_p");
+        store.remove("chart_x");
         if (c.copy == Copy::good) {
-            store.put("notes_p", R"([{"id":"n1","title":"Kept"}])");
-            store.put("plot_x", R"({"id":"x","title":"Kept"})");
+            store.put("memos_p", R"([{"id":"n1","title":"Kept"}])");
+            store.put("chart_x", R"({"id":"x","title":"Kept"})");
         } else if (c.copy == Copy::damaged) {
-            store.put("notes_p", R"({"id":"n1"})");
-            store.put("plot_x", "not json");
+            store.put("memos_p", R"({"id":"n1"})");
+            store.put("chart_x", "not json");
         }
         fetchWarnings.clear();
-        FlakyServer<std::vector<Note>> listServer{100, {}};
-        FlakyServer<std::optional<Note>> recordServer{100, {}};
+        FlakyServer<std::vector<Memo>> listServer{100, {}};
+        FlakyServer<std::optional<Memo>> recordServer{100, {}};
         std::vector<std::string> listEnd, recordEnd;
         try {
-            const auto notes = finish(fetchListWithCache<Note>(store, "notes_p", listServer.fetch(), "notes", readNote,
-                                                               writeNote, fakeDelay(), c.policy));
-            listEnd.push_back(notes.empty() ? "empty" : notes[0].title);
+            const auto memos = finish(fetchListWithCache<Memo>(store, "memos_p", listServer.fetch(), "memos", readMemo,
+                                                               writeMemo, fakeDelay(), c.policy));
+            listEnd.push_back(memos.empty() ? "empty" : memos[0].title);
         } catch (const std::exception& e) {
             listEnd.push_back(e.what());
         }
         try {
-            const auto plot = finish(fetchWithCache<Note>(store, "plot_x", recordServer.fetch(), "plot", readNote,
-                                                          writeNote, fakeDelay(), c.policy));
-            recordEnd.push_back(plot ? plot->title : "empty");
+            const auto chart = finish(fetchWithCache<Memo>(store, "chart_x", recordServer.fetch(), "chart", readMemo,
+                                                          writeMemo, fakeDelay(), c.policy));
+            recordEnd.push_back(chart ? chart->title : "empty");
         } catch (const std::exception& e) {
             recordEnd.push_back(e.what());
         }
@@ -270,7 +270,7 @@ TEST_F(FetchWithCacheTest, ThePolicySaysHowAFailedReadEnds) {
                 break;
             case Ends::withTheDecodingError:
                 ASSERT_EQ(listEnd.size(), 1u);
-                EXPECT_NE(listEnd[0].find("Cached notes is not a JSON array"), std::string::npos) << listEnd[0];
+                EXPECT_NE(listEnd[0].find("Cached memos is not a JSON array"), std::string::npos) << listEnd[0];
                 ASSERT_EQ(recordEnd.size(), 1u);
                 EXPECT_NE(recordEnd[0], "empty");
                 EXPECT_NE(recordEnd[0], "connection refused");
@@ -280,13 +280,13 @@ TEST_F(FetchWithCacheTest, ThePolicySaysHowAFailedReadEnds) {
         EXPECT_EQ(recordServer.calls, c.calls);
         std::vector<std::string> expectedPrinted;
         for (const auto& line : c.lines) {
-            expectedPrinted.push_back("fetchListWithCache[notes] " + line);
-            expectedPrinted.push_back("fetchWithCache[plot] " + line);
+            expectedPrinted.push_back("fetchListWithCache[memos] " + line);
+            expectedPrinted.push_back("fetchWithCache[chart] " + line);
         }
         EXPECT_EQ(fetchWarnings, expectedPrinted);
         if (c.copy == Copy::damaged) {
-            EXPECT_EQ(*store.get("notes_p"), R"({"id":"n1"})") << "a damaged copy is left as it is";
-            EXPECT_EQ(*store.get("plot_x"), "not json");
+            EXPECT_EQ(*store.get("memos_p"), R"({"id":"n1"})") << "a damaged copy is left as it is";
+            EXPECT_EQ(*store.get("chart_x"), "not json");
         }
     }
 }

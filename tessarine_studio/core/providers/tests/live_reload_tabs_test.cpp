@@ -70,8 +70,8 @@ TEST_F(LiveReloadTabsTest, InvalidatesTheProvidersOfTheChangedKind) {
         {"bookPart", {"initialLoad", "draftChapters:E", "draftChapters:O"}},
         {"chapter", {"initialLoad", "draftChapters:E", "draftChapters:O"}},
         {"scene", {"initialLoad", "draftChapters:E", "draftChapters:O", "sceneContent:E", "sceneLastUpdated:E"}},
-        {"mindMap", {}},  // a feature's kind: nothing here unless registered
-        {"worldNode", {}},
+        {"seaChart", {}},  // a feature's kind: nothing here unless registered
+        {"bestiary", {}},
         {"somethingNew", {}},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(LiveReloadTabsTest, ARegisteredKindFollowsChangesMadeElsewhere) {
     settle();
     ASSERT_EQ(seen->listBuilds, 1);
     push("sketch", kOther);
-    push("note", kOther);  // a kind nobody registered: nothing follows it
+    push("memo", kOther);  // a kind nobody registered: nothing follows it
 
     EXPECT_THAT(seen->invalidated, ElementsAre(kOther));
     EXPECT_EQ(seen->listBuilds, 2);
@@ -191,9 +191,9 @@ TEST_F(LiveReloadTabsTest, MatchesOnlyTheTabOfTheChangedEntity) {
         std::optional<QString> label;  // none: no tab reloaded
     };
     const std::vector<Case> cases{
-        {"screenplayDocument", tabOf("screenplayDocument", kOther), "Item"_q},  // followed by nobody
+        {"sketchBook", tabOf("sketchBook", kOther), "Item"_q},  // followed by nobody
         {"sketch", tabOf("sketch", kOther), "Sketch"_q},
-        {"task", tabOf("sketch", kOther), std::nullopt},
+        {"ledger", tabOf("sketch", kOther), std::nullopt},
         {"sketch", tabOf("sketch", kScene), std::nullopt},  // another sketch
     };
     registries->addLive("sketch"_q, "sketches"_q,
@@ -244,7 +244,7 @@ TEST_F(LiveReloadTabsTest, LabelTable) {
         {"sketch", "Sketch"_q},           // the kind's label
         {"sketchPage", "Sketch page"_q},  // a follower's own label
         {"sketchFrame", "Item"_q},        // followed, but named by nobody
-        {"mindMap", "Item"_q},            // not registered here
+        {"seaChart", "Item"_q},           // not registered here
         {"", "Item"_q},
     };
     Registries r;
@@ -360,8 +360,8 @@ TEST_F(LiveReloadTabsTest, AnEntityMarkedWhileItsFreshDataLoadsReloadsNoTab) {
 
 TEST_F(LiveReloadTabsTest, ReloadTabBumpsTheTab) {
     start();
-    startNotifier().reloadTab(tabOf("note", kOther));
-    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("note", kOther)));
+    startNotifier().reloadTab(tabOf("memo", kOther));
+    EXPECT_THAT(workspace->bumps, ElementsAre(tabOf("memo", kOther)));
 }
 
 TEST_F(LiveReloadTabsTest, WithoutWorkspaceUpdatesStillRefreshData) {

@@ -6,7 +6,7 @@
 #include "core/providers/tests/record_write_fixture.h"
 
 #include "protocol/client.h"
-#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
+#include "protocol/json.h"
 
 #include <QtMessageHandler>
 
@@ -15,7 +15,7 @@
 namespace tessarine_studio {
 namespace {
 
-using tessarine_client::MindMap;
+using tessarine_client::Json;
 using tessarine_client::UuidValue;
 using testing::finish;
 using testing::finishVoid;
@@ -26,6 +26,22 @@ const Provider<int> shownRecordProbe{"shownRecordProbe", [](Ref) { return ++show
 std::vector<std::string> printedWarnings;
 void keepRecordWriteWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtWarningMsg) printedWarnings.push_back(text.toStdString());
+}
+
+// A made-up record and its server calls: the writes know no kind.
+struct Sketch {
+    UuidValue id;
+    std::string name;
+    Json toJson() const { return Json{{"id", id.toString()}, {"name", name}}; }
+};
+
+// Each call is started before its wait: a by-value argument made inside a co_await would be
+// destroyed twice.
+QCoro::Task<Sketch> callSketch(tessarine_client::EndpointCaller& client, const char* method, Sketch sketch) {
+    auto calling = client.callEndpointRaw("sketch", method, Json::object_t{{"sketch", sketch.toJson()}}, true);
+    const QByteArray body = co_await std::move(calling);
+    const Json json = tessarine_client::parseJson(std::string_view(body.constData(), std::size_t(body.size())));
+    co_return Sketch{UuidValue::parse(json.at("id").get<std::string>()), json.at("name").get<std::string>()};
 }
 
 class RecordWritesTest : public testing::RecordWriteFixture {
@@ -54,40 +70,31 @@ protected:
     }
     int buildsAfterWrite() { return container().read(shownRecordProbe); }
 
-    MindMap map(const char* name) {
-        MindMap m;
-        m.id = UuidValue::random();
-        m.projectId = projectId;
-        m.name = name;
-        m.content = R"({"nodes":[],"links":[]})";
-        m.nodeCount = 0;
-        m.createdAt = tessarine_client::DateTime::utc(2024);
-        return m;
-    }
+    Sketch sketch(const char* name) { return Sketch{UuidValue::random(), name}; }
 
-    UuidValue projectId = UuidValue::random();
     std::vector<std::string> steps;
     QtMessageHandler previousHandler = nullptr;
 };
 
 TEST_F(RecordWritesTest, OnlineTheServerAnswersAndTheShownRecordReloads) {
-    const MindMap answer = map("Heist");
-    server.onJson("mindMap.updateMindMap", answer.toJson());
+    const Sketch answer = sketch("Heist");
+    server.onJson("sketch.updateSketch", answer.toJson());
     startWith(true);
     RecordWrites w = writes({.beforeCall = [this] { steps.push_back("mark"); }});
-    auto call = [&]() -> QCoro::Task<MindMap> {
+    auto call = [&]() -> QCoro::Task<Sketch> {
         steps.push_back("call");
-        co_return co_await container().read(clientProvider)->mindMap.updateMindMap(map("Heist"));
+        auto calling = callSketch(*container().read(clientProvider), "updateSketch", sketch("Heist"));
+        co_return co_await std::move(calling);
     };
     auto offline = [&] {
         steps.push_back("offline");
-        return OfflineWrite<MindMap>{map("local"), OperationEntry{}};
+        return OfflineWrite<Sketch>{sketch("local"), OperationEntry{}};
     };
-    const auto result = finish(w.write<MindMap>(call, offline));
+    const auto result = finish(w.write<Sketch>(call, offline));
     ASSERT_FALSE(result.error) << result.message();
     EXPECT_EQ(result.value->id, answer.id) << "the server's record";
     EXPECT_EQ(steps, (std::vector<std::string>{"mark", "call", "reload"}));
-    EXPECT_EQ(server.calls("mindMap.updateMindMap").size(), 1u);
+    EXPECT_EQ(server.calls("sketch.updateSketch").size(), 1u);
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(buildsAfterWrite(), 2);
     EXPECT_TRUE(printedWarnings.empty());
@@ -95,26 +102,26 @@ TEST_F(RecordWritesTest, OnlineTheServerAnswersAndTheShownRecordReloads) {
 
 TEST_F(RecordWritesTest, OfflineTheCacheIsPatchedTheWriteQueuedAndTheShownRecordReloads) {
     startWith(false);
-    RecordWrites w = writes({.printFailureAs = "updating mind map", .beforeCall = [this] { steps.push_back("mark"); }});
-    const MindMap local = map("Heist");
-    auto call = [&]() -> QCoro::Task<MindMap> {
+    RecordWrites w = writes({.printFailureAs = "updating sketch", .beforeCall = [this] { steps.push_back("mark"); }});
+    const Sketch local = sketch("Heist");
+    auto call = [&]() -> QCoro::Task<Sketch> {
         steps.push_back("call");
         co_return local;
     };
     auto offline = [&] {
         steps.push_back("offline");
-        cache->put("mind_maps_x", "[]");
-        return OfflineWrite<MindMap>{local, recordWriteEntry(container(), "update_mind_map", "updateMindMap",
-                                                             Json{{"id", local.id.toString()}})};
+        cache->put("sketches_x", "[]");
+        return OfflineWrite<Sketch>{local, recordWriteEntry(container(), "update_sketch", "updateSketch",
+                                                            Json{{"id", local.id.toString()}})};
     };
-    const auto result = finish(w.write<MindMap>(call, offline));
+    const auto result = finish(w.write<Sketch>(call, offline));
     ASSERT_FALSE(result.error) << result.message();
     EXPECT_EQ(result.value->id, local.id) << "the record as this device shows it";
     EXPECT_EQ(steps, (std::vector<std::string>{"offline", "reload"})) << "no server call, no self-save mark";
-    EXPECT_EQ(cache->get("mind_maps_x"), std::optional<std::string>("[]"));
+    EXPECT_EQ(cache->get("sketches_x"), std::optional<std::string>("[]"));
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].id, std::to_string(kNowMicroseconds) + "_update_mind_map");
-    EXPECT_EQ(queued[0].type, "updateMindMap");
+    EXPECT_EQ(queued[0].id, std::to_string(kNowMicroseconds) + "_update_sketch");
+    EXPECT_EQ(queued[0].type, "updateSketch");
     EXPECT_EQ(queued[0].payload, (Json{{"id", local.id.toString()}}));
     EXPECT_EQ(queued[0].createdAt, kNowMicroseconds / 1000);
     EXPECT_EQ(buildsAfterWrite(), 2);
@@ -127,11 +134,11 @@ TEST_F(RecordWritesTest, AVoidWriteQueuesTheEntryItsPatchGives) {
         steps.push_back("call");
         co_return;
     };
-    auto offline = [&] { return recordWriteEntry(container(), "delete_mind_map", "deleteMindMap", Json::object()); };
+    auto offline = [&] { return recordWriteEntry(container(), "delete_sketch", "deleteSketch", Json::object()); };
     const auto result = finishVoid(w.write<void>(call, offline));
     ASSERT_FALSE(result.error) << result.message();
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].type, "deleteMindMap");
+    EXPECT_EQ(queued[0].type, "deleteSketch");
     EXPECT_EQ(steps, std::vector<std::string>{"reload"});
 }
 
@@ -148,10 +155,10 @@ TEST_F(RecordWritesTest, ACallFailingPartWayReachesTheCallerAndQueuesNothing) {
     };
     const std::vector<Case> cases{
         {true, "", {"first part", "reload"}, {}},
-        {false, "updating mind map", {"first part"}, {"Error updating mind map: " + kServerError}},
+        {false, "updating sketch", {"first part"}, {"Error updating sketch: " + kServerError}},
     };
-    const MindMap answer = map("Heist");
-    server.onJson("mindMap.createMindMap", answer.toJson());  // updateMindMap has no route: it fails
+    const Sketch answer = sketch("Heist");
+    server.onJson("sketch.createSketch", answer.toJson());  // updateSketch has no route: it fails
     startWith(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printFailureAs);
@@ -159,17 +166,19 @@ TEST_F(RecordWritesTest, ACallFailingPartWayReachesTheCallerAndQueuesNothing) {
         printedWarnings.clear();
         RecordWrites w = writes({.printFailureAs = c.printFailureAs, .reloadAfterFailure = c.reloadAfterFailure});
         const int buildsBefore = container().read(shownRecordProbe);
-        auto call = [&]() -> QCoro::Task<MindMap> {
+        auto call = [&]() -> QCoro::Task<Sketch> {
             const auto client = container().read(clientProvider);
-            const MindMap created = co_await client->mindMap.createMindMap(map("Heist"));
+            auto creating = callSketch(*client, "createSketch", sketch("Heist"));
+            const Sketch created = co_await std::move(creating);
             steps.push_back("first part");
-            co_return co_await client->mindMap.updateMindMap(created);
+            auto updating = callSketch(*client, "updateSketch", created);
+            co_return co_await std::move(updating);
         };
         auto offline = [&] {
             steps.push_back("offline");
-            return OfflineWrite<MindMap>{map("local"), OperationEntry{}};
+            return OfflineWrite<Sketch>{sketch("local"), OperationEntry{}};
         };
-        const auto result = finish(w.write<MindMap>(call, offline));
+        const auto result = finish(w.write<Sketch>(call, offline));
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.message(), kServerError);
         EXPECT_EQ(steps, c.steps);
@@ -183,10 +192,10 @@ TEST_F(RecordWritesTest, APatchThatCannotBeMadeQueuesNothingAndReloadsNothing) {
     startWith(false);
     RecordWrites w = writes();
     auto call = [&]() -> QCoro::Task<void> { co_return; };
-    auto offline = [&]() -> OperationEntry { throw std::runtime_error("Cached mind maps could not be read"); };
+    auto offline = [&]() -> OperationEntry { throw std::runtime_error("Cached sketches could not be read"); };
     const auto result = finishVoid(w.write<void>(call, offline));
     ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.message(), "Cached mind maps could not be read");
+    EXPECT_EQ(result.message(), "Cached sketches could not be read");
     EXPECT_TRUE(queued.empty());
     EXPECT_TRUE(steps.empty());
 }

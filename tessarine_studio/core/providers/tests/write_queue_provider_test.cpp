@@ -85,8 +85,7 @@ struct Server {
             if (method == "saveSceneContent" && savedAt) return PeerResponse{200, dumpJson(Json(*savedAt))};
             if (method == "getSceneContent") return PeerResponse{200, content ? dumpJson(Json(*content)) : "null"};
             if (method == "createScene") return PeerResponse{200, recordText<Scene>(kServer)};
-            if (method == "createNote") return PeerResponse{200, recordText<Note>(kServer)};
-            if (method == "updateNote") return PeerResponse{200, recordText<Note>(kServer)};
+            if (method == "createSketch") return PeerResponse{200, dumpJson(Json{{"id", kServer}})};
             if (method == "deleteNote") return PeerResponse{200, "true"};
             return PeerResponse{200, "null"};
         });
@@ -347,32 +346,67 @@ TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
     }
 }
 
+// A kind that only this test knows makes, changes and deletes its records through the server; its
+// creation gives the server's id, which every later write and the cache take on.
+std::shared_ptr<Registries> sketchRegistries() {
+    const auto call = [](const char* method) {
+        return [method](const DispatchContext& context, const OperationEntry& e) -> QCoro::Task<DispatchResult> {
+            Json::object_t args;
+            args["sketch"] = e.payload;
+            auto calling = context.client->callEndpointRaw("sketch", method, std::move(args), true);
+            const QByteArray body = co_await std::move(calling);
+            DispatchResult result;
+            if (e.payload.contains("tempId"))
+                result.newId =
+                    parseJson(std::string_view(body.constData(), std::size_t(body.size())))["id"].get<std::string>();
+            co_return result;
+        };
+    };
+    auto r = std::make_shared<Registries>();
+    KindSpec sketch;
+    sketch.storedName = QStringLiteral("sketch");
+    sketch.label = QStringLiteral("Sketch");
+    sketch.operations = {{"createSketch", {}, call("createSketch")},
+                         {"updateSketch", {}, call("updateSketch")},
+                         {"deleteSketch", {}, call("deleteSketch")}};
+    r->addKind(std::move(sketch), QStringLiteral("sketch test"));
+    return r;
+}
+
 TEST_F(WriteQueueTest, ServerIdsSurviveAReplayThatStopsHalfWay) {
-    store->put(CK::notes("p1"), "[" + recordText<Note>(kTemp) + "]");
+    const auto sketchText = [](const std::string& id) { return dumpJson(Json{{"id", id}, {"name", "Harbour"}}); };
+    const auto storedSketchIds = [this] {
+        std::vector<std::string> out;
+        for (const auto& e : OperationQueue(store, registries->operationTypes()).load()) out.push_back(e.id);
+        return out;
+    };
+    registries = sketchRegistries();
+    store->put("sketches_p1", "[" + sketchText(kTemp) + "]");
     start(false);
-    notifier().enqueue(
-        op("1_create_note", "createNote", {{"tempId", kTemp}, {"noteJson", recordText<Note>(kTemp)}}));
-    notifier().enqueue(op("2_update_note", "updateNote", {{"noteJson", recordText<Note>(kTemp)}}));
-    server.failures["updateNote"] = 1;
+    notifier().enqueue(op("1_create_sketch", "createSketch", {{"tempId", kTemp}, {"sketchJson", sketchText(kTemp)}}));
+    notifier().enqueue(op("2_update_sketch", "updateSketch", {{"sketchJson", sketchText(kTemp)}}));
+    server.failures["updateSketch"] = 1;
 
     flush();
-    EXPECT_EQ(server.methods(), (std::vector<std::string>{"createNote", "updateNote"}));
-    EXPECT_EQ(storedIds(), std::vector<std::string>{"2_update_note"});
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"createSketch", "updateSketch"}));
+    EXPECT_EQ(storedSketchIds(), std::vector<std::string>{"2_update_sketch"});
     EXPECT_TRUE(state().lastError);
     EXPECT_FALSE(state().syncing);
     // The stored entry and the cache already carry the server id; the map is kept.
-    EXPECT_NE(OperationQueue(store, shippedOperationTypes()).load()[0].payload.dump().find(kServer), std::string::npos);
-    EXPECT_EQ(store->get(CK::notes("p1"))->find(kTemp), std::string::npos);
+    EXPECT_NE(OperationQueue(store, registries->operationTypes()).load()[0].payload.dump().find(kServer),
+              std::string::npos);
+    EXPECT_EQ(store->get("sketches_p1")->find(kTemp), std::string::npos);
     EXPECT_NE(store->get("op_queue_ids")->find(kTemp), std::string::npos);
 
     // A restart; a view that still held the temporary id queues one more write.
+    registries = sketchRegistries();
     start(false);
-    notifier().enqueue(op("3_delete_note", "deleteNote", {{"id", kTemp}}));
+    notifier().enqueue(op("3_delete_sketch", "deleteSketch", {{"id", kTemp}}));
     server.calls.clear();
     flush();
-    EXPECT_EQ(server.methods(), (std::vector<std::string>{"updateNote", "deleteNote"}));
-    EXPECT_EQ(server.calls[1].second["noteId"], kServer);
-    EXPECT_TRUE(storedIds().empty());
+    EXPECT_EQ(server.methods(), (std::vector<std::string>{"updateSketch", "deleteSketch"}));
+    EXPECT_EQ(server.calls[1].second["sketch"]["id"], kServer);
+    EXPECT_TRUE(storedSketchIds().empty());
     EXPECT_FALSE(store->get("op_queue_ids"));
     EXPECT_FALSE(state().lastError);
 }

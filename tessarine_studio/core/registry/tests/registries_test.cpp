@@ -76,22 +76,22 @@ TEST(Registries, TheShippedNeedsNameEverySectionAndEachCommandOnce) {
 
 TEST(Registries, KindsAreFoundByStoredNameInTheOrderAdded) {
     Registries r;
-    KindSpec map;
-    map.storedName = QStringLiteral("mindMap");
-    map.label = QStringLiteral("Mind Map");
-    r.addKind(map, QStringLiteral("mind maps"));
+    KindSpec chart;
+    chart.storedName = QStringLiteral("seaChart");
+    chart.label = QStringLiteral("Sea Chart");
+    r.addKind(chart, QStringLiteral("sea charts"));
     KindSpec board;
-    board.storedName = QStringLiteral("researchBoard");
+    board.storedName = QStringLiteral("pinBoard");
     r.addKind(board, QStringLiteral("boards"));
 
-    ASSERT_NE(r.kind(u"mindMap"), nullptr);
-    EXPECT_EQ(r.kind(u"mindMap")->label, QStringLiteral("Mind Map"));
-    EXPECT_EQ(r.kind(u"mindmap"), nullptr);
+    ASSERT_NE(r.kind(u"seaChart"), nullptr);
+    EXPECT_EQ(r.kind(u"seaChart")->label, QStringLiteral("Sea Chart"));
+    EXPECT_EQ(r.kind(u"seachart"), nullptr);
     ASSERT_EQ(r.kinds().size(), 2u);
-    EXPECT_EQ(r.kinds()[1]->storedName, QStringLiteral("researchBoard"));
-    EXPECT_EQ(r.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind maps"));
+    EXPECT_EQ(r.kinds()[1]->storedName, QStringLiteral("pinBoard"));
+    EXPECT_EQ(r.ownerOf(QStringLiteral("kind:seaChart")), QStringLiteral("sea charts"));
 
-    EXPECT_THROW(r.addKind(map, QStringLiteral("someone else")), RegistryError);
+    EXPECT_THROW(r.addKind(chart, QStringLiteral("someone else")), RegistryError);
     EXPECT_THROW(r.addKind(KindSpec{}, QStringLiteral("nameless")), RegistryError);
     EXPECT_EQ(r.kinds().size(), 2u);
 }
@@ -133,32 +133,32 @@ TEST(Registries, LiveUpdatesComeFromTheKindAndItsFollowersInOrder) {
     };
     Registries r;
     KindSpec board;
-    board.storedName = QStringLiteral("researchBoard");
-    board.label = QStringLiteral("Research Board");
+    board.storedName = QStringLiteral("pinBoard");
+    board.label = QStringLiteral("Pin Board");
     board.live.invalidate = noting("boards");
     r.addKind(board, QStringLiteral("boards"));
-    r.addLive(QStringLiteral("researchBoard"), QStringLiteral("links"), KindLive{{}, noting("links"), {}});
-    r.addLive(QStringLiteral("researchBoardItem"), QStringLiteral("boards"),
-              KindLive{QStringLiteral("Board item"), noting("items"), {}});
+    r.addLive(QStringLiteral("pinBoard"), QStringLiteral("links"), KindLive{{}, noting("links"), {}});
+    r.addLive(QStringLiteral("pinBoardCard"), QStringLiteral("boards"),
+              KindLive{QStringLiteral("Board card"), noting("cards"), {}});
 
     ProviderContainer c;
-    for (const KindLive& live : r.live(u"researchBoard")) live.invalidate(c, tessarine_client::UuidValue::random());
+    for (const KindLive& live : r.live(u"pinBoard")) live.invalidate(c, tessarine_client::UuidValue::random());
     EXPECT_EQ(*order, (QStringList{QStringLiteral("boards"), QStringLiteral("links")}));
-    EXPECT_EQ(r.liveLabel(u"researchBoard"), QStringLiteral("Research Board"));
-    EXPECT_EQ(r.liveLabel(u"researchBoardItem"), QStringLiteral("Board item"));
-    EXPECT_TRUE(r.liveLabel(u"mindMap").isEmpty());
-    EXPECT_TRUE(r.live(u"mindMap").empty());
+    EXPECT_EQ(r.liveLabel(u"pinBoard"), QStringLiteral("Pin Board"));
+    EXPECT_EQ(r.liveLabel(u"pinBoardCard"), QStringLiteral("Board card"));
+    EXPECT_TRUE(r.liveLabel(u"seaChart").isEmpty());
+    EXPECT_TRUE(r.live(u"seaChart").empty());
 
     // A kind without live updates adds no follower; empty ones are refused.
-    KindSpec map;
-    map.storedName = QStringLiteral("mindMap");
-    r.addKind(map, QStringLiteral("mind maps"));
-    EXPECT_TRUE(r.live(u"mindMap").empty());
-    EXPECT_THROW(r.addLive(QStringLiteral("mindMap"), QStringLiteral("x"), KindLive{}), RegistryError);
+    KindSpec chart;
+    chart.storedName = QStringLiteral("seaChart");
+    r.addKind(chart, QStringLiteral("sea charts"));
+    EXPECT_TRUE(r.live(u"seaChart").empty());
+    EXPECT_THROW(r.addLive(QStringLiteral("seaChart"), QStringLiteral("x"), KindLive{}), RegistryError);
     EXPECT_THROW(r.addLive(QString(), QStringLiteral("x"), KindLive{{}, noting("x"), {}}), RegistryError);
 
     // Another registry shares nothing with this one.
-    EXPECT_TRUE(Registries().live(u"researchBoard").empty());
+    EXPECT_TRUE(Registries().live(u"pinBoard").empty());
 }
 
 OperationType noCall(std::string name) {

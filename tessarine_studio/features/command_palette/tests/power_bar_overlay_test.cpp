@@ -236,5 +236,36 @@ TEST_F(PowerBarOverlayTest, ARowWhoseFeatureIsMissingSaysSo) {
     EXPECT_EQ(message(), QStringLiteral("Not available yet."));
 }
 
+// "New Picture Book", "New Comic Book" and "New Screenplay" run the "New …" dialog their kind
+// registered, for the current project.
+TEST_F(PowerBarOverlayTest, ANewRecordCommandRunsItsKindsDialogForTheProject) {
+    project.emplace();
+    project->id = tc::UuidValue::random();
+    auto asked = std::make_shared<std::vector<std::pair<QString, tc::UuidValue>>>();
+    const CommandId made[] = {CommandId::newPictureBook, CommandId::newComicBook, CommandId::newScreenplay};
+    for (CommandId id : made) {
+        KindSpec kind;
+        kind.storedName = createdKind(id);
+        kind.create = [asked, name = kind.storedName](QWidget*, ProviderContainer&,
+                                                      tc::UuidValue projectId) -> QCoro::Task<void> {
+            asked->push_back({name, projectId});
+            co_return;
+        };
+        known->addKind(std::move(kind), QStringLiteral("test"));
+    }
+    start();
+    for (CommandId id : made) {
+        SCOPED_TRACE(createdKind(id).toStdString());
+        EXPECT_FALSE(createdKind(id).isEmpty());
+        EXPECT_TRUE(canRun(id, *container));
+        asked->clear();
+        tessarine_testing::waitForTask(runCommand(id, window.get(), *container));
+        ASSERT_EQ(asked->size(), 1u);
+        EXPECT_EQ(asked->front().first, createdKind(id));
+        EXPECT_EQ(asked->front().second, project->id);
+    }
+    EXPECT_TRUE(message().isEmpty());
+}
+
 }  // namespace
 }  // namespace tessarine_studio::command_palette

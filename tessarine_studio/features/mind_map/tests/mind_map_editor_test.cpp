@@ -396,11 +396,11 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
                           [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
                               recorded->push_back({kind, id, title});
                           }));
-    table->addCommand(commands::openWorldNodeTab, QStringLiteral("test"),
-                      std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
-                          [recorded](ProviderContainer&, const QString& id, const QString& title, const QString& type) {
-                              recorded->push_back({QStringLiteral("worldNode:") + type, id, title});
-                          }));
+    table->addCommand(
+        commands::openTypedWorkspaceTab, QStringLiteral("test"),
+        std::function<void(ProviderContainer&, const QString&, const QString&, const QString&, const QString&)>(
+            [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title,
+                       const QString& type) { recorded->push_back({kind + u':' + type, id, title}); }));
     start(true, true,
           {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
            registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(table))});

@@ -2,7 +2,10 @@
 #include "features/workspace/tests/test_tab_kinds.h"
 
 #include "core/preferences/preference_store.h"
+#include "core/registry/workspace_commands.h"
+#include "features/workspace/register_workspace.h"
 #include "features/workspace/tests/workspace_fakes.h"
+#include "features/workspace/workspace_providers.h"
 
 #include <QTemporaryDir>
 
@@ -362,17 +365,17 @@ TEST_F(WorkspaceControllerTest, TitleChangesAreStoredAndUnknownTabsIgnored) {
     EXPECT_TRUE(stored("p1").contains(QStringLiteral("\"New\"")));
 }
 
-TEST_F(WorkspaceControllerTest, PictureBookPageSelectionsAreOnePerBookAndOutliveProjectChanges) {
+TEST_F(WorkspaceControllerTest, PartSelectionsAreOnePerRecordAndOutliveProjectChanges) {
     follow("p1");
-    PictureBookPageSelection* selection = controller.pictureBookPageSelectionFor(QStringLiteral("pb"));
-    EXPECT_EQ(controller.pictureBookPageSelectionFor(QStringLiteral("pb")), selection);
-    EXPECT_NE(controller.pictureBookPageSelectionFor(QStringLiteral("other")), selection);
-    EXPECT_TRUE(selection->pageId().isEmpty());
+    PartSelection* selection = controller.partSelectionFor(QStringLiteral("pb"));
+    EXPECT_EQ(controller.partSelectionFor(QStringLiteral("pb")), selection);
+    EXPECT_NE(controller.partSelectionFor(QStringLiteral("other")), selection);
+    EXPECT_TRUE(selection->partId().isEmpty());
     QStringList seen;
-    QObject::connect(selection, &PictureBookPageSelection::changed, [&](const QString& id) { seen << id; });
-    controller.selectPictureBookPage(QStringLiteral("pb"), QStringLiteral("page-2"));
+    QObject::connect(selection, &PartSelection::changed, [&](const QString& id) { seen << id; });
+    controller.selectPart(QStringLiteral("pb"), QStringLiteral("page-2"));
     follow("p2");
-    EXPECT_EQ(controller.pictureBookPageSelectionFor(QStringLiteral("pb"))->pageId(), QStringLiteral("page-2"));
+    EXPECT_EQ(controller.partSelectionFor(QStringLiteral("pb"))->partId(), QStringLiteral("page-2"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("page-2")});
 }
 
@@ -393,4 +396,33 @@ TEST(WorkspaceLayoutStoreTest, EncodesLayoutFirstAndRoundTrips) {
     EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"layout":"x","tabs":[1]})j"), *kinds));
     EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j([])j"), *kinds));
     EXPECT_FALSE(WorkspaceLayoutStore::decode(QStringLiteral(R"j({"tabs":[]})j"), *kinds));
+}
+
+// Another screen opens a record of one of its kind's types by the kind's name; the workspace
+// keeps a type the kind knows and drops one it does not, and opens nothing of an unknown kind.
+TEST(WorkspaceOpenCommands, ATypedOpenKeepsOnlyATypeTheKindKnows) {
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
+    auto controller = std::make_shared<WorkspaceController>(WorkspaceLayoutStore(&prefs, workspace_testing::testTabKinds()));
+    controller->setContentFactory([](const WorkspaceTab&) {
+        return TabContent{nullptr, std::make_shared<FakeEditor>(false)};
+    });
+    Registries table;
+    registerWorkspace(table);
+    ProviderContainer container({workspaceControllerProvider.overrideWithValue(controller)});
+    const auto* open = table.command(commands::openTypedWorkspaceTab);
+    ASSERT_TRUE(open);
+    (*open)(container, QStringLiteral("bestiary"), QStringLiteral("A1"), QStringLiteral("Ann"), QStringLiteral("griffin"));
+    (*open)(container, QStringLiteral("bestiary"), QStringLiteral("b2"), QStringLiteral("Bo"), QStringLiteral("unicorn"));
+    (*open)(container, QStringLiteral("memo"), QStringLiteral("m3"), QStringLiteral("Memo"), QStringLiteral("griffin"));
+    (*open)(container, QStringLiteral("nobody"), QStringLiteral("n4"), QStringLiteral("N"), QStringLiteral("griffin"));
+    ASSERT_TRUE(controller->tab(QStringLiteral("bestiary:a1")));
+    EXPECT_EQ(controller->tab(QStringLiteral("bestiary:a1"))->type(), QStringLiteral("griffin"));
+    EXPECT_EQ(controller->tab(QStringLiteral("bestiary:a1"))->title(), QStringLiteral("Ann"));
+    ASSERT_TRUE(controller->tab(QStringLiteral("bestiary:b2")));
+    EXPECT_EQ(controller->tab(QStringLiteral("bestiary:b2"))->type(), std::nullopt);
+    ASSERT_TRUE(controller->tab(QStringLiteral("memo:m3")));
+    EXPECT_EQ(controller->tab(QStringLiteral("memo:m3"))->type(), std::nullopt);
+    EXPECT_FALSE(controller->tab(QStringLiteral("nobody:n4")));
+    EXPECT_EQ(controller->activeTabId(), QStringLiteral("memo:m3"));
 }

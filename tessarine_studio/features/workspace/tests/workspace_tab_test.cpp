@@ -47,7 +47,7 @@ TEST(WorkspaceTabTest, CopyWithChangesOnlyTheTitle) {
     const WorkspaceTab renamed = tab.copyWith(QStringLiteral("New"));
     EXPECT_EQ(renamed.title(), QStringLiteral("New"));
     EXPECT_EQ(renamed.id(), tab.id());
-    EXPECT_EQ(renamed.worldNodeType(), tab.worldNodeType());
+    EXPECT_EQ(renamed.type(), tab.type());
     EXPECT_EQ(tab.copyWith(std::nullopt), tab);
 }
 
@@ -68,7 +68,7 @@ TEST(WorkspaceTabTest, FromJsonTable) {
     struct Case {
         const char* json;
         std::optional<QString> id;  // none: fails
-        std::optional<QString> worldNodeType = std::nullopt;
+        std::optional<QString> type = std::nullopt;
     };
     const Case cases[] = {
         {R"({"kind":"scene","targetId":"ABC-DEF","title":"T"})", QStringLiteral("scene:abc-def")},
@@ -95,7 +95,7 @@ TEST(WorkspaceTabTest, FromJsonTable) {
         ASSERT_EQ(tab.has_value(), c.id.has_value()) << c.json;
         if (!tab) continue;
         EXPECT_EQ(tab->id(), *c.id) << c.json;
-        EXPECT_EQ(tab->worldNodeType(), c.worldNodeType) << c.json;
+        EXPECT_EQ(tab->type(), c.type) << c.json;
     }
     // A kind nobody registered is not read, as an unknown kind always was.
     EXPECT_FALSE(WorkspaceTab::fromJson(parseTabJson(R"({"kind":"scene","targetId":"x","title":"T"})"),

@@ -61,7 +61,7 @@ public:
     }
     void selectInTab(const QString& kind, const QString& id, const QString& itemId) override {
         if (!tree_ || kind != QLatin1String("pictureBook")) return;
-        tree_->controller_.selectPictureBookPage(id, itemId);
+        tree_->controller_.selectPart(id, itemId);
         // The tree's own highlight goes with it (the row shows once the tree has reloaded), so
         // it does not stay on a page that is gone.
         tree_->selectedId_ = itemId;
@@ -120,13 +120,13 @@ QCoro::Task<bool> WorkspaceTree::confirmDelete(QString title, QString message,
 QCoro::Task<void> WorkspaceTree::openNode(WSNode node) {
     const TreeNodeKind& kind = treeNodeKindOf(node);
     if (kind.opensInOwner) {
-        if (node.pictureBookId.isEmpty() || !node.hasId()) co_return;
-        const QString title = node.pictureBookTitle.isEmpty() ? QStringLiteral("Storybook") : node.pictureBookTitle;
-        controller_.openTab(WorkspaceTab(kind.tabKind, node.pictureBookId, title));
+        if (node.openedInId.isEmpty() || !node.hasId()) co_return;
+        const QString title = node.openedInTitle.isEmpty() ? QStringLiteral("Storybook") : node.openedInTitle;
+        controller_.openTab(WorkspaceTab(kind.tabKind, node.openedInId, title));
         // The studio reads its selection once its tab is there: select after this frame.
         QPointer<WorkspaceTree> self(this);
-        QTimer::singleShot(0, this, [self, book = node.pictureBookId, page = node.id] {
-            if (self) self->controller_.selectPictureBookPage(book, page);
+        QTimer::singleShot(0, this, [self, book = node.openedInId, page = node.id] {
+            if (self) self->controller_.selectPart(book, page);
         });
         co_return;
     }
@@ -151,8 +151,8 @@ void WorkspaceTree::openRow(const TreeRow& row) {
         node.type = row.type;
     }
     if (treeNodeKindOf(node).opensInOwner) {
-        node.pictureBookId = row.ownerId;
-        node.pictureBookTitle = row.ownerLabel;
+        node.openedInId = row.ownerId;
+        node.openedInTitle = row.ownerLabel;
     }
     start(QStringLiteral("open"), openNode(node));
 }

@@ -20,9 +20,9 @@ TreeRow treeRowOf(const WSNode& node, int childCount) {
     if (!node.planningCat.isEmpty()) row.type = node.planningCat;
     if (!node.bookId.isEmpty()) row.ownerId = node.bookId;
     if (!node.draftId.isEmpty()) row.ownerId = node.draftId;
-    if (!node.pictureBookId.isEmpty()) {
-        row.ownerId = node.pictureBookId;
-        row.ownerLabel = node.pictureBookTitle;
+    if (!node.openedInId.isEmpty()) {
+        row.ownerId = node.openedInId;
+        row.ownerLabel = node.openedInTitle;
     }
     if (!node.ownerId.isEmpty()) row.ownerId = node.ownerId;
     if (!node.linkedId.isEmpty()) row.linkedId = node.linkedId;

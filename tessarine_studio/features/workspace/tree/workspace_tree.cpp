@@ -598,8 +598,8 @@ void WorkspaceTree::revealPending() {
 
 void WorkspaceTree::select(const TreeNode& node) {
     if (!node.data) return;
-    if (treeNodeKindOf(*node.data).opensInOwner && !node.data->pictureBookId.isEmpty() && node.data->hasId())
-        controller_.selectPictureBookPage(node.data->pictureBookId, node.data->id);
+    if (treeNodeKindOf(*node.data).opensInOwner && !node.data->openedInId.isEmpty() && node.data->hasId())
+        controller_.selectPart(node.data->openedInId, node.data->id);
     selectedId_ = node.data->id;
     selectedKey_ = node.key;
     for (const Pane& pane : panes_) pane.view->viewport()->update();

@@ -242,8 +242,8 @@ TreeRoot buildBooksRoot(const BooksInputs& in) {
                     pg.kind = QStringLiteral("pictureBookPage");
                     pg.id = idText(page->id);
                     pg.label = QStringLiteral("Page %1").arg(++n);
-                    pg.pictureBookId = pb.id;
-                    pg.pictureBookTitle = pb.label;
+                    pg.openedInId = pb.id;
+                    pg.openedInTitle = pb.label;
                     node->add(QStringLiteral("picture-book-page:") + pg.id, pg);
                 }
             }

@@ -65,8 +65,9 @@ struct WSNode {
     QString linkedId;
     QString name;
     std::optional<int> sortOrder;
-    QString pictureBookId;
-    QString pictureBookTitle;
+    // The record a part's row opens in (a page's book), and its title.
+    QString openedInId;
+    QString openedInTitle;
 
     bool hasId() const { return !id.isEmpty(); }
     bool isOpenable() const;

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,35 +125,32 @@ inline tc::PlanningFolder folder(const char* name, tc::PlanningCategory cat, con
     return f;
 }
 
-inline tc::Note note(const char* name, const char* folderName = nullptr) {
-    tc::Note n;
-    n.id = uid(name);
-    n.name = name;
-    if (folderName) n.folderId = uid(folderName);
-    return n;
+// A record of a kind's planning list, as the kind's list holds it.
+struct PlannedRecord {
+    tc::UuidValue id;
+    std::optional<tc::UuidValue> folderId;
+    std::string name;
+    std::optional<std::string> thumbnailPath;
+};
+
+inline PlannedRecord planned(const char* name, const char* folderName = nullptr) {
+    PlannedRecord r;
+    r.id = uid(name);
+    r.name = name;
+    if (folderName) r.folderId = uid(folderName);
+    return r;
 }
 
-// The planning categories as the studio's kinds register them ("notes" …), listing `items`.
-inline tessarine_studio::TreePlanningCategory planningCategory(const char* name,
+// A planning category as a kind registers one ("memos", "Memos", rows of kind "memo"), listing
+// `items`. A planning folder is filed under the category whose row kind its category names.
+inline tessarine_studio::TreePlanningCategory planningCategory(const char* name, const char* label, const char* kind,
+                                                               int place,
                                                                std::vector<tessarine_studio::TreePlanningItem> items = {}) {
-    struct Known {
-        const char* name;
-        const char* label;
-        const char* kind;
-    };
-    static const Known known[] = {{"mindMaps", "Mind Maps", "mindMap"},
-                                  {"researchBoards", "Research Boards", "researchBoard"},
-                                  {"timelines", "Timelines", "timeline"},
-                                  {"plots", "Plots", "plot"},
-                                  {"notes", "Notes", "note"}};
     tessarine_studio::TreePlanningCategory c;
-    for (int i = 0; i < 5; ++i)
-        if (QLatin1String(known[i].name) == QLatin1String(name)) {
-            c.name = QString::fromLatin1(known[i].name);
-            c.label = QString::fromLatin1(known[i].label);
-            c.nodeKind = QString::fromLatin1(known[i].kind);
-            c.place = i;
-        }
+    c.name = QString::fromLatin1(name);
+    c.label = QString::fromLatin1(label);
+    c.nodeKind = QString::fromLatin1(kind);
+    c.place = place;
     c.icon = QStringLiteral("folder");
     c.list = [items](const tessarine_studio::ConsumerRef&, const tc::UuidValue&) {
         return tessarine_studio::TreePlanningList{true, items};
@@ -160,8 +158,9 @@ inline tessarine_studio::TreePlanningCategory planningCategory(const char* name,
     return c;
 }
 
-inline std::vector<tessarine_studio::TreePlanningItem> planningItems(const std::vector<tc::Note>& notes) {
-    return tessarine_studio::treePlanningList(tessarine_studio::AsyncValue<std::vector<tc::Note>>::data(notes)).items;
+inline std::vector<tessarine_studio::TreePlanningItem> planningItems(const std::vector<PlannedRecord>& records) {
+    return tessarine_studio::treePlanningList(tessarine_studio::AsyncValue<std::vector<PlannedRecord>>::data(records))
+        .items;
 }
 
 // "label[children…]" outline of a subtree, for compact expectations.

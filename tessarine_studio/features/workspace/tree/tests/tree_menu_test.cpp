@@ -94,12 +94,13 @@ TEST(WorkspaceTreeMenuTest, ARowCarriesWhatItsEntriesRead) {
     WSNode folder;
     folder.kind = QStringLiteral("planningFolder");
     folder.id = uidText("f");
-    folder.planningCat = Q("researchBoards");
-    EXPECT_EQ(treeRowOf(folder, 0).type, Q("researchBoards"));
+    folder.planningCat = Q("pinBoards");
+    EXPECT_EQ(treeRowOf(folder, 0).type, Q("pinBoards"));
     EXPECT_EQ(treeRowOf(folder, 0).section, Q("planning"));
 }
 
 TEST(WorkspaceTreeDropTest, DropRules) {
+    // Dropping reads the folders' parents only, not their category.
     using C = tc::PlanningCategory;
     const std::vector<tc::PlanningFolder> folders{
         folder("top", C::note),   folder("child", C::note, "top"),     folder("deep", C::note, "child"),
@@ -111,10 +112,10 @@ TEST(WorkspaceTreeDropTest, DropRules) {
         n.planningCat = cat;
         return n;
     };
-    const QString N = Q("notes");
-    const WSNode noteRow = planning(QStringLiteral("note"), "a note", N);
-    const WSNode notesCat = planning(QStringLiteral("planningCat"), nullptr, N);
-    const WSNode mindCat = planning(QStringLiteral("planningCat"), nullptr, Q("mindMaps"));
+    const QString N = Q("memos");
+    const WSNode memoRow = planning(QStringLiteral("memo"), "a memo", N);
+    const WSNode memosCat = planning(QStringLiteral("planningCat"), nullptr, N);
+    const WSNode chartCat = planning(QStringLiteral("planningCat"), nullptr, Q("seaCharts"));
     const WSNode top = planning(QStringLiteral("planningFolder"), "top", N);
     const WSNode child = planning(QStringLiteral("planningFolder"), "child", N);
     const WSNode deep = planning(QStringLiteral("planningFolder"), "deep", N);
@@ -127,24 +128,24 @@ TEST(WorkspaceTreeDropTest, DropRules) {
         bool accepted;
     };
     const Case cases[] = {
-        {"note onto a note folder", noteRow, top, true},
-        {"note onto the mind-map category", noteRow, mindCat, false},
-        {"note onto its category", noteRow, notesCat, true},
-        {"note onto a note row", noteRow, noteRow, false},
+        {"memo onto a memo folder", memoRow, top, true},
+        {"memo onto the sea-chart category", memoRow, chartCat, false},
+        {"memo onto its category", memoRow, memosCat, true},
+        {"memo onto a memo row", memoRow, memoRow, false},
         {"folder onto itself", top, top, false},
         {"folder onto its child", top, child, false},
         {"folder onto a deeper descendant", top, deep, false},
         {"folder onto its parent", child, top, true},
         {"folder onto another folder", top, other, true},
-        {"folder onto its category", child, notesCat, true},
+        {"folder onto its category", child, memosCat, true},
         {"folder onto a folder in a loop", top, loopA, true},
-        {"row without id", planning(QStringLiteral("note"), nullptr, N), top, false},
+        {"row without id", planning(QStringLiteral("memo"), nullptr, N), top, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(canDropOn(c.dragged, c.target, folders), c.accepted);
     }
     EXPECT_EQ(dropFolderOf(top), uidText("top"));
-    EXPECT_TRUE(dropFolderOf(notesCat).isEmpty());
+    EXPECT_TRUE(dropFolderOf(memosCat).isEmpty());
     EXPECT_FALSE(isDescendantFolder(folders, uidText("loop a"), uidText("top")));  // ends on the loop
 }

@@ -231,20 +231,20 @@ TEST(WorkspaceTreeTabsTest, EveryOpenableRowGivesItsTabWithTheRowsTitle) {
     TreeNode root;
     WSNode cat;
     cat.kind = QStringLiteral("planningCat");
-    TreeNode* category = root.add(QStringLiteral("cat:notes"), cat);
+    TreeNode* category = root.add(QStringLiteral("cat:memos"), cat);
     WSNode n;
-    n.kind = QStringLiteral("note");
-    n.planningCat = QStringLiteral("notes");
+    n.kind = QStringLiteral("memo");
+    n.planningCat = QStringLiteral("memos");
     n.id = QStringLiteral("n1");
     n.label = QStringLiteral("Harbour");
     category->add(n.id, n);
     WSNode t;
-    t.kind = QStringLiteral("timeline");
-    t.planningCat = QStringLiteral("timelines");
+    t.kind = QStringLiteral("ledger");
+    t.planningCat = QStringLiteral("ledgers");
     t.id = QStringLiteral("t1");
     t.label = QStringLiteral("Tides");
     root.add(t.id, t);
     QStringList seen;
     for (const WorkspaceTab& tab : tabsOfRows(root)) seen << tab.id() + QLatin1Char('=') + tab.title();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("note:n1=Harbour"), QStringLiteral("timeline:t1=Tides")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("memo:n1=Harbour"), QStringLiteral("ledger:t1=Tides")}));
 }

@@ -69,11 +69,16 @@ protected:
                               [](ProviderContainer&, TreeRequest) -> QCoro::Task<std::optional<TreeCreated>> {
                                   co_return TreeCreated{uidText("Fresh"), Q("Fresh")};
                               });
-        notes.planning = planningCategory("notes", planningItems({note("Idea")}));
+        // A planning folder names its category by the server's name for the kind of its rows.
+        notes.planning = planningCategory("notes", "Notes", "note", 4, planningItems({planned("Idea")}));
         registries->addTree(std::move(notes), Q("test"));
-        for (const char* other : {"mindMaps", "researchBoards", "timelines", "plots"}) {
+        const char* const others[][3] = {{"seaCharts", "Sea Charts", "seaChart"},
+                                         {"pinBoards", "Pin Boards", "pinBoard"},
+                                         {"ledgers", "Ledgers", "ledger"},
+                                         {"charts", "Charts", "chart"}};
+        for (int place = 0; place < 4; ++place) {
             KindTree category;
-            category.planning = planningCategory(other);
+            category.planning = planningCategory(others[place][0], others[place][1], others[place][2], place);
             registries->addTree(std::move(category), Q("test"));
         }
         registries->addTree(structureTree(), Q("structure"));
@@ -132,7 +137,7 @@ TEST_F(WorkspaceTreeTest, ShowsTheThreeSectionsOfTheProject) {
               "Saga[Front Matter,Draft One (Active)[Part A[1. Storm[Wake,Rain]],2. Calm[Dawn]],Back Matter]");
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::world)), "Places,Mara");
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)),
-              "Mind Maps,Research Boards,Timelines,Plots,Notes[Drafts,Idea]");
+              "Sea Charts,Pin Boards,Ledgers,Charts,Notes[Drafts,Idea]");
     // The header: the project's name, its help topic and the sidebar's collapse button.
     EXPECT_EQ(tree->findChild<QLabel*>(Q("treeProjectName"))->text(), Q("Novel"));
     const auto* help = tree->findChild<HelpIconButton*>(Q("treeHelp"));
@@ -200,13 +205,13 @@ TEST_F(WorkspaceTreeTest, ARenameKeepsTheViewAndANewFirstSceneReplacesIt) {
 TEST_F(WorkspaceTreeTest, DropFilesANoteAndOtherCategoriesRefuseIt) {
     const WSNode noteNode = *node("Idea").data;
     const WSNode folderNode = *node("Drafts").data;
-    const WSNode mindMaps = *tree->findKey(Q("cat:mindMaps"))->data;
+    const WSNode seaCharts = *tree->findKey(Q("cat:seaCharts"))->data;
     auto* model = qobject_cast<WorkspaceTreeModel*>(tree->sectionView(WSSection::planning)->model());
     std::unique_ptr<QMimeData> mime(model->mimeData({model->indexOf(&node("Idea"))}));
     EXPECT_FALSE(
-        model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(tree->findKey(Q("cat:mindMaps")))));
+        model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(tree->findKey(Q("cat:seaCharts")))));
     EXPECT_TRUE(model->canDropMimeData(mime.get(), Qt::MoveAction, -1, 0, model->indexOf(&node("Drafts"))));
-    tree->handleDrop(noteNode, mindMaps);
+    tree->handleDrop(noteNode, seaCharts);
     tree->handleDrop(noteNode, folderNode);
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return !moves.empty(); }));
     ASSERT_EQ(moves.size(), 1u);
@@ -251,7 +256,7 @@ TEST_F(WorkspaceTreeTest, AKindsOwnPlanningCategoryListsItsRowsAndOpensThem) {
     category.nodeKind = Q("sketch");
     category.icon = Q("brush");
     category.colour = QColor(Qt::red);
-    category.place = 1;  // after the research boards, registered before it at the same place
+    category.place = 1;  // after the pin boards, registered before it at the same place
     const TreePlanningItem harbour{uidText("Harbour"), {}, Q("Harbour"), {}};
     category.list = [harbour](const ConsumerRef&, const tc::UuidValue&) { return TreePlanningList{true, {harbour}}; };
     sketch.tree.planning = category;
@@ -259,7 +264,7 @@ TEST_F(WorkspaceTreeTest, AKindsOwnPlanningCategoryListsItsRowsAndOpensThem) {
     makeTree();
 
     EXPECT_EQ(outline(*tree->sectionRoot(WSSection::planning)),
-              "Mind Maps,Research Boards,Sketches[Harbour],Timelines,Plots,Notes[Drafts,Idea]");
+              "Sea Charts,Pin Boards,Sketches[Harbour],Ledgers,Charts,Notes[Drafts,Idea]");
     const WSNode& row = *node("Harbour").data;
     EXPECT_EQ(kindIcon(row), Q("brush"));
     EXPECT_EQ(kindColor(row), QColor(Qt::red));
@@ -378,7 +383,7 @@ TEST_F(WorkspaceTreeTest, AKindsWorldRowsShowTheirBadgeAndOpenItsTabWithTheirTyp
     tree->onRowDoubleTap(node("Mara"));
     const QString maraTab = Q("lore:") + uidText("Mara");
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(maraTab); }));
-    EXPECT_EQ(controller.tab(maraTab)->worldNodeType(), Q("character"));
+    EXPECT_EQ(controller.tab(maraTab)->type(), Q("character"));
     EXPECT_EQ(controller.tab(maraTab)->icon(*registries), Q("person"));
 
     std::unique_ptr<QMenu> menu(tree->buildContextMenu(node("Mara")));
@@ -390,7 +395,7 @@ TEST_F(WorkspaceTreeTest, AKindsWorldRowsShowTheirBadgeAndOpenItsTabWithTheirTyp
     fresh->trigger();
     const QString freshTab = Q("lore:") + uidText("Fresh");
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return controller.isTabOpen(freshTab); }));
-    EXPECT_EQ(controller.tab(freshTab)->worldNodeType(), Q("character"));
+    EXPECT_EQ(controller.tab(freshTab)->type(), Q("character"));
 }
 
 TEST_F(WorkspaceTreeTest, AThrowawayKindsEntryShowsOnAnotherKindsRowsAndOpensItsTab) {

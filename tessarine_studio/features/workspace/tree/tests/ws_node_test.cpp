@@ -144,7 +144,7 @@ TEST(WorkspaceTreeRootsTest, PictureBookPagesAreNumberedAcrossSpreadsInOrder) {
     const auto& pages = root->children[0]->children;
     EXPECT_EQ(pages[0]->key, Q("picture-book-page:") + uidText("a"));
     EXPECT_EQ(pages[2]->data->id, uidText("c"));
-    EXPECT_EQ(pages[2]->data->pictureBookTitle, Q("Moon"));
+    EXPECT_EQ(pages[2]->data->openedInTitle, Q("Moon"));
     EXPECT_FALSE(pages[2]->data->tab());  // pages open through their picture book
 }
 
@@ -177,7 +177,7 @@ TEST(WorkspaceTreeRootsTest, ASectionListsFoldersFirstByNameAndDropsOrphansAndCy
     const auto tab = alpha.tab();
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->kind(), QStringLiteral("lore"));
-    EXPECT_EQ(tab->worldNodeType(), QStringLiteral("character"));
+    EXPECT_EQ(tab->type(), QStringLiteral("character"));
     // Two lists of one section are sorted together.
     const TreeSectionSource other = loreRows({});
     in.sources.push_back({&other, {sectionItem("Aardvark", "fauna")}});
@@ -186,24 +186,28 @@ TEST(WorkspaceTreeRootsTest, ASectionListsFoldersFirstByNameAndDropsOrphansAndCy
 
 TEST(WorkspaceTreeRootsTest, PlanningGroupsFoldersAndItemsPerCategory) {
     using C = tc::PlanningCategory;
-    std::vector<TreePlanningCategory> categories;
-    for (const char* name : {"mindMaps", "researchBoards", "timelines", "plots", "notes"})
-        categories.push_back(planningCategory(name));
+    // A folder names its category by the server's name for the kind of its rows, so the two
+    // categories that hold folders here carry two of those names.
+    const std::vector<TreePlanningCategory> categories{
+        planningCategory("mindMaps", "Mind Maps", "mindMap", 0), planningCategory("pinBoards", "Pin Boards", "pinBoard", 1),
+        planningCategory("ledgers", "Ledgers", "ledger", 2), planningCategory("charts", "Charts", "chart", 3),
+        planningCategory("notes", "Notes", "note", 4)};
     PlanningInputs in;
     for (const TreePlanningCategory& c : categories) in.categories.push_back({&c, {}});
     in.folders = {folder("Research", C::note), folder("archive", C::note, "Research"),
                   folder("Mind folder", C::mindMap), folder("Cycle A", C::note, "Cycle B"),
                   folder("Cycle B", C::note, "Cycle A")};
-    in.categories[4].items = planningItems({note("zeta"), note("Alpha note"), note("filed", "archive"),
-                                            note("stray", "Mind folder"), note("in cycle", "Cycle A")});
+    in.categories[4].items = planningItems({planned("zeta"), planned("Alpha note"), planned("filed", "archive"),
+                                            planned("stray", "Mind folder"), planned("in cycle", "Cycle A")});
     const TreeRoot root = buildPlanningRoot(in);
     ASSERT_EQ(root->children.size(), 5u);
     EXPECT_EQ(root->children[0]->key, Q("cat:mindMaps"));
     EXPECT_EQ(root->children[4]->key, Q("cat:notes"));
-    // A note whose folder is of another category stands at the top level; folders in a cycle
+    // A record whose folder is of another category stands at the top level; folders in a cycle
     // and what they hold stay out.
     EXPECT_EQ(outline(*root->children[4]), "Research[archive[filed]],Alpha note,stray,zeta");
     EXPECT_EQ(outline(*root->children[0]), "Mind folder");
+    EXPECT_EQ(outline(*root->children[1]), "");
     const TreeNode* filed = root->children[4]->children[0]->children[0]->children[0].get();
     EXPECT_EQ(filed->data->kind, QStringLiteral("note"));
     EXPECT_EQ(filed->data->planningCat, Q("notes"));
@@ -228,9 +232,9 @@ TEST(WorkspaceTreeRootsTest, OpenableKindsAndTheirTabs) {
         {QStringLiteral("chapter"), true, QStringLiteral("chapter")},
         {QStringLiteral("scene"), true, QStringLiteral("scene")},
         {QStringLiteral("planningFolder"), false, std::nullopt},
-        {QStringLiteral("timeline"), true, QStringLiteral("timeline"), QStringLiteral("timelines")},
-        {QStringLiteral("note"), true, QStringLiteral("note"), QStringLiteral("notes")},
-        {QStringLiteral("note"), false, std::nullopt},  // outside a category: no row the tree knows
+        {QStringLiteral("ledger"), true, QStringLiteral("ledger"), QStringLiteral("ledgers")},
+        {QStringLiteral("memo"), true, QStringLiteral("memo"), QStringLiteral("memos")},
+        {QStringLiteral("memo"), false, std::nullopt},  // outside a category: no row the tree knows
     };
     for (const Case& c : cases) {
         WSNode n;
