@@ -152,6 +152,30 @@ TEST_F(CelebrationTest, ConfettiFramesAroundTheCardShowWhatPaintingTheWholeWindo
         << "the frames left the window other than it is";
 }
 
+// The frames leave out where the card hides the confetti: it must be opaque there, and only there,
+// so that a piece under its rounded corners shows.
+TEST_F(CelebrationTest, TheCardHidesTheConfettiOnlyWhereItIsOpaque) {
+    CelebrationCard card;
+    card.setCompletion(completion(2, true));
+    card.adjustSize();
+    QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    card.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion opaque = card.opaqueArea();
+    int seeThrough = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int alpha = qAlpha(drawn.pixel(x, y));
+            if (opaque.contains(QPoint(x, y))) {
+                ASSERT_EQ(alpha, 255) << "not opaque at " << x << "," << y;
+            } else if (alpha < 255) {
+                ++seeThrough;
+            }
+        }
+    EXPECT_GT(seeThrough, 0) << "the corners are rounded";
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+}
+
 // A plain colour that counts its paintings.
 class Swatch : public QWidget {
 public:
