@@ -1,7 +1,8 @@
 // A chapter of 10,000 words open in the rich-text editor, with the celebration's dimmed picture and
 // its confetti playing over it, against the same window without the overlay (the anchor), in the
-// same run. Each frame is one step of the confetti (the anchor: none), the editor taking a key, and
-// the window's pending paint. Reported: the mean and the longest frame of each and their ratio (medians over
+// same run. The overlay is as the studio shows it: the window dimmed, the level-up card in its middle
+// and the confetti falling around and under it, the same shower in every run. Each frame is one step
+// of the confetti (the anchor: none), the editor taking a key, and the window's pending paint. Reported: the mean and the longest frame of each and their ratio (medians over
 // the iterations), in real time and in the process's CPU time (steadier on a loaded machine).
 // Goal: at most 1.25 times the anchor and under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
 
@@ -54,7 +55,17 @@ struct Frames {
     double meanMs = 0;
     double longestMs = 0;
     double meanCpuMs = 0;
+    double meanPieces = 0;
 };
+
+tessarine_client::QuestCompletion levelUp() {
+    tessarine_client::QuestCompletion c;
+    c.questName = "Write a scene";
+    c.pointsAwarded = 50;
+    c.leveledUp = true;
+    c.levelAfter = 4;
+    return c;
+}
 
 // The CPU time of the whole process (the painting's helper threads included), in milliseconds.
 double cpuMs() {
@@ -75,7 +86,14 @@ Frames run(bool withConfetti) {
         auto* backdrop = new tessarine_studio::CelebrationBackdrop(&window);
         backdrop->setGeometry(window.rect());
         backdrop->setDimmed(true);
+        auto* card = new tessarine_studio::CelebrationCard(backdrop);
+        card->setCompletion(levelUp());
+        card->adjustSize();
+        card->move((window.width() - card->width()) / 2, (window.height() - card->height()) / 2);
         confetti = backdrop->confetti();
+        // Each frame is the loop's own step, not the layer's timer's as well.
+        confetti->setOwnFrames(false);
+        confetti->seed(80);
     }
     window.show();
     waitExposed(window);
@@ -85,13 +103,17 @@ Frames run(bool withConfetti) {
         confetti->parentWidget()->raise();
         confetti->play();
     }
+    std::size_t pieces = 0;
     Frames f;
     double total = 0;
     const double cpuBefore = cpuMs();
     for (int i = 0; i < kFrames; ++i) {
         QElapsedTimer frame;
         frame.start();
-        if (confetti) confetti->step();
+        if (confetti) {
+            confetti->step();
+            pieces += confetti->particleCount();
+        }
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(editor, &key);
         QApplication::sendPostedEvents();
@@ -102,6 +124,7 @@ Frames run(bool withConfetti) {
     }
     f.meanMs = total / kFrames;
     f.meanCpuMs = (cpuMs() - cpuBefore) / kFrames;
+    f.meanPieces = double(pieces) / kFrames;
     return f;
 }
 
@@ -113,7 +136,7 @@ double median(std::vector<double> values) {
 // Each iteration runs the anchor and then the overlay, so that both meet the same load on a shared
 // machine; the figures are the medians over the iterations.
 void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
-    std::vector<double> anchorMean, anchorLongest, anchorCpu, overlayMean, overlayLongest, overlayCpu;
+    std::vector<double> anchorMean, anchorLongest, anchorCpu, overlayMean, overlayLongest, overlayCpu, pieces;
     for (auto _ : state) {
         const Frames anchor = run(false);
         const Frames overlay = run(true);
@@ -123,6 +146,7 @@ void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
         overlayMean.push_back(overlay.meanMs);
         overlayLongest.push_back(overlay.longestMs);
         overlayCpu.push_back(overlay.meanCpuMs);
+        pieces.push_back(overlay.meanPieces);
         state.SetIterationTime(overlay.meanMs / 1000.0);
     }
     const double aMean = median(anchorMean), aCpu = median(anchorCpu), aLongest = median(anchorLongest);
@@ -135,6 +159,7 @@ void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
     state.counters["mean_frame_cpu_ms"] = oCpu;
     state.counters["mean_ratio"] = aMean > 0 ? oMean / aMean : 0;
     state.counters["cpu_ratio"] = aCpu > 0 ? oCpu / aCpu : 0;
+    state.counters["mean_pieces"] = median(pieces);
     state.counters["longest_ratio"] = aLongest > 0 ? oLongest / aLongest : 0;
 }
 

@@ -95,7 +95,8 @@ QRect ConfettiLayer::Particle::bounds() const {
     return QRectF(position.x() - r, position.y() - r, 2 * r, 2 * r).toAlignedRect();
 }
 
-ConfettiLayer::ConfettiLayer(QWidget* parent) : QWidget(parent), frames_(new QTimer(this)) {
+ConfettiLayer::ConfettiLayer(QWidget* parent)
+    : QWidget(parent), frames_(new QTimer(this)), random_(QRandomGenerator::global()->generate()) {
     setObjectName(QStringLiteral("confetti"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -111,10 +112,15 @@ void ConfettiLayer::play() {
     playing_.start();
     sinceFrame_.start();
     emitBurst();
-    frames_->start();
+    if (ownFrames_) frames_->start();
 }
 
-bool ConfettiLayer::isPlaying() const { return frames_->isActive(); }
+bool ConfettiLayer::isPlaying() const { return emitting_ || !particles_.empty(); }
+
+void ConfettiLayer::setOwnFrames(bool own) {
+    ownFrames_ = own;
+    if (!own) frames_->stop();
+}
 
 void ConfettiLayer::setDimmedBy(const QColor& dimming) {
     // The same factor the dimmed picture beneath is darkened by, so that edges blend exactly.
@@ -126,7 +132,7 @@ void ConfettiLayer::setDimmedBy(const QColor& dimming) {
 }
 
 void ConfettiLayer::emitBurst() {
-    auto* rng = QRandomGenerator::global();
+    auto* rng = &random_;
     for (int i = 0; i < kPerEmission; ++i) {
         Particle p;
         // From the top centre, straight down with a little spread.
@@ -149,7 +155,7 @@ void ConfettiLayer::step() {
     const bool lagging = sinceFrame_.isValid() && sinceFrame_.elapsed() > kLaggingMs;
     sinceFrame_.restart();
     if (emitting_ && playing_.elapsed() >= kPlay.count()) emitting_ = false;
-    if (emitting_ && !lagging && QRandomGenerator::global()->generateDouble() < kEmissionChance) emitBurst();
+    if (emitting_ && !lagging && random_.generateDouble() < kEmissionChance) emitBurst();
     // Only where particles were and are is painted again: the tiles they touch, joined in runs
     // along each row of tiles (a region of a rectangle per particle costs more to build than the
     // few pixels it saves).
@@ -650,6 +656,81 @@ void CelebrationBackdrop::hideEvent(QHideEvent* event) {
     stale_ = rect();
 }
 
+QRegion CelebrationBackdrop::hiddenAbove() const {
+    QRegion out;
+    const QObjectList& kids = children();
+    for (qsizetype i = kids.indexOf(confetti_) + 1; i < kids.size(); ++i)
+        if (const auto* card = dynamic_cast<const CelebrationCard*>(kids[i]); card && !card->isHidden())
+            out += card->opaqueArea().translated(card->pos());
+    return out;
+}
+
+// ---- the card ----
+
+CelebrationCard::CelebrationCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("celebrationCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#celebrationCard { background: white; border-radius: %1px; }").arg(kCardRadius));
+    setFixedWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 24);
+    column->setSpacing(12);
+    auto* trophy = new QLabel(this);
+    trophy->setAlignment(Qt::AlignCenter);
+    trophy->setFixedSize(72, 72);
+    trophy->setPixmap(materialIcon(QStringLiteral("emoji_events"), 40, kCelebrationGold).pixmap(40, 40));
+    trophy->setStyleSheet(QStringLiteral("border: 3px solid %1; border-radius: 36px;").arg(kCelebrationGold.name()));
+    column->addWidget(trophy, 0, Qt::AlignHCenter);
+    title_ = new QLabel(QStringLiteral("Quest Complete!"), this);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: %1;").arg(TessarineColors::ink.name()));
+    column->addWidget(title_);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("celebrationMessage"));
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(TessarineColors::ink.name()));
+    column->addWidget(message_);
+    levelHost_ = new QWidget(this);
+    auto* levelRow = new QHBoxLayout(levelHost_);
+    levelRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(levelHost_, 0, Qt::AlignHCenter);
+    awesome_ = new QPushButton(QStringLiteral("Awesome!"), this);
+    awesome_->setObjectName(QStringLiteral("awesome"));
+    awesome_->setFocusPolicy(Qt::NoFocus);  // typing goes on where it was
+    awesome_->setCursor(Qt::PointingHandCursor);
+    awesome_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                           " padding: 10px 28px; font-weight: 700; }")
+                                .arg(TessarineColors::interfaceBlue.name()));
+    column->addWidget(awesome_, 0, Qt::AlignHCenter);
+}
+
+void CelebrationCard::setCompletion(const tc::QuestCompletion& c) {
+    message_->setText(QStringLiteral("Congratulations, you completed \"%1\" and have been awarded %2 points!")
+                          .arg(QString::fromStdString(c.questName))
+                          .arg(c.pointsAwarded));
+    if (levelUp_) {
+        levelUp_->deleteLater();
+        levelUp_ = nullptr;
+    }
+    if (c.leveledUp) {
+        levelUp_ = new StatPill(QStringLiteral("trending_up"), QStringLiteral("Level up! You reached level %1").arg(c.levelAfter),
+                                levelHost_);
+        levelHost_->layout()->addWidget(levelUp_);
+    }
+}
+
+QStringList CelebrationCard::texts() const {
+    QStringList out{title_->text(), message_->text()};
+    if (levelUp_) out << static_cast<StatPill*>(levelUp_)->text();
+    return out;
+}
+
+QRegion CelebrationCard::opaqueArea() const {
+    const QRect all = rect();
+    return QRegion(all.adjusted(kCardRadius, 0, -kCardRadius, 0)) + all.adjusted(0, kCardRadius, 0, -kCardRadius);
+}
+
 // ---- the host ----
 
 QuestCelebrationHost::QuestCelebrationHost(ProviderContainer& container, QWidget* root)
@@ -657,43 +738,8 @@ QuestCelebrationHost::QuestCelebrationHost(ProviderContainer& container, QWidget
     setObjectName(QStringLiteral("questCelebration"));
     setFocusPolicy(Qt::NoFocus);
     setDimmed(true);  // shown only with its card
-    card_ = new QWidget(this);
-    card_->setObjectName(QStringLiteral("celebrationCard"));
-    card_->setAttribute(Qt::WA_StyledBackground);
-    card_->setStyleSheet(QStringLiteral("QWidget#celebrationCard { background: white; border-radius: %1px; }").arg(kCardRadius));
-    card_->setFixedWidth(420);
-    auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(28, 28, 28, 24);
-    column->setSpacing(12);
-    auto* trophy = new QLabel(card_);
-    trophy->setAlignment(Qt::AlignCenter);
-    trophy->setFixedSize(72, 72);
-    trophy->setPixmap(materialIcon(QStringLiteral("emoji_events"), 40, kCelebrationGold).pixmap(40, 40));
-    trophy->setStyleSheet(QStringLiteral("border: 3px solid %1; border-radius: 36px;").arg(kCelebrationGold.name()));
-    column->addWidget(trophy, 0, Qt::AlignHCenter);
-    title_ = new QLabel(QStringLiteral("Quest Complete!"), card_);
-    title_->setAlignment(Qt::AlignCenter);
-    title_->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800; color: %1;").arg(TessarineColors::ink.name()));
-    column->addWidget(title_);
-    message_ = new QLabel(card_);
-    message_->setObjectName(QStringLiteral("celebrationMessage"));
-    message_->setWordWrap(true);
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(TessarineColors::ink.name()));
-    column->addWidget(message_);
-    levelHost_ = new QWidget(card_);
-    auto* levelRow = new QHBoxLayout(levelHost_);
-    levelRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(levelHost_, 0, Qt::AlignHCenter);
-    awesome_ = new QPushButton(QStringLiteral("Awesome!"), card_);
-    awesome_->setObjectName(QStringLiteral("awesome"));
-    awesome_->setFocusPolicy(Qt::NoFocus);  // typing goes on where it was
-    awesome_->setCursor(Qt::PointingHandCursor);
-    awesome_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                           " padding: 10px 28px; font-weight: 700; }")
-                                .arg(TessarineColors::interfaceBlue.name()));
-    connect(awesome_, &QPushButton::clicked, this, &QuestCelebrationHost::dismissCurrent);
-    column->addWidget(awesome_, 0, Qt::AlignHCenter);
+    card_ = new CelebrationCard(this);
+    connect(card_->awesomeButton(), &QPushButton::clicked, this, &QuestCelebrationHost::dismissCurrent);
     card_->hide();
     hide();
 
@@ -724,11 +770,7 @@ std::optional<tc::QuestCompletion> QuestCelebrationHost::current() const { retur
 
 bool QuestCelebrationHost::cardShown() const { return isVisible() && card_->isVisible(); }
 
-QStringList QuestCelebrationHost::cardTexts() const {
-    QStringList out{title_->text(), message_->text()};
-    if (levelUp_) out << static_cast<StatPill*>(levelUp_)->text();
-    return out;
-}
+QStringList QuestCelebrationHost::cardTexts() const { return card_->texts(); }
 
 void QuestCelebrationHost::enqueue(const tc::QuestCompletion& completion) {
     if (!queue_->offer(completion)) return;
@@ -752,18 +794,7 @@ void QuestCelebrationHost::showNext() {
 }
 
 void QuestCelebrationHost::present(const tc::QuestCompletion& c) {
-    message_->setText(QStringLiteral("Congratulations, you completed \"%1\" and have been awarded %2 points!")
-                          .arg(QString::fromStdString(c.questName))
-                          .arg(c.pointsAwarded));
-    if (levelUp_) {
-        levelUp_->deleteLater();
-        levelUp_ = nullptr;
-    }
-    if (c.leveledUp) {
-        levelUp_ = new StatPill(QStringLiteral("trending_up"), QStringLiteral("Level up! You reached level %1").arg(c.levelAfter),
-                                levelHost_);
-        levelHost_->layout()->addWidget(levelUp_);
-    }
+    card_->setCompletion(c);
     cover();
     card_->show();
     card_->adjustSize();
@@ -822,13 +853,6 @@ bool QuestCelebrationHost::eventFilter(QObject* watched, QEvent* event) {
         card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2);
     }
     return false;
-}
-
-QRegion QuestCelebrationHost::hiddenAbove() const {
-    // The card is opaque but at its rounded corners.
-    if (!card_->isVisible()) return {};
-    const QRect card = card_->geometry();
-    return QRegion(card.adjusted(kCardRadius, 0, -kCardRadius, 0)) + card.adjusted(0, kCardRadius, 0, -kCardRadius);
 }
 
 void QuestCelebrationHost::mousePressEvent(QMouseEvent* event) {

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegion>
 #include <QWidget>
 
@@ -43,6 +44,10 @@ public:
     std::size_t particleCount() const { return particles_.size(); }
     // One frame of the animation (the frame timer calls it).
     void step();
+    // Where the pieces are thrown and how they turn: random unless seeded (one seed, one shower).
+    void seed(quint32 seed) { random_.seed(seed); }
+    // Frames come from the layer's own timer, 60 a second, unless a caller steps it itself.
+    void setOwnFrames(bool own);
     // Where a frame's changed area is painted (in this layer's coordinates); update() by default.
     void setFramePainter(std::function<void(const QRegion&)> paint) { paintFrame_ = std::move(paint); }
     // The pieces lie beneath a dimming layer: each is drawn darkened exactly as the dimming over it
@@ -96,6 +101,8 @@ private:
     std::vector<QRect> vacated_;
     std::function<void(const QRegion&)> paintFrame_;
     QTimer* frames_;
+    QRandomGenerator random_;
+    bool ownFrames_ = true;
     QElapsedTimer playing_;
     QElapsedTimer sinceFrame_;
     int keep_ = 256;  // of 256, what the dimming leaves of each piece's colour
@@ -122,8 +129,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Where what lies above the confetti hides it wholly (in this layer's coordinates): a frame
-    // paints nothing there.
-    virtual QRegion hiddenAbove() const { return {}; }
+    // paints nothing there. The opaque part of the cards among this layer's children.
+    QRegion hiddenAbove() const;
 
 private:
     // Paints the frame's region straight into the window's pixels where nothing lies above the
@@ -148,6 +155,25 @@ private:
     QRegion frame_;  // the area of the frame being painted, while it is
 };
 
+// The card in the middle of the dimmed window: a trophy in a gold ring, "Quest Complete!", the quest
+// and its points, the level reached when it rose, and "Awesome!".
+class CelebrationCard : public QWidget {
+public:
+    explicit CelebrationCard(QWidget* parent = nullptr);
+    void setCompletion(const tessarine_client::QuestCompletion& completion);
+    QPushButton* awesomeButton() const { return awesome_; }
+    QStringList texts() const;
+    // Where the card is painted opaque, in its own coordinates: all of it but its rounded corners.
+    QRegion opaqueArea() const;
+
+private:
+    QLabel* title_;
+    QLabel* message_;
+    QWidget* levelUp_ = nullptr;
+    QWidget* levelHost_;
+    QPushButton* awesome_;
+};
+
 class QuestCelebrationHost : public CelebrationBackdrop {
 public:
     QuestCelebrationHost(ProviderContainer& container, QWidget* root);
@@ -156,7 +182,7 @@ public:
     // The completion on screen (none while nothing is celebrated or quests are off).
     std::optional<tessarine_client::QuestCompletion> current() const;
     bool cardShown() const;
-    QPushButton* awesomeButton() const { return awesome_; }
+    QPushButton* awesomeButton() const { return card_->awesomeButton(); }
     // What the card says ("Quest Complete!", the quest and points, the level line).
     QStringList cardTexts() const;
     void dismissCurrent();
@@ -164,7 +190,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    QRegion hiddenAbove() const override;
 
 private:
     void enqueue(const tessarine_client::QuestCompletion& completion);
@@ -179,12 +204,7 @@ private:
     ZenBusSubscription<tessarine_client::QuestCompletion> subscription_;
     std::unique_ptr<LiveTimer> poll_;
     std::unique_ptr<LiveTimer> dismiss_;
-    QWidget* card_;
-    QLabel* title_;
-    QLabel* message_;
-    QWidget* levelUp_ = nullptr;
-    QWidget* levelHost_;
-    QPushButton* awesome_;
+    CelebrationCard* card_;
     bool dismissing_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

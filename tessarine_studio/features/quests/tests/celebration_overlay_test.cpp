@@ -152,6 +152,30 @@ TEST_F(CelebrationTest, ConfettiFramesAroundTheCardShowWhatPaintingTheWholeWindo
         << "the frames left the window other than it is";
 }
 
+// The frames leave out where the card hides the confetti: it must be opaque there, and only there,
+// so that a piece under its rounded corners shows.
+TEST_F(CelebrationTest, TheCardHidesTheConfettiOnlyWhereItIsOpaque) {
+    CelebrationCard card;
+    card.setCompletion(completion(2, true));
+    card.adjustSize();
+    QImage drawn(card.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    card.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion opaque = card.opaqueArea();
+    int seeThrough = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int alpha = qAlpha(drawn.pixel(x, y));
+            if (opaque.contains(QPoint(x, y))) {
+                ASSERT_EQ(alpha, 255) << "not opaque at " << x << "," << y;
+            } else if (alpha < 255) {
+                ++seeThrough;
+            }
+        }
+    EXPECT_GT(seeThrough, 0) << "the corners are rounded";
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+}
+
 // A plain colour that counts its paintings.
 class Swatch : public QWidget {
 public:
@@ -263,8 +287,8 @@ QImage shown(QWidget& window) { return window.screen()->grabWindow(window.winId(
 // lies above the confetti (a card in the layer, a widget stacked above the layer): they paint
 // nothing over it, nor leave pieces behind beneath it.
 TEST(CelebrationBackdropTest, FramesShowWhatPaintingTheWholeWindowShows) {
-    enum class Above { nothing, aChildOfTheLayer, aWidgetAboveTheLayer };
-    for (const Above above : {Above::nothing, Above::aChildOfTheLayer, Above::aWidgetAboveTheLayer}) {
+    enum class Above { nothing, aChildOfTheLayer, aWidgetAboveTheLayer, aCardsCorner };
+    for (const Above above : {Above::nothing, Above::aChildOfTheLayer, Above::aWidgetAboveTheLayer, Above::aCardsCorner}) {
         SCOPED_TRACE(int(above));
         QWidget window;
         window.resize(400, 300);
@@ -281,17 +305,38 @@ TEST(CelebrationBackdropTest, FramesShowWhatPaintingTheWholeWindowShows) {
             card->setColour(Qt::blue);
             card->setGeometry(150, 40, 100, 60);
         }
+        // The real card with its rounded top left corner where the pieces fall.
+        CelebrationCard* roundCard = nullptr;
+        if (above == Above::aCardsCorner) {
+            roundCard = new CelebrationCard(backdrop);
+            roundCard->adjustSize();
+            roundCard->move(195, 30);
+        }
         window.show();
         ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
         ASSERT_TRUE(waitUntil([&] { return shownAt(window, QPoint(3, 3)).red() < 160; })) << "the window dims";
+        const QColor ground = shownAt(window, QPoint(3, 3));
         drainEvents();
 
+        backdrop->confetti()->seed(80);
         backdrop->confetti()->play();
-        for (int frame = 0; frame < 12; ++frame) backdrop->confetti()->step();
+        // The corner's see-through pixels: what lies beneath shows there, and the pieces falling on it.
+        int piecesInTheCorner = 0;
+        for (int frame = 0; frame < 12; ++frame) {
+            backdrop->confetti()->step();
+            if (!roundCard) continue;
+            const QImage corner = shown(window).copy(195, 30, 6, 6);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 3 - y; ++x) piecesInTheCorner += corner.pixelColor(x, y) != ground;
+        }
         ASSERT_GT(backdrop->confetti()->particleCount(), 0u);
         const QImage frames = shown(window);
         if (card) {
             EXPECT_EQ(frames.pixelColor(200, 70), QColor(Qt::blue)) << "a frame painted over what lies above";
+        }
+        if (roundCard) {
+            EXPECT_GT(piecesInTheCorner, 0) << "no piece showed under the card's rounded corner";
+            EXPECT_EQ(frames.pixelColor(260, 60), QColor(Qt::white)) << "a piece showed through the card";
         }
         window.repaint();
         EXPECT_TRUE(frames == shown(window)) << "the frames left the window other than it is";
