@@ -1,4 +1,4 @@
-// The script editor on a generated 120-page script: opening it (every element laid out, the
+// The script editor on generated scripts of 30, 120 and 240 pages: opening it (every element laid out, the
 // page count and the check) and one keystroke in a dialogue element (the field's edit, the
 // controller, the element's new layout, the page count, the check, and painting the visible
 // page). The anchor in the same run is QTextDocument laying out the same text at the same width.
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 
 using namespace tessarine_export;
@@ -58,32 +59,41 @@ ScriptDocument generatedScript(int pages) {
             add(T::transition, QStringLiteral("CUT TO:"));
         }
         ScriptDocument doc(ScriptFormatProfile::screen, blocks);
-        if (static_cast<int>(ScreenplayPaginator::paginate(doc).size()) >= 120) return doc;
+        if (static_cast<int>(ScreenplayPaginator::paginate(doc).size()) >= pages) return doc;
     }
 }
 
-const ScriptDocument& script() {
-    static const ScriptDocument doc = generatedScript(120);
-    return doc;
+// One script a size, made once: the rows' argument is its length in pages.
+const ScriptDocument& script(int pages) {
+    static std::map<int, ScriptDocument> made;
+    auto it = made.find(pages);
+    if (it == made.end()) it = made.emplace(pages, generatedScript(pages)).first;
+    return it->second;
 }
+
+const ScriptDocument& script(const benchmark::State& state) { return script(static_cast<int>(state.range(0))); }
+
+// Every row at a short film's, a feature's and a long feature's length.
+void scriptSizes(benchmark::internal::Benchmark* b) { b->Arg(30)->Arg(120)->Arg(240)->ArgName("pages"); }
 
 void BM_OpenEditor(benchmark::State& state) {
     for (auto _ : state) {
-        ScriptEditorController controller(script());
+        ScriptEditorController controller(script(state));
         ScriptEditor editor(controller);
         editor.resize(1100, 900);
         editor.show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(editor.page()->contentHeight());
     }
-    state.counters["elements"] = static_cast<double>(script().blocks().size());
+    state.counters["elements"] = static_cast<double>(script(state).blocks().size());
+    state.counters["script_pages"] = static_cast<double>(ScreenplayPaginator::paginate(script(state)).size());
 }
-BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenEditor)->Apply(scriptSizes)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same texts, one paragraph each, laid out by QTextDocument at the page width.
 void BM_TextDocumentAnchor(benchmark::State& state) {
     QStringList paragraphs;
-    for (const auto& b : script().blocks()) paragraphs << b.text();
+    for (const auto& b : script(state).blocks()) paragraphs << b.text();
     const QString text = paragraphs.join(u'\n');
     for (auto _ : state) {
         QTextDocument document;
@@ -93,10 +103,10 @@ void BM_TextDocumentAnchor(benchmark::State& state) {
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }
 }
-BENCHMARK(BM_TextDocumentAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDocumentAnchor)->Apply(scriptSizes)->Unit(benchmark::kMillisecond);
 
 void BM_Keystroke(benchmark::State& state) {
-    ScriptEditorController controller(script());
+    ScriptEditorController controller(script(state));
     ScriptEditor editor(controller);
     editor.resize(1100, 900);
     editor.show();
@@ -121,12 +131,12 @@ void BM_Keystroke(benchmark::State& state) {
         editor.page()->viewport()->repaint();
     }
 }
-BENCHMARK(BM_Keystroke)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Apply(scriptSizes)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 // The workspace's path with the beats panel open: the keystroke changes the script, then the
 // panel is rebuilt from the controller's document and painted.
 void BM_KeystrokeWithBeatsOpen(benchmark::State& state) {
-    ScriptEditorController controller(script());
+    ScriptEditorController controller(script(state));
     ScriptEditor editor(controller);
     editor.resize(1100, 900);
     editor.show();
@@ -161,7 +171,7 @@ void BM_KeystrokeWithBeatsOpen(benchmark::State& state) {
     state.counters["worst_rebuild_ms"] = worst;
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }
-BENCHMARK(BM_KeystrokeWithBeatsOpen)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeWithBeatsOpen)->Apply(scriptSizes)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // The beats panel's rebuild and paint alone, for the same changed script.
 void BM_BeatsRebuild(benchmark::State& state) {
@@ -170,11 +180,11 @@ void BM_BeatsRebuild(benchmark::State& state) {
     beats.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        beats.setDocument(script(), std::nullopt);
+        beats.setDocument(script(state), std::nullopt);
         beats.repaint();
     }
 }
-BENCHMARK(BM_BeatsRebuild)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BeatsRebuild)->Apply(scriptSizes)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

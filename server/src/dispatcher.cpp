@@ -83,7 +83,7 @@ bool shapeWithin(std::string_view text, int nestingLimit, int keysLimit) {
     return true;
 }
 
-bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
+static bool findByteList(std::string_view text, std::string_view key, QByteArray& bytes, std::size_t& from, std::size_t& to) {
     int depth = 0;
     const std::size_t size = text.size();
     for (std::size_t i = 0; i < size; ++i) {
@@ -102,7 +102,7 @@ bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
         while (j < size && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
         if (j >= size) return false;
         i = j;
-        if (depth != 1 || std::string_view(text).substr(start, j - start) != key) continue;
+        if (depth != 1 || text.substr(start, j - start) != key) continue;
         std::size_t k = j + 1;
         while (k < size && isSpace(text[k])) ++k;
         if (k >= size || text[k] != ':') continue;  // a text value, not a key
@@ -134,11 +134,41 @@ bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
                 while (k < size && isSpace(text[k])) ++k;
             }
         }
-        text.replace(listStart, k - listStart, "[]");
+        from = listStart;
+        to = k;
         bytes = std::move(out);
         return true;
     }
     return false;
+}
+
+bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes) {
+    std::size_t from = 0, to = 0;
+    if (!findByteList(text, key, bytes, from, to)) return false;
+    text.replace(from, to - from, "[]");
+    return true;
+}
+
+std::optional<std::string> takeByteLists(std::string_view body, std::map<std::string, QByteArray>& lists) {
+    // Where each list lies in the body; the lists hold only numbers, so no key is found inside one.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::string_view key : kByteListKeys) {
+        QByteArray bytes;
+        std::size_t from = 0, to = 0;
+        if (body.find(key) == std::string_view::npos || !findByteList(body, key, bytes, from, to)) continue;
+        lists[std::string(key)] = std::move(bytes);
+        spans.emplace_back(from, to);
+    }
+    if (spans.empty()) return std::nullopt;
+    std::sort(spans.begin(), spans.end());
+    std::string rest;
+    std::size_t at = 0;
+    for (const auto& [from, to] : spans) {
+        rest.append(body.substr(at, from - at)).append("[]");
+        at = to;
+    }
+    rest.append(body.substr(at));
+    return rest;
 }
 
 Dispatcher::Dispatcher(AccountService& accounts, DataService& data)
@@ -310,7 +340,8 @@ HttpAnswer Dispatcher::route(const std::string& path, const std::string& authori
 
 Dispatcher::Parsed Dispatcher::parseBody(const QByteArray& body) {
     Parsed out;
-    std::string bodyText(body.constData(), static_cast<std::size_t>(body.size()));
+    // Read in place: an upload's body may be 50 MB of picture, taken straight into its bytes.
+    const std::string_view bodyText(body.constData(), static_cast<std::size_t>(body.size()));
     if (!nestingWithin(bodyText)) {
         out.failure = text(400, "The request body nests too deeply.");
         return out;
@@ -320,14 +351,10 @@ Dispatcher::Parsed Dispatcher::parseBody(const QByteArray& body) {
         return out;
     }
     auto lists = std::make_shared<std::map<std::string, QByteArray>>();
-    for (std::string_view key : kByteListKeys) {
-        QByteArray bytes;
-        if (bodyText.find(key) != std::string::npos && takeByteList(bodyText, key, bytes))
-            (*lists)[std::string(key)] = std::move(bytes);
-    }
+    const std::optional<std::string> rest = takeByteLists(bodyText, *lists);
     if (!lists->empty()) out.byteLists = std::move(lists);
     try {
-        out.request = tessarine_client::parseJson(bodyText);
+        out.request = tessarine_client::parseJson(rest ? std::string_view(*rest) : bodyText);
     } catch (const std::exception&) {
         out.failure = text(400, "The request body is not valid JSON.");
     }

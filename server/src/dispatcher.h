@@ -41,6 +41,10 @@ bool shapeWithin(std::string_view text, int nestingLimit, int keysLimit);
 // in its place, in one pass. False (and the text unchanged) when there is no such list or it
 // holds anything but whole numbers from 0 to 255.
 bool takeByteList(std::string& text, std::string_view key, QByteArray& bytes);
+// Every upload byte list ("fileBytes", "frontPng", "backPng") of the JSON object text into
+// `lists`, read where it lies. Gives the text with those lists left as `[]` (small: the rest of
+// the request), or none when it holds no list and can be parsed as it is.
+std::optional<std::string> takeByteLists(std::string_view text, std::map<std::string, QByteArray>& lists);
 
 // Whether this session's account must set a new password before it may do anything else.
 bool passwordChangePending(DataService& data, const Session& session);

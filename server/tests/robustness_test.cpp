@@ -454,6 +454,33 @@ TEST(BodyShapeTest, ByteListsAreTakenOutOfTheTopLevelObjectInOnePass) {
     }
 }
 
+// A print cover's two pictures come out of one body byte for byte, whichever comes first; the
+// rest of the request is left to parse, and a body without lists is parsed as it stands.
+TEST(BodyShapeTest, EveryUploadListArrivesByteForByte) {
+    QByteArray front, back;
+    for (int i = 0; i < 70000; ++i) front.append(static_cast<char>((i * 131 + i / 251) & 0xff));
+    for (int i = 0; i < 3000; ++i) back.append(static_cast<char>((i * 7) & 0xff));
+    const auto list = [](const QByteArray& bytes) {
+        std::string out = "[";
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out += (i ? "," : "") + std::to_string(static_cast<unsigned char>(bytes[i]));
+        return out + "]";
+    };
+    const std::string backFirst = R"({"method":"saveCover","note":"frontPng","backPng":)" + list(back) +
+                                  R"(,"frontPng" : )" + list(front) + R"(,"n":1})";
+    std::map<std::string, QByteArray> lists;
+    const std::optional<std::string> rest = takeByteLists(backFirst, lists);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(*rest, R"({"method":"saveCover","note":"frontPng","backPng":[],"frontPng" : [],"n":1})");
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_TRUE(lists["frontPng"] == front);
+    EXPECT_TRUE(lists["backPng"] == back);
+
+    std::map<std::string, QByteArray> none;
+    EXPECT_FALSE(takeByteLists(R"({"method":"x","fileBytes":[1,256]})", none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(BodyShapeTest, ObjectsWithTooManyKeysAreRefusedBeforeParsing) {
     std::string many = "{";
     for (int i = 0; i < 40000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";

@@ -176,8 +176,16 @@ E failureOf(const Outcome<T>& outcome) {
         std::rethrow_exception(outcome.error);
     } catch (const E& e) {
         return e;
-    } catch (const std::exception& other) {
-        throw std::logic_error(std::string("another failure: ") + other.what());
+    } catch (...) {
+        // A second handler for std::exception would never be reached when E is std::exception.
+        std::string what = "a failure that is no std::exception";
+        try {
+            throw;
+        } catch (const std::exception& other) {
+            what = other.what();
+        } catch (...) {
+        }
+        throw std::logic_error("another failure: " + what);
     }
 }
 

@@ -211,6 +211,17 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
             e.createdAt = comic.createdAt;
             page.elements.emplace();
             page.elements->push_back(e);
+            if (s == 0 && p == 0) {
+                // One balloon over the first page's art: its lettering sits in the balloon's body.
+                ComicElement balloon = e;
+                balloon.id = UuidValue::random();
+                balloon.type = "balloon";
+                balloon.sortOrder = 1;
+                balloon.readingOrder = 1;
+                balloon.geometryJson = frame(0.2, 0.15, 0.6, 0.25);
+                balloon.payloadJson = R"({"text":"The lanterns are out tonight.","style":{"fontSize":20}})";
+                page.elements->push_back(balloon);
+            }
             spread.pages->push_back(page);
         }
         spreads.push_back(spread);
@@ -301,6 +312,25 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     const QString info = runProgram(QStringLiteral("pdfinfo"), {pdf}).second;
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("495 x 756 pts"))) << info.toStdString();
+    // The balloon's lettering stands in the balloon's body on the printed page and in the ebook.
+    const QString printed = tessarine_testing::screenshotPath(QStringLiteral("comic_pdf_page_1"));
+    EXPECT_EQ(runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                                      printed.chopped(4)})
+                  .first,
+              0);
+    EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).second.contains(
+        QStringLiteral("lanterns")));
+    const auto [pageCode, pageText] = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('EPUB/pages/page-0001.xhtml').decode())"),
+         epub});
+    ASSERT_EQ(pageCode, 0) << pageText.toStdString();
+    // 286.2 x 184.5 px: inset 28.62 at the sides, 18.45 above and 44.28 below, over the tail.
+    EXPECT_TRUE(pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns are out tonight.")))
+        << pageText.toStdString();
 
     // "Print cover PDF" without a cover opens the designer; applied, the cover exports.
     choose(exportMenu, QStringLiteral("Print cover PDF"));

@@ -218,10 +218,14 @@ struct Book {
         std::string out = "<div class=\"" + std::string(e.type == Type::balloon ? "comic-element balloon-frame" : "comic-element") +
                           "\" id=\"" + id + "\" style=\"" + position + "\">\n";
         switch (e.type) {
-            case Type::balloon:
-                out += Gen::_balloonSvg(e) + "<div class=\"lettering balloon-text\" style=\"" + lettering + "\">" +
-                       text + "</div>\n";
+            case Type::balloon: {
+                // Centred in the balloon's body, where print sets it, not over the tail.
+                const BalloonTextInset in = balloonTextInset(e.width * cw, e.height * ch);
+                out += Gen::_balloonSvg(e) + "<div class=\"lettering balloon-text\" style=\"" + lettering +
+                       ";padding:" + Gen::_number(in.top) + "px " + Gen::_number(in.side) + "px " +
+                       Gen::_number(in.bottom) + "px " + Gen::_number(in.side) + "px\">" + text + "</div>\n";
                 break;
+            }
             case Type::caption:
                 out += "<div class=\"lettering caption\" style=\"" + lettering + ";background:" +
                        Gen::_cssColor(e.fill, kPageWhite) + ";border:" + Gen::_number(e.outlineWidth) + "px solid " +
@@ -425,7 +429,8 @@ std::string stylesheet(bool fonts) {
            "  box-sizing: border-box;\n}\n"
            ".artwork-crop {\n  display: block;\n  width: 100%;\n  height: 100%;\n}\n"
            ".lettering {\n  display: flex;\n  flex-direction: column;\n  justify-content: center;\n  padding: 5px;\n"
-           "  overflow: hidden;\n  font-family: \"Tessarine Comic\", sans-serif;\n  line-height: 1.1;\n}\n"
+           "  overflow: hidden;\n  font-family: \"Tessarine Comic\", sans-serif;\n  line-height: " +
+           Gen::_number(kLetteringLineHeightEm) + ";\n}\n"
            ".sound-effect {\n  padding: 0;\n}\n"
            // Page text sits from its frame's top at the frame's full width, as print sets it.
            ".page-text {\n  justify-content: flex-start;\n  padding: 0;\n}\n"

@@ -3,6 +3,7 @@
 #include "fixed_layout/comic_book_epub_generator.h"
 #include "fixed_layout/comic_book_preflight.h"
 #include "fixed_layout/layout_colors.h"
+#include "fixed_layout/layout_text.h"
 #include "fixed_layout/print_document.h"
 #include "fixed_layout/print_drawing.h"
 
@@ -79,9 +80,11 @@ struct PageWriter {
                              {e.shape, e.tailX, e.tailY, printColor(e.fill, kPageWhite), printColor(e.outline, kInkBlack),
                               e.outlineWidth});
                 p.restore();
-                const double W = box.width(), H = box.height();
-                const double side = std::max(0.1 * W, 6.0), top = std::max(0.1 * H, 5.0), bottom = std::max(0.24 * H, 8.0);
-                text(letteringOf(e, ink), QRectF(box.left() + side, box.top() + top, W - 2 * side, H - top - bottom), true, {}, box);
+                const BalloonTextInset in = balloonTextInset(box.width(), box.height());
+                text(letteringOf(e, ink),
+                     QRectF(box.left() + in.side, box.top() + in.top, box.width() - 2 * in.side,
+                            box.height() - in.top - in.bottom),
+                     true, {}, box);
                 break;
             }
             case Type::caption: {

@@ -1,5 +1,6 @@
 #include "fixed_layout/print_drawing.h"
 
+#include "fixed_layout/layout_text.h"
 #include "pdf/font_bytes_loader.h"
 #include "pdf/pdf_font_fallback.h"
 
@@ -55,6 +56,7 @@ std::unique_ptr<pdf::TextBox> layOutLettering(const Lettering& l, const Letterin
     pdf::TextStyle style;
     style.face = faces.select(l.bold, l.italic);
     style.sizePt = l.sizePt;
+    style.lineHeightEm = kLetteringLineHeightEm;
     style.color = l.color;
     style.scripts = pdf::FontFallback::standard(false, l.bold, l.italic);
     QList<pdf::Block> blocks;

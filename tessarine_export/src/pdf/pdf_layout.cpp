@@ -155,6 +155,7 @@ struct LaidParagraph {
     std::unique_ptr<QTextLayout> marker;
     double indent = 0;  // on the start side: the block's indent and the cap
     double lineSpacing = 0;
+    double lineHeight = 0;  // 0: each line's own
     double capHeight = 0;
     double markerGap = 0;
     double width = 0;
@@ -219,6 +220,8 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     out.width = width;
     if (!block.spans.isEmpty() && block.spans.first().style.face)
         out.lineSpacing = block.spans.first().style.lineSpacingPt * K;
+    if (!block.spans.isEmpty() && block.spans.first().style.lineHeightEm > 0)
+        out.lineHeight = block.spans.first().style.lineHeightEm * block.spans.first().style.sizePt * K;
     out.indent = block.indentPt * K;
 
     if (block.marker && block.marker->style.face) {
@@ -290,10 +293,16 @@ LaidParagraph layOut(const Block& block, double width, QPaintDevice* device) {
     return out;
 }
 
+// How far a line moves the next one down, and how far its glyphs sit below its top.
+double lineStep(const LaidParagraph& p, const QTextLine& line) { return p.lineHeight > 0 ? p.lineHeight : line.height(); }
+double glyphDrop(const LaidParagraph& p, const QTextLine& line) {
+    return p.lineHeight > 0 ? (p.lineHeight - line.height()) / 2 : 0;
+}
+
 double paragraphHeight(const LaidParagraph& p) {
     double h = 0;
     const int n = p.layout->lineCount();
-    for (int i = 0; i < n; ++i) h += p.layout->lineAt(i).height() + (i + 1 < n ? p.lineSpacing : 0);
+    for (int i = 0; i < n; ++i) h += lineStep(p, p.layout->lineAt(i)) + (i + 1 < n ? p.lineSpacing : 0);
     return std::max(h, p.capHeight);
 }
 
@@ -420,7 +429,7 @@ double TextBox::heightPt() const { return d->height / K; }
 
 double TextBox::ascentPt() const {
     for (const LaidParagraph& p : d->paragraphs)
-        if (p.layout->lineCount() > 0) return p.layout->lineAt(0).ascent() / K;
+        if (p.layout->lineCount() > 0) return (glyphDrop(p, p.layout->lineAt(0)) + p.layout->lineAt(0).ascent()) / K;
     return 0;
 }
 
@@ -430,8 +439,9 @@ void TextBox::draw(QPainter& painter, QPointF topLeftPt) const {
         const int n = p.layout->lineCount();
         for (int i = 0; i < n; ++i) {
             const QTextLine line = p.layout->lineAt(i);
-            drawTextLine(painter, *p.layout, line, QPointF(topLeftPt.x() * K, y), p.colourFaces, d->pictures);
-            y += line.height() + (i + 1 < n ? p.lineSpacing : 0);
+            drawTextLine(painter, *p.layout, line, QPointF(topLeftPt.x() * K, y + glyphDrop(p, line)), p.colourFaces,
+                         d->pictures);
+            y += lineStep(p, line) + (i + 1 < n ? p.lineSpacing : 0);
         }
     }
 }
@@ -472,8 +482,8 @@ struct PdfDocument::Impl {
         const int n = p.layout->lineCount();
         for (int i = 0; i < n; ++i) {
             const QTextLine line = p.layout->lineAt(i);
-            drawLine(p, line, x, yy);
-            yy += line.height() + p.lineSpacing;
+            drawLine(p, line, x, yy + glyphDrop(p, line));
+            yy += lineStep(p, line) + p.lineSpacing;
         }
     }
 
@@ -666,7 +676,7 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
                 double capBottom = 0;
                 for (int i = 0; i < n; ++i) {
                     const QTextLine line = p.layout->lineAt(i);
-                    double need = line.height();
+                    double need = lineStep(p, line);
                     if (i == 0 && p.cap) need = std::max(need, p.capHeight - raise);
                     if (s.y + need > s.bottom && !s.pageEmpty) newPage();
                     if (i == 0 && p.cap) {
@@ -674,8 +684,8 @@ void PdfDocument::addFlow(const PageSetup& setup, const QList<Block>& blocks, co
                         capPage = s.pageIndex();
                         capBottom = s.y + p.capHeight;
                     }
-                    s.drawLine(p, line, s.left, s.y);
-                    s.y += line.height();
+                    s.drawLine(p, line, s.left, s.y + glyphDrop(p, line));
+                    s.y += lineStep(p, line);
                     if (i + 1 < n) s.y += p.lineSpacing;
                     s.pageEmpty = false;
                 }

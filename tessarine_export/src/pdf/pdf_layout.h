@@ -39,6 +39,9 @@ struct TextStyle {
     double sizePt = 12;
     double letterSpacingPt = 0;
     double lineSpacingPt = 0;  // extra space between lines
+    // 0: each line as tall as its faces; else every line this many times sizePt, its glyphs centred
+    // in it (as a browser sets a line-height).
+    double lineHeightEm = 0;
     QColor color = Qt::black;
     bool underline = false;
     bool strike = false;

@@ -154,6 +154,84 @@ TEST(ComicBookPdfTest, TurnedPanelLeansAsChromiumShowsTheEpubPage) {
     EXPECT_NEAR(double(epub.count) / double(pdf.count), 1.0, 0.05);
 }
 
+namespace {
+
+// The rows of red lettering on a page: one band a line, top and bottom row of each.
+std::vector<std::pair<int, int>> redLines(const QImage& page) {
+    std::vector<std::pair<int, int>> lines;
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        bool red = false;
+        for (int x = 0; x < rgb.width() && !red; ++x) red = qRed(row[x]) > 150 && qGreen(row[x]) < 100 && qBlue(row[x]) < 100;
+        if (!red) continue;
+        if (lines.empty() || lines.back().second < y - 1) lines.emplace_back(y, y);
+        lines.back().second = y;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Lettering sits where the reader's browser sets the EPUB page: a balloon's in the balloon's
+// body, its lines as far apart, and page text from its frame's top.
+TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
+    if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
+    struct Case {
+        const char* name;
+        ComicBookExportElement element;
+        std::size_t lines;
+        double firstTop;  // where the first line's ink starts on the page, within 4 pt
+    };
+    const auto red = [](ComicBookExportElement e, double size) {
+        e.color = "#CC0000";
+        e.fontSize = size;
+        return e;
+    };
+    // 477 x 738 pt. The two-line balloon's box is 258 pt tall from 73.8 pt, its text area 25.8 to
+    // 196 pt of it, in the body: centred in the whole box instead, the lines would sit 18 pt lower.
+    // "Moon" fits once a line in the narrow balloon, so both set ten lines of one word.
+    const Case cases[] = {
+        {"speech balloon", red(lettering("b", T::balloon, 0, std::nullopt, "Where were you all of last night?", 0.15, 0.1, 0.7, 0.35), 24), 2,
+         162},
+        {"ten lines", red(lettering("b", T::balloon, 0, std::nullopt, "Moon Moon Moon Moon Moon Moon Moon Moon Moon Moon", 0.3, 0.08, 0.367, 0.85), 36), 10,
+         0},
+        {"page text", red(lettering("t", T::text, 0, std::nullopt, "The end of the night comes slowly", 0.2, 0.5, 0.6, 0.4), 28), 2,
+         369 + 4},
+    };
+    for (const Case& c : cases) {
+        ComicBookExportDocument d = sampleComic(false);
+        d.pages[0].panels = {};
+        d.pages[0].elements = {c.element};
+        const QImage printed = render(pdfOf(d, false), 1, 72);
+        ASSERT_EQ(printed.size(), QSize(477, 738)) << c.name;
+        QTemporaryDir dir;
+        QString said;
+        const QImage browser =
+            chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+        ASSERT_FALSE(browser.isNull()) << said.toStdString();
+        keepScreenshot(sideBySide(printed, browser),
+                       QStringLiteral("lettering_%1_pdf_and_epub.png").arg(QString::fromLatin1(c.name).replace(u' ', u'_')));
+        const auto pdf = redLines(printed), epub = redLines(browser);
+        ASSERT_EQ(pdf.size(), c.lines) << c.name;
+        ASSERT_EQ(epub.size(), pdf.size()) << c.name;
+        if (c.firstTop > 0) {
+            EXPECT_NEAR(pdf.front().first, c.firstTop, 4) << c.name;
+        }
+        for (std::size_t i = 0; i < pdf.size(); ++i) {
+            EXPECT_NEAR(epub[i].first, pdf[i].first, 2) << c.name << ", line " << i + 1;
+            EXPECT_NEAR(epub[i].second, pdf[i].second, 2) << c.name << ", line " << i + 1;
+        }
+        // Lines of one word step alike: 1.1 times the size (39.6 pt at 36 pt), measured over nine steps.
+        if (c.lines == 10) {
+            const double pdfStep = (pdf.back().first - pdf.front().first) / 9.0;
+            const double epubStep = (epub.back().first - epub.front().first) / 9.0;
+            EXPECT_NEAR(pdfStep, 39.6, 0.3);
+            EXPECT_NEAR(epubStep, pdfStep, 0.3);
+        }
+    }
+}
+
 TEST(ComicBookPdfTest, BlockingFindingsWriteNothing) {
     ComicBookExportDocument d = sampleComic();
     d.pages[0].panels[0].x = 0.5;  // outside the page
