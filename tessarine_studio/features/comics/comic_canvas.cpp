@@ -290,9 +290,14 @@ void ComicCanvas::keepDrawings() {
     // Only the elements on the pages shown keep theirs.
     drawings_ = std::move(kept);
     smallestLetters_ = 0;
+    // Letters large enough to be filled as outlines are, from outlines kept with the drawing.
+    const double pixels = scale() * devicePixelRatioF();
+    const QTransform device = QTransform::fromScale(pixels, pixels);
     for (const auto& drawing : drawings_)
-        if (const int letters = drawing->letterPixels(); letters > 0)
+        if (const int letters = drawing->letterPixels(); letters > 0) {
             smallestLetters_ = smallestLetters_ == 0 ? letters : std::min(smallestLetters_, letters);
+            if (comicLetteringOutlined(letters, device)) drawing->outlineLettering();
+        }
 }
 
 void ComicCanvas::makeHalvings(qint64 key, const QSizeF& shown) {

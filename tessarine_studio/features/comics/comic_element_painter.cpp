@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -73,8 +74,9 @@ struct ComicElementDrawing::Lettering {
         QPainterPath outline;
         QRectF reach;  // what the outline covers
     };
-    std::vector<Line> lines;
-    QRectF reach;  // all the lines
+    // Made when first drawn that large (ComicElementDrawing::outlineLettering).
+    mutable std::optional<std::vector<Line>> lines;
+    QRectF reach;  // what the lines reach, whichever way they are drawn
     QColor colour;
 };
 
@@ -116,32 +118,45 @@ std::unique_ptr<ComicElementDrawing::Lettering> layOut(const QSizeF& size, const
     layout.endLayout();
     const QPointF at(inner.left(), inner.top() + (inner.height() - height) / 2);
     lettering->at = at;
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    if (layout.lineCount() == 0) return nullptr;
+    // Drawn through the glyph cache, letters may reach a little past the lines' box.
+    const double margin = font.pixelSize();
+    lettering->reach = layout.boundingRect().translated(at).adjusted(-margin, -margin, margin, margin);
+    lettering->colour = colour ? *colour : comicColor(comicStyleText(style, "color", "#000000"));
+    return lettering;
+}
+
+// A glyph's outline at the origin, by its font and index: the same letters come again and again,
+// in one balloon and across the page. Kept per thread, as fonts are.
+QPainterPath glyphOutline(const QRawFont& font, quint32 glyph) {
+    thread_local QHash<QRawFont, QHash<quint32, QPainterPath>> outlines;
+    // A bound on what is kept: a few fonts' letters.
+    if (outlines.size() > 16) outlines.clear();
+    auto& ofFont = outlines[font];
+    const auto found = ofFont.constFind(glyph);
+    if (found != ofFont.constEnd()) return *found;
+    return *ofFont.insert(glyph, font.pathForGlyph(glyph));
+}
+
+std::vector<ComicElementDrawing::Lettering::Line> outlinesOf(const ComicElementDrawing::Lettering& lettering) {
+    std::vector<ComicElementDrawing::Lettering::Line> lines;
+    for (int i = 0; i < lettering.layout.lineCount(); ++i) {
         ComicElementDrawing::Lettering::Line line;
         line.outline.setFillRule(Qt::WindingFill);
-        const QTextLine laid = layout.lineAt(i);
-        for (const QGlyphRun& run : laid.glyphRuns()) {
+        for (const QGlyphRun& run : lettering.layout.lineAt(i).glyphRuns()) {
             const QRawFont raw = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-                QPainterPath glyph = raw.pathForGlyph(glyphs[g]);
-                if (glyph.isEmpty()) continue;
-                glyph.translate(at + positions[g]);
-                line.outline.addPath(glyph);
+                const QPainterPath glyph = glyphOutline(raw, glyphs[g]);
+                if (!glyph.isEmpty()) line.outline.addPath(glyph.translated(lettering.at + positions[g]));
             }
         }
         if (line.outline.isEmpty()) continue;
         line.reach = line.outline.boundingRect().adjusted(-1, -1, 1, 1);
-        lettering->reach = lettering->reach.united(line.reach);
-        lettering->lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    if (lettering->lines.empty()) return nullptr;
-    // Drawn through the glyph cache, letters may reach a little past their outlines.
-    const double margin = font.pixelSize();
-    lettering->reach = lettering->reach.united(layout.boundingRect().translated(at)).adjusted(-margin, -margin, margin, margin);
-    lettering->colour = colour ? *colour : comicColor(comicStyleText(style, "color", "#000000"));
-    return lettering;
+    return lines;
 }
 
 void paintLettering(QPainter& painter, const QRectF& box, const ComicElementDrawing::Lettering* lettering,
@@ -154,8 +169,11 @@ void paintLettering(QPainter& painter, const QRectF& box, const ComicElementDraw
         painter.restore();
         return;
     }
+    // Kept lines are filled as they are; a drawing made for this one paint outlines its own.
+    std::vector<ComicElementDrawing::Lettering::Line> own;
+    if (!lettering->lines) own = outlinesOf(*lettering);
     // Zoomed in, letters are large and most lines out of sight.
-    for (const auto& line : lettering->lines)
+    for (const auto& line : lettering->lines ? *lettering->lines : own)
         if (lands(painter, line.reach.translated(box.topLeft()), seen))
             painter.fillPath(ownCopy(line.outline, box.topLeft()), lettering->colour);
 }
@@ -226,6 +244,10 @@ bool comicLetteringOutlined(int pixelSize, const QTransform& device) {
 }
 
 int ComicElementDrawing::letterPixels() const { return lettering_ ? lettering_->pixelSize : 0; }
+
+void ComicElementDrawing::outlineLettering() const {
+    if (lettering_ && !lettering_->lines) lettering_->lines = outlinesOf(*lettering_);
+}
 
 double comicStyleNumber(const Json& style, const char* key, double fallback) {
     const auto it = style.find(key);

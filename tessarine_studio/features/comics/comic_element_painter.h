@@ -51,7 +51,8 @@ struct ComicArtwork {
 // keeps one per element until the element, its box's size or the base font changes. Made on the
 // UI thread and drawn on a painting worker while that thread waits. Letters too small to be filled
 // as outlines are drawn through the making thread's fonts; larger ones from glyph outlines kept
-// with the drawing, which painters on several workers may fill at once.
+// with the drawing once asked for (outlineLettering), which painters on several workers may fill
+// at once.
 class ComicElementDrawing {
 public:
     // None for artwork: it draws nothing to keep.
@@ -66,6 +67,9 @@ public:
     const Balloon* balloon() const { return balloon_.get(); }
     // The lettering's letter size (box points); 0 without lettering.
     int letterPixels() const;
+    // Makes and keeps the lettering's glyph outlines, which it is filled from where letters are
+    // large; on the making thread, before painters draw it at such a size at once.
+    void outlineLettering() const;
     const Lettering* lettering() const { return lettering_.get(); }
 
 private:
