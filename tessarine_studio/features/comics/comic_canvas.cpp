@@ -289,6 +289,15 @@ void ComicCanvas::keepDrawings() {
     }
     // Only the elements on the pages shown keep theirs.
     drawings_ = std::move(kept);
+    smallestLetters_ = 0;
+    // Letters large enough to be filled as outlines are, from outlines kept with the drawing.
+    const double pixels = scale() * devicePixelRatioF();
+    const QTransform device = QTransform::fromScale(pixels, pixels);
+    for (const auto& drawing : drawings_)
+        if (const int letters = drawing->letterPixels(); letters > 0) {
+            smallestLetters_ = smallestLetters_ == 0 ? letters : std::min(smallestLetters_, letters);
+            if (comicLetteringOutlined(letters, device)) drawing->outlineLettering();
+        }
 }
 
 void ComicCanvas::makeHalvings(qint64 key, const QSizeF& shown) {
@@ -340,7 +349,8 @@ bool ComicCanvas::holdsMoving(const ComicCanvasPage& page) const {
            std::any_of(page.elements.begin(), page.elements.end(), [&](const auto& e) { return isMoving(e); });
 }
 
-void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, bool selected) {
+void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, bool selected,
+                               const std::optional<QRectF>& seen) {
     const bool moving = isMoving(e);
     if (moving) layers_.reach();
     const bool paints = layers_.paintsNow();
@@ -352,7 +362,7 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
     if (e.data) {
         ComicArtwork artwork;
         if (e.data->assetId) artwork = artwork_.value(QString::fromStdString(*e.data->assetId));
-        paintComicElement(painter, box, *e.data, artwork, seen_, e.drawing.get());
+        paintComicElement(painter, box, *e.data, artwork, seen, e.drawing.get());
     } else {
         paintInvalidComicElement(painter, box);
     }
@@ -381,14 +391,14 @@ void ComicCanvas::paintElement(QPainter& painter, const ComicCanvasElement& e, b
     painter.restore();
 }
 
-void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel) {
+void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel, const std::optional<QRectF>& seen) {
     // A panel wholly on one side of the dragged thing is painted in one layer only.
     if (!layers_.paintsNow() && !holdsMoving(panel)) return;
     // A panel that clips what it holds and lies out of sight draws nothing (zoomed in, most do).
-    if (panel.clipContent && seen_ &&
+    if (panel.clipContent && seen &&
         !(panel.toScene * painter.deviceTransform())
              .mapRect(QRectF(QPointF(0, 0), panel.size).adjusted(-2, -2, 2, 2))
-             .intersects(*seen_)) {
+             .intersects(*seen)) {
         if (holdsMoving(panel)) {
             layers_.reach();
             layers_.pass();
@@ -409,7 +419,7 @@ void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel) {
     // The panel's own box is the parent of its elements: draw them in the scene again.
     painter.setWorldTransform(panel.toScene.inverted() * painter.worldTransform());
     for (const auto& e : panel.elements)
-        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId(), seen);
     painter.restore();
     if (layers_.paintsNow()) {
         const double width = std::max(0.0, comicStyleNumber(panel.style, "borderWidth", 2));
@@ -436,7 +446,7 @@ void ComicCanvas::paintPanel(QPainter& painter, const ComicCanvasPanel& panel) {
     if (moving) layers_.pass();
 }
 
-void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
+void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page, const std::optional<QRectF>& seen) {
     if (!layers_.paintsNow() && !holdsMoving(page)) return;
     if (layers_.paintsNow()) {
         const bool selectedPage = state_.selectedPageId() && page.record->id == *state_.selectedPageId();
@@ -458,9 +468,9 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
         painter.drawRect(page.rect);
     }
 
-    for (const auto& panel : page.panels) paintPanel(painter, panel);
+    for (const auto& panel : page.panels) paintPanel(painter, panel, seen);
     for (const auto& e : page.elements)
-        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId());
+        paintElement(painter, e, state_.selectedElementId() && e.record->id == *state_.selectedElementId(), seen);
     if (!layers_.paintsNow()) return;
 
     const auto& document = state_.document();
@@ -486,15 +496,20 @@ void ComicCanvas::paintPage(QPainter& painter, const ComicCanvasPage& page) {
 }
 
 void ComicCanvas::paintPages(QPainter& painter, DragLayer layer) {
-    // What lies wholly outside the image painted is left out.
-    if (const QPaintDevice* device = painter.device())
-        seen_ = QRectF(0, 0, device->width(), device->height());
-    else
-        seen_.reset();
-    layers_.begin(layer);
+    // What lies wholly outside the image painted, or outside the band of it this painter is
+    // clipped to, is left out.
+    std::optional<QRectF> seen;
+    if (const QPaintDevice* device = painter.device()) {
+        seen = QRectF(0, 0, device->width(), device->height());
+        if (painter.hasClipping())
+            seen = seen->intersected(painter.deviceTransform().mapRect(painter.clipBoundingRect()).adjusted(-1, -1, 1, 1));
+    }
+    // A frame of no drag may be painted in bands at once: then the walk is only read.
+    const bool walks = layer != DragLayer::all;
+    if (walks) layers_.begin(layer);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& page : layout_.pages) paintPage(painter, page);
-    layers_.end();
+    for (const auto& page : layout_.pages) paintPage(painter, page, seen);
+    if (walks) layers_.end();
 }
 
 QByteArray ComicCanvas::layerSignature() const {
@@ -539,6 +554,14 @@ QByteArray ComicCanvas::layerSignature() const {
         s.add(it->broken ? "broken" : "");
     }
     return s.take();
+}
+
+bool ComicCanvas::paintsInBands() const {
+    // A drag's frame is mostly copied from its kept layers, whose walk is written while painting.
+    // Small letters are drawn through fonts that only one painter at a time may use.
+    const double pixels = scale() * devicePixelRatioF();
+    return !moving_ &&
+           (smallestLetters_ == 0 || comicLetteringOutlined(smallestLetters_, QTransform::fromScale(pixels, pixels)));
 }
 
 void ComicCanvas::paintEvent(QPaintEvent* event) {

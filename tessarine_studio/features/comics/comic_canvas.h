@@ -56,6 +56,7 @@ protected:
     void prepareScene(const QRectF& exposed) override;
     void paintScene(QPainter& painter, const QRectF& exposed) override;
     void paintViewBackground(QPainter& painter, const QRect& exposed) override;
+    bool paintsInBands() const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,9 +78,11 @@ private:
     double pixels(double px) const { return px / scale(); }
     static QColor backgroundColour();
     void paintPages(QPainter& painter, DragLayer layer);
-    void paintPage(QPainter& painter, const ComicCanvasPage& page);
-    void paintPanel(QPainter& painter, const ComicCanvasPanel& panel);
-    void paintElement(QPainter& painter, const ComicCanvasElement& element, bool selected);
+    // `seen`: the device area the painter lands on (what lies wholly outside it is left out).
+    void paintPage(QPainter& painter, const ComicCanvasPage& page, const std::optional<QRectF>& seen);
+    void paintPanel(QPainter& painter, const ComicCanvasPanel& panel, const std::optional<QRectF>& seen);
+    void paintElement(QPainter& painter, const ComicCanvasElement& element, bool selected,
+                      const std::optional<QRectF>& seen);
     bool isMoving(const ComicCanvasElement& element) const;
     bool isMoving(const ComicCanvasPanel& panel) const;
     bool holdsMoving(const ComicCanvasPanel& panel) const;
@@ -112,8 +115,7 @@ private:
     // element's content or its box's size changes.
     QHash<QString, std::shared_ptr<const ComicElementDrawing>> drawings_;
     void keepDrawings();
-    // The device area a paint lands on, for leaving out what is out of sight.
-    std::optional<QRectF> seen_;
+    int smallestLetters_ = 0;  // the smallest letter size among them (points); 0: no lettering
 
     Gesture gesture_ = Gesture::none;
     bool moved_ = false;  // the gesture has changed something (and taken its undo step)

@@ -3,7 +3,10 @@
 #include "protocol/json.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -33,6 +36,16 @@ bool lands(const QPainter& painter, const QRectF& rect, const std::optional<QRec
     return !seen || painter.deviceTransform().mapRect(rect).intersects(*seen);
 }
 
+// A copy with elements of its own, moved by `at`: a painter builds a cached form of the path it
+// fills, which several painting workers must not build at once on one shared path.
+QPainterPath ownCopy(const QPainterPath& path, const QPointF& at = {}) {
+    QPainterPath copy;
+    copy.setFillRule(path.fillRule());
+    copy.addPath(path);
+    if (!at.isNull()) copy.translate(at);
+    return copy;
+}
+
 QPainterPath ellipseAt(const QPointF& centre, double width, double height) {
     QPainterPath path;
     path.addEllipse(centre, width / 2, height / 2);
@@ -51,9 +64,19 @@ struct ComicElementDrawing::Balloon {
 
 struct ComicElementDrawing::Lettering {
     Lettering(const QString& text, const QFont& font) : layout(text, font) {}
-    QTextLayout layout;
+    QTextLayout layout;  // drawn where letters come out small: through the font's glyph cache
     QPointF at;
-    QRectF reach;  // the lines' box with what glyphs reach past it (italics, accents)
+    int pixelSize = 0;
+    // Large letters are filled as outlines, as the painter itself would fill them, from the
+    // glyphs' outlines of each laid-out line kept in the box's points: no font engine at painting
+    // time, so painters on several workers can fill them at once.
+    struct Line {
+        QPainterPath outline;
+        QRectF reach;  // what the outline covers
+    };
+    // Made when first drawn that large (ComicElementDrawing::outlineLettering).
+    mutable std::optional<std::vector<Line>> lines;
+    QRectF reach;  // what the lines reach, whichever way they are drawn
     QColor colour;
 };
 
@@ -81,6 +104,7 @@ std::unique_ptr<ComicElementDrawing::Lettering> layOut(const QSizeF& size, const
                         : alignment == "justify" ? Qt::AlignJustify
                                                  : Qt::AlignHCenter);
     auto lettering = std::make_unique<ComicElementDrawing::Lettering>(text, font);
+    lettering->pixelSize = font.pixelSize();
     QTextLayout& layout = lettering->layout;
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
@@ -92,21 +116,66 @@ std::unique_ptr<ComicElementDrawing::Lettering> layOut(const QSizeF& size, const
         height += line.height();
     }
     layout.endLayout();
-    lettering->at = QPointF(inner.left(), inner.top() + (inner.height() - height) / 2);
-    const double reach = font.pixelSize();
-    lettering->reach = layout.boundingRect().translated(lettering->at).adjusted(-reach, -reach, reach, reach);
+    const QPointF at(inner.left(), inner.top() + (inner.height() - height) / 2);
+    lettering->at = at;
+    if (layout.lineCount() == 0) return nullptr;
+    // Drawn through the glyph cache, letters may reach a little past the lines' box.
+    const double margin = font.pixelSize();
+    lettering->reach = layout.boundingRect().translated(at).adjusted(-margin, -margin, margin, margin);
     lettering->colour = colour ? *colour : comicColor(comicStyleText(style, "color", "#000000"));
     return lettering;
 }
 
+// A glyph's outline at the origin, by its font and index: the same letters come again and again,
+// in one balloon and across the page. Kept per thread, as fonts are.
+QPainterPath glyphOutline(const QRawFont& font, quint32 glyph) {
+    thread_local QHash<QRawFont, QHash<quint32, QPainterPath>> outlines;
+    // A bound on what is kept: a few fonts' letters.
+    if (outlines.size() > 16) outlines.clear();
+    auto& ofFont = outlines[font];
+    const auto found = ofFont.constFind(glyph);
+    if (found != ofFont.constEnd()) return *found;
+    return *ofFont.insert(glyph, font.pathForGlyph(glyph));
+}
+
+std::vector<ComicElementDrawing::Lettering::Line> outlinesOf(const ComicElementDrawing::Lettering& lettering) {
+    std::vector<ComicElementDrawing::Lettering::Line> lines;
+    for (int i = 0; i < lettering.layout.lineCount(); ++i) {
+        ComicElementDrawing::Lettering::Line line;
+        line.outline.setFillRule(Qt::WindingFill);
+        for (const QGlyphRun& run : lettering.layout.lineAt(i).glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                const QPainterPath glyph = glyphOutline(raw, glyphs[g]);
+                if (!glyph.isEmpty()) line.outline.addPath(glyph.translated(lettering.at + positions[g]));
+            }
+        }
+        if (line.outline.isEmpty()) continue;
+        line.reach = line.outline.boundingRect().adjusted(-1, -1, 1, 1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 void paintLettering(QPainter& painter, const QRectF& box, const ComicElementDrawing::Lettering* lettering,
                     const std::optional<QRectF>& seen) {
-    // Large letters are drawn as outlines: lines out of sight cost as much as those in it.
     if (!lettering || !lands(painter, lettering->reach.translated(box.topLeft()), seen)) return;
-    painter.save();
-    painter.setPen(lettering->colour);
-    lettering->layout.draw(&painter, box.topLeft() + lettering->at);
-    painter.restore();
+    if (!comicLetteringOutlined(lettering->pixelSize, painter.deviceTransform())) {
+        painter.save();
+        painter.setPen(lettering->colour);
+        lettering->layout.draw(&painter, box.topLeft() + lettering->at);
+        painter.restore();
+        return;
+    }
+    // Kept lines are filled as they are; a drawing made for this one paint outlines its own.
+    std::vector<ComicElementDrawing::Lettering::Line> own;
+    if (!lettering->lines) own = outlinesOf(*lettering);
+    // Zoomed in, letters are large and most lines out of sight.
+    for (const auto& line : lettering->lines ? *lettering->lines : own)
+        if (lands(painter, line.reach.translated(box.topLeft()), seen))
+            painter.fillPath(ownCopy(line.outline, box.topLeft()), lettering->colour);
 }
 
 std::unique_ptr<ComicElementDrawing::Balloon> balloonOf(const QSizeF& size, const ComicElementData& e) {
@@ -132,7 +201,7 @@ void paintBalloon(QPainter& painter, const QRectF& box, const ComicElementDrawin
                   const std::optional<QRectF>& seen) {
     const QPointF at = box.topLeft();
     if (!lands(painter, balloon.extent.translated(at), seen)) return;
-    const QPainterPath path = at.isNull() ? balloon.path : balloon.path.translated(at);
+    const QPainterPath path = ownCopy(balloon.path, at);
     painter.fillPath(path, balloon.fill);
     if (balloon.dashed) {
         drawDashedPath(painter, path, balloon.pen);
@@ -167,6 +236,18 @@ void paintArtwork(QPainter& painter, const QRectF& box, const ComicElementData& 
 }
 
 }  // namespace
+
+bool comicLetteringOutlined(int pixelSize, const QTransform& device) {
+    // The raster painter's own rule: glyphs of 64 device pixels or more are filled as outlines.
+    constexpr double kLargestCachedGlyph = 64;
+    return double(pixelSize) * pixelSize * std::abs(device.determinant()) >= kLargestCachedGlyph * kLargestCachedGlyph;
+}
+
+int ComicElementDrawing::letterPixels() const { return lettering_ ? lettering_->pixelSize : 0; }
+
+void ComicElementDrawing::outlineLettering() const {
+    if (lettering_ && !lettering_->lines) lettering_->lines = outlinesOf(*lettering_);
+}
 
 double comicStyleNumber(const Json& style, const char* key, double fallback) {
     const auto it = style.find(key);

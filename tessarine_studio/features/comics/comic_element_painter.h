@@ -20,6 +20,7 @@
 
 class QFont;
 class QPainter;
+class QTransform;
 
 namespace tessarine_studio {
 
@@ -48,8 +49,10 @@ struct ComicArtwork {
 // What an element draws that follows from its content and its box's size alone: a balloon's
 // outline and the laid-out lettering. Building them costs more than drawing them, so a canvas
 // keeps one per element until the element, its box's size or the base font changes. Made on the
-// UI thread and drawn on a painting worker while that thread waits: the lettering holds the
-// making thread's fonts, which are let go on it too.
+// UI thread and drawn on a painting worker while that thread waits. Letters too small to be filled
+// as outlines are drawn through the making thread's fonts; larger ones from glyph outlines kept
+// with the drawing once asked for (outlineLettering), which painters on several workers may fill
+// at once.
 class ComicElementDrawing {
 public:
     // None for artwork: it draws nothing to keep.
@@ -62,6 +65,11 @@ public:
     struct Balloon;
     struct Lettering;
     const Balloon* balloon() const { return balloon_.get(); }
+    // The lettering's letter size (box points); 0 without lettering.
+    int letterPixels() const;
+    // Makes and keeps the lettering's glyph outlines, which it is filled from where letters are
+    // large; on the making thread, before painters draw it at such a size at once.
+    void outlineLettering() const;
     const Lettering* lettering() const { return lettering_.get(); }
 
 private:
@@ -72,6 +80,10 @@ private:
     std::unique_ptr<Balloon> balloon_;
     std::unique_ptr<Lettering> lettering_;
 };
+
+// Whether letters of that size are filled as glyph outlines through that device transform, as
+// the raster painter fills large glyphs; else they are drawn through the font's glyph cache.
+bool comicLetteringOutlined(int pixelSize, const QTransform& device);
 
 // Draws the element in `box` (points); rotation turns the drawing about the box's centre.
 // `seen` is the part of the painter's device that is looked at (device pixels): what would land

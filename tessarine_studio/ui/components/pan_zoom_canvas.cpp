@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 namespace tessarine_studio {
 
@@ -137,18 +139,83 @@ void PanZoomCanvas::paintEvent(QPaintEvent* event) {
     const QRectF exposed =
         sceneTransform().inverted().mapRect(QRectF(area)).intersected(QRectF(QPointF(0, 0), sceneSize_));
     prepareScene(exposed);
-    rasterizeOnPool([&] {
-        // The image's origin is the exposed area's top left, in view coordinates.
-        QPainter painter(&frame_);
-        painter.translate(-area.topLeft());
-        paintViewBackground(painter, area);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(sceneTransform() * QTransform::fromTranslate(-area.left(), -area.top()));
-        paintScene(painter, exposed);
-    });
+    // Bands need whole device rows per view row, so that no row is shared by two painters.
+    const int bands = paintsInBands() && ratio == std::floor(ratio) ? bandsFor(area.height()) : 1;
+    if (bands <= 1) {
+        rasterizeOnPool([&] { paintFramePart(frame_, area.topLeft(), area); });
+    } else {
+        uchar* const bits = frame_.bits();  // here: taking them may detach the image
+        paintBands(bands, [&](int band) {
+            // A painter of its own on the band's rows of the frame: the raster engine's work
+            // follows what lands on its device, so each band costs its share.
+            const int top = area.top() + area.height() * band / bands;
+            const int bottom = area.top() + area.height() * (band + 1) / bands;
+            const int row = int(std::lround((top - area.top()) * ratio));
+            const int rows = int(std::lround((bottom - area.top()) * ratio)) - row;
+            QImage part(bits + qsizetype(row) * frame_.bytesPerLine(), frame_.width(), rows, frame_.bytesPerLine(),
+                        frame_.format());
+            part.setDevicePixelRatio(ratio);
+            paintFramePart(part, QPoint(area.left(), top), QRect(area.left(), top, area.width(), bottom - top));
+        });
+    }
     QPainter painter(this);
     if (copied) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(area.topLeft(), frame_);
+}
+
+void PanZoomCanvas::paintFramePart(QImage& target, const QPoint& origin, const QRect& part) {
+    const QRectF exposed = sceneTransform().inverted().mapRect(QRectF(part)).intersected(QRectF(QPointF(0, 0), sceneSize_));
+    // The image's origin is `origin`, in view coordinates.
+    QPainter painter(&target);
+    painter.translate(-origin);
+    paintViewBackground(painter, part);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(sceneTransform() * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    paintScene(painter, exposed);
+}
+
+int PanZoomCanvas::bandsFor(int rows) {
+    // A band shorter than this costs more in what every painter sets up than it saves.
+    constexpr int kShortestBand = 64;
+    constexpr int kMostBands = 8;
+    const int workers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    return std::clamp(rows / kShortestBand, 1, std::min(workers, kMostBands));
+}
+
+void PanZoomCanvas::paintBands(int bands, const std::function<void(int band)>& paintBand) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<int> next{0};
+    std::mutex failed;
+    std::exception_ptr failure;
+    // Each worker takes the next band left: bands of a worker that could not start are painted
+    // by the others.
+    const auto work = [&] {
+        for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+            try {
+                paintBand(band);
+            } catch (...) {
+                const std::lock_guard lock(failed);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    if (pool->contains(QThread::currentThread())) {
+        work();
+    } else {
+        QSemaphore done;
+        int started = 0;
+        for (int i = 0; i < bands; ++i) {
+            if (!pool->tryStart([&] {
+                    work();
+                    done.release();
+                }))
+                break;
+            ++started;
+        }
+        if (started == 0) work();
+        done.acquire(started);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void PanZoomCanvas::wheelEvent(QWheelEvent* event) {

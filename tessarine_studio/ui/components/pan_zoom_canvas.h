@@ -10,7 +10,8 @@
 // pool and waits for it, primitive by primitive, which costs far more than the fill. Subclasses'
 // paintScene and paintViewBackground therefore run on that worker: they may read the widget's
 // state (the UI thread is blocked meanwhile) but must not touch QPixmap, QIcon, the network or
-// other widgets; prepareScene, run first on the UI thread, may.
+// other widgets; prepareScene, run first on the UI thread, may. A subclass whose painting only
+// reads may have a frame painted in horizontal bands on several workers at once (paintsInBands).
 
 #include <QImage>
 #include <QMarginsF>
@@ -65,6 +66,12 @@ public:
     // Runs `work` on a worker of the global thread pool and waits for it; on the calling thread
     // when that already is a pool worker or no worker is free. Exceptions reach the caller.
     static void rasterizeOnPool(const std::function<void()>& work);
+    // Runs `paintBand` for every band from 0 to `bands` on as many pool workers at once as are
+    // free, and waits for all; on the calling thread when that is a pool worker or none is free.
+    // The first exception reaches the caller.
+    static void paintBands(int bands, const std::function<void(int band)>& paintBand);
+    // How many bands a frame of that many rows is split into, after the pool's size.
+    static int bandsFor(int rows);
 
     // Whether paintViewBackground covers every pixel it is given with an opaque colour: then a
     // frame is neither cleared first nor blended onto the widget, only copied, and nothing
@@ -83,6 +90,11 @@ protected:
     virtual void paintScene(QPainter& painter, const QRectF& exposed) = 0;
     // Paints behind the scene, in view coordinates; nothing by default.
     virtual void paintViewBackground(QPainter& painter, const QRect& exposed);
+    // Whether this frame may be painted in horizontal bands, one painter each, on several pool
+    // workers at once: paintViewBackground and paintScene then run side by side and must only
+    // read, and each painter's device is its band's rows (`exposed` is the band's part). Asked on the
+    // UI thread after prepareScene. No by default.
+    virtual bool paintsInBands() const { return false; }
 
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -92,6 +104,8 @@ protected:
 
 private:
     QPointF clampedTranslation(const QPointF& t) const;
+    // Paints the view area `part` into `target`, whose top left is the view point `origin`.
+    void paintFramePart(QImage& target, const QPoint& origin, const QRect& part);
 
     QSizeF sceneSize_;
     double scale_ = 1.0;

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,67 @@ TEST(ComicElementPainter, LetteringSizeFollowsThePageNotTheWindow) {
         return double(dark) / (image.width() * image.height());
     };
     EXPECT_NEAR(inkShare(1.0), inkShare(3.0), 0.25 * inkShare(1.0));
+}
+
+// Page text drawn by the painter looks as the text engine draws the same laid-out lines: through
+// the glyph cache where letters are small, from the kept glyph outlines where the raster engine
+// itself would fill outlines (64 device pixels and more).
+TEST(ComicElementPainter, LetteringLooksAsTheTextEngineDrawsIt) {
+    const QString text = QStringLiteral("Where were you when the lights went out? Under the pier.");
+    ComicElementData page;
+    page.type = ComicElementType::text;
+    page.delta = R"([{"insert":"Where were you when the lights went out? Under the pier.\n"}])";
+    page.alignment = "center";
+    page.color = "#1E3A5F";
+    const QSizeF box(220, 120);
+    struct Case {
+        double scale;
+        bool outlined;
+    };
+    for (const Case c : {Case{1.0, false}, Case{2.5, false}, Case{3.6, true}, Case{5.0, true}}) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(comicLetteringOutlined(18, QTransform::fromScale(c.scale, c.scale)), c.outlined);
+        const QSize pixels(int(box.width() * c.scale), int(box.height() * c.scale));
+        QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.scale(c.scale, c.scale);
+            paintComicElement(painter, QRectF(QPointF(0, 0), box), page);
+        }
+        // The same lines, laid out and drawn by the text engine: 18-point letters, 8 points of
+        // padding, centred in the box.
+        QImage engine(pixels, QImage::Format_ARGB32_Premultiplied);
+        engine.fill(Qt::white);
+        {
+            QFont font;
+            font.setPixelSize(18);
+            QTextLayout layout(text, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            option.setAlignment(Qt::AlignHCenter);
+            layout.setTextOption(option);
+            double height = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(box.width() - 16);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            layout.endLayout();
+            ASSERT_GE(layout.lineCount(), 2);
+            QPainter painter(&engine);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(c.scale, c.scale);
+            painter.setPen(QColor(0x1E, 0x3A, 0x5F));
+            layout.draw(&painter, QPointF(8, 8 + (box.height() - 16 - height) / 2));
+        }
+        EXPECT_EQ(tessarine_testing::largestDifference(drawn, engine), 0);
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) inked += qGray(drawn.pixel(x, y)) < 128;
+        EXPECT_GT(inked, 200 * c.scale * c.scale);
+    }
 }
 
 ComicElementData lettered(ComicElementType type) {

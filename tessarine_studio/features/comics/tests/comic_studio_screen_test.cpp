@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QThreadPool>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -599,6 +601,77 @@ TEST_F(ComicCanvasPicturesTest, AZoomedInViewShowsWhatALargerViewShowsThere) {
             // that reaches into the view differs far more.
             EXPECT_LE(tessarine_testing::largestDifference(settled(*view), part), 2);
         }
+}
+
+// The global pool's size while it lives: a pool of one paints each frame in one pass.
+class PoolSize {
+public:
+    explicit PoolSize(int threads) : before_(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    }
+    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(before_); }
+
+private:
+    int before_;
+};
+
+// Zoomed in far enough that every letter is filled as an outline, a frame is painted in bands on
+// several workers at once: it is the frame painted in one pass, with a turned
+// panel, a turned balloon, lettering, pictures and the selection across the bands' edges.
+TEST_F(ComicCanvasPicturesTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) {
+    auto turned = panels_[0];
+    turned.geometryJson = R"({"x":0.05,"y":0.04,"width":0.62,"height":0.5,"rotationDegrees":-9})";
+    state_->updatePanel(turned);
+    state_->selectPanel(panels_[0].id);
+    state_->insertElement(ComicElementType::balloon);
+    ComicElementData balloon = ComicElementData::fromRecord(*state_->element());
+    balloon.frame = {0.05, 0.1, 0.85, 0.7};
+    balloon.rotationDegrees = 23;
+    balloon.text = "Every stall on the pier sells the same lantern, and every lantern is lit.";
+    balloon.style["fontSize"] = 22;
+    state_->updateElement(balloon);
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::caption);
+    ComicElementData caption = ComicElementData::fromRecord(state_->page()->elements->back());
+    caption.frame = {0.1, 0.3, 0.8, 0.25};
+    caption.rotationDegrees = -4;
+    caption.text = "Meanwhile, under the boardwalk, the tide kept its own time.";
+    caption.style["fontSize"] = 20;
+    state_->updateElement(caption);
+    state_->selectPage(*state_->selectedPageId());
+    state_->insertElement(ComicElementType::soundEffect);
+    state_->selectElement(UuidValue::parse(balloon.id));
+
+    // Scales in pixels per point: the smallest letters, 20 points, are 74 pixels and more.
+    const auto frame = [&](int threads, double scale, QPointF at) {
+        const PoolSize pool(threads);
+        auto shown = canvas(QSize(640, 600));
+        shown->setSceneTransform(scale, at);
+        EXPECT_TRUE(comicLetteringOutlined(20, QTransform::fromScale(scale, scale)));
+        return settled(*shown);
+    };
+    {
+        const PoolSize pool(8);
+        ASSERT_EQ(PanZoomCanvas::bandsFor(600), 8);
+    }
+    for (const auto& [scale, at] : {std::pair(4.0, QPointF(-40, -60)), std::pair(3.7, QPointF(-700, -300)),
+                                    std::pair(4.0, QPointF(-380, -1150))}) {
+        SCOPED_TRACE(testing::Message() << scale << " at " << at.x() << "," << at.y());
+        const QImage onePass = frame(1, scale, at);
+        for (int threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            // Each band's painter has the one-pass transform moved by whole pixels: its rounding
+            // may turn a channel by one step at an antialiased pixel.
+            EXPECT_LE(tessarine_testing::largestDifference(frame(threads, scale, at), onePass), 1);
+        }
+        // Not an empty stretch of page.
+        int colours = 0;
+        QSet<QRgb> seen;
+        for (int y = 0; y < onePass.height(); y += 7)
+            for (int x = 0; x < onePass.width(); x += 7) seen.insert(onePass.pixel(x, y));
+        colours = int(seen.size());
+        EXPECT_GT(colours, 20);
+    }
 }
 
 TEST_F(ComicStudioScreenTest, APanelOnAnotherPageIsSelectedWithItsPageAndMovedInOneDrag) {

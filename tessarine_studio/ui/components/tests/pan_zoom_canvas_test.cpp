@@ -1,11 +1,16 @@
 #include "ui/components/pan_zoom_canvas.h"
 
+#include <QMutex>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -176,6 +181,137 @@ TEST(PanZoomCanvasTest, AFrameOnAnOpaqueBackgroundIsCopiedAndLooksAsABlendedOne)
         EXPECT_EQ(copied[i], blended[i]);
         EXPECT_EQ(copied[i].pixelColor(199, 119), QColor(20, 30, 40));
     }
+}
+
+// How two frames of one size differ: the largest difference of one colour channel at any pixel,
+// and how many pixels differ by more than one step.
+struct Difference {
+    int largest = 0;
+    int pixels = 0;
+};
+Difference differenceOf(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            d.largest = std::max(d.largest, most);
+            d.pixels += most > 1;
+        }
+    return d;
+}
+
+// The pool's size for one test: a pool of one paints every frame in one pass.
+class PoolSize {
+public:
+    explicit PoolSize(int threads) : before_(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    }
+    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(before_); }
+
+private:
+    int before_;
+};
+
+// Antialiased shapes, a turned picture and a dashed outline, each across several band edges;
+// records the bands it was asked for and the threads that painted them.
+class BandedCanvas : public PanZoomCanvas {
+public:
+    bool bands = true;
+    mutable QMutex mutex;
+    std::vector<QRectF> exposed;
+    QSet<QThread*> threads;
+
+protected:
+    bool paintsInBands() const override { return bands; }
+    void paintViewBackground(QPainter& painter, const QRect& area) override {
+        painter.fillRect(area, QColor(236, 232, 226));
+    }
+    void paintScene(QPainter& painter, const QRectF& area) override {
+        {
+            const QMutexLocker lock(&mutex);
+            exposed.push_back(area);
+            threads.insert(QThread::currentThread());
+        }
+        painter.setPen(QPen(QColor(20, 20, 90), 2.5));
+        painter.setBrush(QColor(200, 40, 40, 170));
+        painter.drawEllipse(QRectF(13.3, 7.1, 181.7, 133.9));
+        painter.save();
+        painter.translate(110.4, 80.2);
+        painter.rotate(17.5);
+        QImage picture(40, 60, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 6, y * 4, 128));
+        painter.drawImage(QRectF(-35.5, -52.25, 71, 104.5), picture);
+        painter.restore();
+        QPainterPath path;
+        path.moveTo(5, 140);
+        path.cubicTo(60, -20, 140, 200, 195, 3.3);
+        QPen dashed(QColor(0, 110, 90), 3.7, Qt::DashDotLine);
+        painter.strokePath(path, dashed);
+    }
+};
+
+// A frame painted in horizontal bands on several workers at once is the frame painted in one pass:
+// each band's painter has the one-pass transform moved by whole pixels. Its rounding may turn a
+// colour channel by one step at antialiased pixels; the turned picture, drawn without smoothing,
+// may take the neighbouring source pixel (here up to 6 steps apart) at a few of its pixels.
+TEST(PanZoomCanvasTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) {
+    const auto frame = [](int threads, bool bands, std::vector<QRectF>* exposed = nullptr, int* painters = nullptr) {
+        const PoolSize pool(threads);
+        BandedCanvas canvas;
+        canvas.bands = bands;
+        canvas.setOpaqueViewBackground(true);
+        canvas.resize(430, 333);
+        canvas.setSceneSize(QSizeF(200, 150));
+        canvas.setSceneTransform(2.13, QPointF(-7.4, 11.6));
+        QImage target(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::blue);
+        canvas.render(&target);
+        if (exposed) *exposed = canvas.exposed;
+        if (painters) *painters = int(canvas.threads.size());
+        return target;
+    };
+    const QImage onePass = frame(1, true);
+    EXPECT_EQ(frame(4, false), onePass);
+    const auto expectAlike = [&](const QImage& banded) {
+        ASSERT_EQ(banded.size(), onePass.size());
+        const Difference d = differenceOf(banded, onePass);
+        EXPECT_LE(d.largest, 6);
+        EXPECT_LE(d.pixels, 150);  // of 143,190: a tenth of a percent
+    };
+    std::vector<QRectF> exposed;
+    int threads = 0;
+    expectAlike(frame(4, true, &exposed, &threads));
+    {
+        const PoolSize pool(4);
+        EXPECT_EQ(PanZoomCanvas::bandsFor(333), 4);
+    }
+    // Four bands from top to bottom, each its own part of the scene, on pool workers only.
+    ASSERT_EQ(exposed.size(), 4u);
+    std::sort(exposed.begin(), exposed.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    EXPECT_DOUBLE_EQ(exposed.front().top(), 0);
+    EXPECT_DOUBLE_EQ(exposed.back().bottom(), 150);
+    for (std::size_t i = 1; i < exposed.size(); ++i) EXPECT_NEAR(exposed[i].top(), exposed[i - 1].bottom(), 1e-9);
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, 4);
+    for (int n : {3, 7}) {
+        SCOPED_TRACE(n);
+        expectAlike(frame(n, true));
+    }
+    // Not a blank frame: the shapes are there.
+    EXPECT_NE(onePass.pixelColor(215, 170), QColor(236, 232, 226));
+}
+
+// Fewer rows than a band is worth, or a pool of one: one pass.
+TEST(PanZoomCanvasTest, ShortFramesAndAPoolOfOnePaintInOnePass) {
+    const PoolSize pool(6);
+    EXPECT_EQ(PanZoomCanvas::bandsFor(100), 1);
+    EXPECT_EQ(PanZoomCanvas::bandsFor(200), 3);
+    EXPECT_EQ(PanZoomCanvas::bandsFor(4000), 6);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    EXPECT_EQ(PanZoomCanvas::bandsFor(4000), 1);
 }
 
 }  // namespace
