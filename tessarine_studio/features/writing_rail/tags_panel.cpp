@@ -203,7 +203,7 @@ void TagsPanel::link(const tessarine_client::UuidValue& tagId) {
            });
 }
 
-void TagsPanel::unlink(const tessarine_client::UuidValue& tagId, const QString& name) {
+void TagsPanel::unlink(const tessarine_client::UuidValue& tagId, const QString& /*name*/) {
     if (!context_.sceneId) return;
     error_->hide();
     QPointer<TagsPanel> self(this);
