@@ -127,7 +127,7 @@ public:
                         const tessarine_client::UuidValue& entityId) const override;
     void bumpReload(const QString& tabId) override;
     // The refresh of everything: every open tab without unsaved work is rebuilt.
-    void reloadCleanTabs();
+    void reloadCleanTabs() override;
 
     // ---- picture books ------------------------------------------------------------------------
     // The same object for a picture book for the whole run, made on first request.
