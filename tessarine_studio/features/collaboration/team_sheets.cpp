@@ -130,7 +130,7 @@ QString memberQuestionName(const tc::TeamMember& m) {
 
 // ---- member tile ----
 
-MemberTile::MemberTile(tc::TeamMember member, QColor /*accent*/, std::function<void()> remove,
+MemberTile::MemberTile(tc::TeamMember member, QColor accent, std::function<void()> remove,
                        std::function<void(tc::TeamMemberRole)> changeRole, QWidget* parent)
     : QWidget(parent), member_(std::move(member)) {
     setObjectName(QStringLiteral("memberTile"));
