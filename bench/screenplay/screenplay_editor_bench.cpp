@@ -58,7 +58,7 @@ ScriptDocument generatedScript(int pages) {
             add(T::transition, QStringLiteral("CUT TO:"));
         }
         ScriptDocument doc(ScriptFormatProfile::screen, blocks);
-        if (static_cast<int>(ScreenplayPaginator::paginate(doc).size()) >= 120) return doc;
+        if (static_cast<int>(ScreenplayPaginator::paginate(doc).size()) >= pages) return doc;
     }
 }
 
