@@ -268,8 +268,13 @@ Delta randomDocument(std::mt19937& rng, int ops) {
     Delta d;
     std::uniform_int_distribution<int> kind(0, 5);
     for (int i = 0; i < ops; ++i) {
-        if (kind(rng) == 0) d.insertData(Json{{"image", "x"}}, randomAttributes(rng, false));
-        else d.insert(randomText(rng, 6), randomAttributes(rng, false));
+        if (kind(rng) == 0) {
+            d.insertData(Json{{"image", "x"}}, randomAttributes(rng, false));
+        } else {
+            // The text before its attributes: as two arguments their order is the compiler's.
+            const QString text = randomText(rng, 6);
+            d.insert(text, randomAttributes(rng, false));
+        }
     }
     d.insert(u"\n"_qs);
     return d;
@@ -284,9 +289,11 @@ Delta randomChange(std::mt19937& rng, qint64 baseLength) {
         std::uniform_int_distribution<int> span(1, std::min(remaining, 40));
         switch (kind(rng)) {
             case 0:
-            case 1:
-                change.insert(randomText(rng, 4), randomAttributes(rng, false));
+            case 1: {
+                const QString text = randomText(rng, 4);
+                change.insert(text, randomAttributes(rng, false));
                 break;
+            }
             case 2: {
                 const int n = span(rng);
                 change.remove(n);

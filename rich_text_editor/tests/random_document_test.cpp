@@ -74,8 +74,13 @@ Json randomDocumentJson(Random& random) {
     };
     for (int line = random.between(1, 12); line > 0; --line) {
         for (int run = random.between(0, 4); run > 0; --run) {
-            if (random.chance(10)) add(Json{{"image", "i.png"}}, Json::object());
-            else add(random.text(8, false).toStdString(), inlineAttributes(random));
+            if (random.chance(10)) {
+                add(Json{{"image", "i.png"}}, Json::object());
+            } else {
+                // The text before its attributes, whichever order the compiler takes arguments in.
+                std::string text = random.text(8, false).toStdString();
+                add(std::move(text), inlineAttributes(random));
+            }
         }
         add("\n", lineAttributes(random));
     }

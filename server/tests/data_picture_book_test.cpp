@@ -48,12 +48,20 @@ protected:
                 {"createdAt", kNow}};
     }
     static Json page(int n, int sortOrder, Json elements = Json::array()) {
-        return {{"__className__", "PictureBookPage"}, {"id", id(n)},        {"spreadId", id(0)},
-                {"sortOrder", sortOrder},             {"createdAt", kNow},  {"elements", std::move(elements)}};
+        return {{"__className__", "PictureBookPage"},
+                {"id", id(n)},
+                {"spreadId", id(0)},
+                {"sortOrder", sortOrder},
+                {"createdAt", kNow},
+                {"elements", std::move(elements)}};
     }
     static Json spread(int n, int sortOrder, const std::string& layout, Json pages) {
-        return {{"__className__", "PictureBookSpread"}, {"id", id(n)},           {"documentId", id(0)},
-                {"sortOrder", sortOrder},               {"layout", layout},      {"createdAt", kNow},
+        return {{"__className__", "PictureBookSpread"},
+                {"id", id(n)},
+                {"documentId", id(0)},
+                {"sortOrder", sortOrder},
+                {"layout", layout},
+                {"createdAt", kNow},
                 {"pages", std::move(pages)}};
     }
     Json save(const Json& document, Json spreads, const Session* who = nullptr) {
@@ -75,9 +83,10 @@ TEST_F(PictureBookMethodsTest, GetDocumentIsNullWhenAbsent) {
 TEST_F(PictureBookMethodsTest, SaveKeepsTheSentTreeSortedAndAnnouncesOnce) {
     Json book = createBook();
     updates.clear();
-    const Json saved = save(book, {spread(30, 2, "single", {page(31, 0)}),
-                                   spread(10, 0, "single", {page(11, 0, {element(2, 1), element(1, 0, "Hello")})}),
-                                   spread(20, 1, "facing", {page(22, 1), page(21, 0)})});
+    const Json saved =
+        save(book, {spread(30, 2, "single", Json::array({page(31, 0)})),
+                    spread(10, 0, "single", Json::array({page(11, 0, {element(2, 1), element(1, 0, "Hello")})})),
+                    spread(20, 1, "facing", {page(22, 1), page(21, 0)})});
     expectDecodes(saved, "PictureBookDocument");
     ASSERT_EQ(updatesOf("pictureBookDocument").size(), 1u);
     EXPECT_EQ(updates.size(), 1u);
@@ -101,8 +110,8 @@ TEST_F(PictureBookMethodsTest, SaveKeepsTheSentTreeSortedAndAnnouncesOnce) {
 TEST_F(PictureBookMethodsTest, ChildrenLeftOutAreDeleted) {
     Json book = createBook();
     book = save(book, {spread(10, 0, "facing", {page(11, 0, {element(1, 0), element(2, 1)}), page(12, 1)}),
-                       spread(20, 1, "single", {page(21, 0, {element(3, 0)})})});
-    book = save(book, {spread(10, 0, "single", {page(11, 0, {element(2, 0)})})});
+                       spread(20, 1, "single", Json::array({page(21, 0, Json::array({element(3, 0)}))}))});
+    book = save(book, Json::array({spread(10, 0, "single", Json::array({page(11, 0, Json::array({element(2, 0)}))}))}));
     const Json spreads = pb("getSpreads", {{"documentId", book.at("id")}});
     ASSERT_EQ(spreads.size(), 1u);
     ASSERT_EQ(spreads[0].at("pages").size(), 1u);
@@ -110,17 +119,18 @@ TEST_F(PictureBookMethodsTest, ChildrenLeftOutAreDeleted) {
     EXPECT_EQ(spreads[0].at("pages")[0].at("elements")[0].at("sortOrder"), 0);
     EXPECT_TRUE(pb("getDocument", {{"documentId", id(21)}}).is_null());
     // A removed element's id can be used again by this book.
-    book = save(book, {spread(10, 0, "single", {page(11, 0, {element(2, 0), element(3, 1)})})});
+    book =
+        save(book, Json::array({spread(10, 0, "single", Json::array({page(11, 0, {element(2, 0), element(3, 1)})}))}));
     EXPECT_EQ(pb("getSpreads", {{"documentId", book.at("id")}})[0].at("pages")[0].at("elements").size(), 2u);
 }
 
 TEST_F(PictureBookMethodsTest, AStaleTimeIsRefusedAndNothingIsKept) {
     const Json book = createBook();
-    const Json saved = save(book, {spread(10, 0, "single", {page(11, 0)})});
+    const Json saved = save(book, Json::array({spread(10, 0, "single", Json::array({page(11, 0)}))}));
     const std::string before = storeSnapshot();
     updates.clear();
     try {
-        save(book, {spread(20, 0, "single", {page(21, 0)})});  // still the created time
+        save(book, Json::array({spread(20, 0, "single", Json::array({page(21, 0)}))}));  // still the created time
         FAIL() << "a stale save was accepted";
     } catch (const ApiError& e) {
         EXPECT_EQ(e.status(), 409);
@@ -129,12 +139,13 @@ TEST_F(PictureBookMethodsTest, AStaleTimeIsRefusedAndNothingIsKept) {
     EXPECT_EQ(storeSnapshot(), before);
     EXPECT_TRUE(updates.empty());
     // The server's latest time is accepted.
-    EXPECT_NO_THROW(save(saved, {spread(10, 0, "single", {page(11, 0)})}));
+    EXPECT_NO_THROW(save(saved, Json::array({spread(10, 0, "single", Json::array({page(11, 0)}))})));
 }
 
 TEST_F(PictureBookMethodsTest, OtherBooksRecordsAreRefused) {
     const Json first = createBook();
-    const Json firstSaved = save(first, {spread(10, 0, "single", {page(11, 0, {element(1, 0)})})});
+    const Json firstSaved =
+        save(first, Json::array({spread(10, 0, "single", Json::array({page(11, 0, Json::array({element(1, 0)}))}))}));
     Json second = pb("createDocument", {{"document",
                                          {{"__className__", "PictureBookDocument"},
                                           {"projectId", projectId},
@@ -145,10 +156,11 @@ TEST_F(PictureBookMethodsTest, OtherBooksRecordsAreRefused) {
     const std::string before = storeSnapshot();
     Json bookIdAsSpread = spread(40, 0, "single", {});
     bookIdAsSpread["id"] = first.at("id");
-    for (const Json& spreads : {Json::array({spread(10, 0, "single", {page(40, 0)})}),
-                                Json::array({spread(40, 0, "single", {page(11, 0)})}),
-                                Json::array({spread(40, 0, "single", {page(41, 0, {element(1, 0)})})}),
-                                Json::array({bookIdAsSpread})}) {
+    for (const Json& spreads :
+         {Json::array({spread(10, 0, "single", Json::array({page(40, 0)}))}),
+          Json::array({spread(40, 0, "single", Json::array({page(11, 0)}))}),
+          Json::array({spread(40, 0, "single", Json::array({page(41, 0, Json::array({element(1, 0)}))}))}),
+          Json::array({bookIdAsSpread})}) {
         EXPECT_NE(status(alice, "pictureBook", "saveDocumentLayout", {{"document", second}, {"spreads", spreads}}), 200)
             << spreads.dump();
     }
@@ -161,7 +173,8 @@ TEST_F(PictureBookMethodsTest, OtherBooksRecordsAreRefused) {
 
 TEST_F(PictureBookMethodsTest, TheProjectTreeListsSpreadsAndPages) {
     Json book = createBook();
-    save(book, {spread(20, 1, "facing", {page(22, 1), page(21, 0)}), spread(10, 0, "single", {page(11, 0, {element(1, 0)})})});
+    save(book, {spread(20, 1, "facing", {page(22, 1), page(21, 0)}),
+                spread(10, 0, "single", Json::array({page(11, 0, Json::array({element(1, 0)}))}))});
     const Json tree = call(alice, "projects", "getFullProjectsForAuthor", {{"profileId", alice.authorId}});
     ASSERT_EQ(tree.size(), 1u);
     expectDecodes(tree, "List<Project>");
@@ -177,7 +190,9 @@ TEST_F(PictureBookMethodsTest, TheProjectTreeListsSpreadsAndPages) {
 
 TEST_F(PictureBookMethodsTest, ProgressCountsWordsAndPages) {
     Json book = createBook();
-    save(book, {spread(10, 0, "facing", {page(11, 0, {element(1, 0, "Once upon a time"), element(2, 1, "  the  end ")}), page(12, 1)})});
+    save(book, Json::array({spread(
+                   10, 0, "facing",
+                   {page(11, 0, {element(1, 0, "Once upon a time"), element(2, 1, "  the  end ")}), page(12, 1)})}));
     const Json args = {{"documentType", "pictureBook"}, {"documentId", book.at("id")}};
     Json snapshot = call(alice, "creativeProgress", "getCreativeProgress", args);
     expectDecodes(snapshot, "CreativeProgressSnapshot");
@@ -185,8 +200,11 @@ TEST_F(PictureBookMethodsTest, ProgressCountsWordsAndPages) {
     EXPECT_EQ(snapshot.at("wordCount"), 6);
     EXPECT_EQ(snapshot.at("unitCount"), 2);
     snapshot = call(alice, "creativeProgress", "updateCreativeProgressTargets",
-                    {{"documentType", "pictureBook"}, {"documentId", book.at("id")}, {"unitKind", "pages"},
-                     {"unitTarget", 32}, {"wordTarget", 500}});
+                    {{"documentType", "pictureBook"},
+                     {"documentId", book.at("id")},
+                     {"unitKind", "pages"},
+                     {"unitTarget", 32},
+                     {"wordTarget", 500}});
     EXPECT_EQ(snapshot.at("unitTarget"), 32);
     EXPECT_EQ(call(alice, "creativeProgress", "getCreativeProgress", args).at("wordTarget"), 500);
     EXPECT_EQ(status(bob, "creativeProgress", "getCreativeProgress", args), 403);

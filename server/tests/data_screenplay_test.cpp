@@ -86,7 +86,7 @@ TEST_F(ScreenplayMethodsTest, SaveKeepsIdsOrderAndAnnouncesTheDocumentOnce) {
     }
 
     // A shorter list replaces the whole list.
-    save(doc.at("id"), {block(id3, "character", "ANA")});
+    save(doc.at("id"), Json::array({block(id3, "character", "ANA")}));
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")), std::vector<std::string>{"ANA"});
 }
 
@@ -104,11 +104,11 @@ TEST_F(ScreenplayMethodsTest, AnEmptyScriptHasNoPages) {
 
 TEST_F(ScreenplayMethodsTest, StaleTokenIsRefusedAndChangesNothing) {
     const Json doc = document();
-    const Json first = save(doc.at("id"), {block(id1, "action", "One.")});
+    const Json first = save(doc.at("id"), Json::array({block(id1, "action", "One.")}));
     const std::string current = tokenOf(first.at("blocks"));
 
     // The expected token of what the server holds lets the save through.
-    save(doc.at("id"), {block(id1, "action", "Two.")}, current);
+    save(doc.at("id"), Json::array({block(id1, "action", "Two.")}), current);
     // The old token no longer matches: refused, the text stays.
     EXPECT_EQ(spStatus("saveBlocks",
                        {{"documentId", doc.at("id")},
@@ -119,7 +119,7 @@ TEST_F(ScreenplayMethodsTest, StaleTokenIsRefusedAndChangesNothing) {
               409);
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")), std::vector<std::string>{"Two."});
     // No token: the author's save wins.
-    save(doc.at("id"), {block(id1, "action", "Three.")});
+    save(doc.at("id"), Json::array({block(id1, "action", "Three.")}));
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", doc.at("id")}}).at("blocks")),
               std::vector<std::string>{"Three."});
 }
@@ -140,8 +140,8 @@ TEST_F(ScreenplayMethodsTest, AnotherAuthorCanNeitherReadNorWrite) {
 TEST_F(ScreenplayMethodsTest, BlockIdOfAnotherDocumentIsNotTaken) {
     const Json a = document("A");
     const Json b = document("B");
-    save(a.at("id"), {block(id1, "action", "In A.")});
-    const Json saved = save(b.at("id"), {block(id1, "action", "In B.")});
+    save(a.at("id"), Json::array({block(id1, "action", "In A.")}));
+    const Json saved = save(b.at("id"), Json::array({block(id1, "action", "In B.")}));
     EXPECT_NE(saved.at("blocks")[0].at("id"), id1);
     EXPECT_EQ(texts(sp("getDocument", {{"documentId", a.at("id")}}).at("blocks")), std::vector<std::string>{"In A."});
 }
@@ -220,14 +220,14 @@ TEST_F(ScreenplayMethodsTest, DeletingSeasonTakesEpisodesScriptsAndBlocks) {
     const Json doc =
         sp("createEpisodeDocument",
            {{"seasonId", season.at("id")}, {"code", "1"}, {"title", "T"}, {"sortOrder", 0}, {"now", kNow}});
-    save(doc.at("id"), {block(id1, "action", "Gone.")});
+    save(doc.at("id"), Json::array({block(id1, "action", "Gone.")}));
     const Json standalone = document("Stays");
 
     sp("deleteSeason", {{"seasonId", season.at("id")}});
     EXPECT_TRUE(sp("listSeasons", {{"projectId", projectId}}).empty());
     EXPECT_EQ(spStatus("getDocument", {{"documentId", doc.at("id")}}, alice), 404);
     // The block's id is free again: nothing of the episode's script is left.
-    const Json reused = save(standalone.at("id"), {block(id1, "action", "New.")});
+    const Json reused = save(standalone.at("id"), Json::array({block(id1, "action", "New.")}));
     EXPECT_EQ(reused.at("blocks")[0].at("id"), id1);
 }
 

@@ -133,7 +133,7 @@ void RichToolbarFontFamilyButton::buildMenu() {
             action->setFont(familyFont(label, value));
         }
         connect(action, &QAction::triggered, this,
-                [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
+                [this, value = value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
 }
 
@@ -181,7 +181,7 @@ RichToolbarFontSizeButton::RichToolbarFontSizeButton(RichController& controller,
         QAction* action = menu_->addAction(label);
         if (value == QLatin1String("0")) menu_->markRed(action);
         connect(action, &QAction::triggered, this,
-                [this, value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
+                [this, value = value] { runToolbarAction("RichToolbarDropdownButton", [&] { choose(value); }); });
     }
     connect(&this->source(), &RichToolbarStyleSource::changed, this, &RichToolbarFontSizeButton::refresh);
     refresh();

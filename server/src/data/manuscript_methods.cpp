@@ -166,9 +166,9 @@ void DataServiceImpl::registerManuscript() {
         if (withScene) createScene(chapter.id, "Scene 1", Json(), session);
         return chapter;
     };
-    auto createDraft = [this, children, createChapter, createScene](const std::string& bookId, const Json& name,
-                                                                    const std::string& sourceId, bool withContent,
-                                                                    const Session& session) {
+    auto createDraft = [this, children, createChapter](const std::string& bookId, const Json& name,
+                                                       const std::string& sourceId, bool withContent,
+                                                       const Session& session) {
         const auto drafts = children("Draft", "bookId", bookId, session);
         Json body = {{"bookId", bookId},
                      {"name", name},

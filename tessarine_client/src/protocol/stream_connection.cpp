@@ -471,13 +471,13 @@ void StreamConnection::subscribeOutgoing(const Key& key, const OutgoingChannels&
     for (const auto& [name, channel] : outgoing) {
         const OutgoingKey okey{cid, endpoint, method, name};
         outgoing_[okey] = channel;
-        const auto frame = [cid, endpoint, method, name](const char* type, const char* field, Json value) {
+        const auto frame = [cid, endpoint, method, name = name](const char* type, const char* field, Json value) {
             Json d = addressed(endpoint, method, cid);
             d["p"] = name;
             d[field] = std::move(value);
             return frameOf(type, std::move(d));
         };
-        const auto forget = [this, okey, channel] {
+        const auto forget = [this, okey, channel = channel] {
             auto it = outgoing_.find(okey);
             if (it != outgoing_.end() && it->second == channel) outgoing_.erase(it);
             closeIfNoStreams();

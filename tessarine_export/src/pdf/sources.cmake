@@ -16,3 +16,4 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp PROPERT
 target_sources(tessarine_export PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pdf_jpeg_pass.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_jpeg_pass.cpp PROPERTIES
   COMPILE_DEFINITIONS POINTERHOLDER_TRANSITION=4 SKIP_UNITY_BUILD_INCLUSION ON)
+tessarine_qpdf_sources(${CMAKE_CURRENT_LIST_DIR}/pdf_page_boxes.cpp ${CMAKE_CURRENT_LIST_DIR}/pdf_jpeg_pass.cpp)

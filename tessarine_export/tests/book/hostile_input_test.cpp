@@ -44,9 +44,13 @@ std::string mutate(std::string s, std::mt19937& rng) {
             case 2:
                 s[at] = pool[rng() % pool.size()];
                 break;
-            default:
-                s.insert(at, s.substr(rng() % s.size(), 1 + rng() % 8));
+            default: {
+                // Drawn one after the other so that every compiler makes the same texts.
+                const std::size_t from = rng() % s.size();
+                const std::size_t length = 1 + rng() % 8;
+                s.insert(at, s.substr(from, length));
                 break;
+            }
         }
     }
     return s;

@@ -18,4 +18,7 @@ if(TARGET tessarine_book_export_tests)
   target_compile_definitions(tessarine_book_export_tests PRIVATE
     BOOK_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/data"
     BOOK_FONTS_DIR="${PROJECT_SOURCE_DIR}/assets/fonts")
+  # Its file-local run() meets another file's Run in one batch.
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/reproducible_export_test.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
 endif()

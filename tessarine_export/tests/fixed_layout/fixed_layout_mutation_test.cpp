@@ -9,7 +9,7 @@
 
 #include "protocol/errors.h"
 
-#include <qpdf/QPDF.hh>
+#include "pdf_stream_problem.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +19,6 @@
 using namespace fixed_layout_test;
 
 namespace {
-
-// "" when every stream of the PDF decodes; else the first failure.
-std::string pdfStreamProblem(const QByteArray& pdf) {
-    try {
-        QPDF q;
-        q.setSuppressWarnings(true);
-        q.processMemoryFile("mutated.pdf", pdf.constData(), size_t(pdf.size()));
-        if (q.anyWarnings()) return "qpdf warned while reading";
-        for (QPDFObjectHandle o : q.getAllObjects()) {
-            if (!o.isStream()) continue;
-            o.getStreamData(qpdf_dl_all);
-        }
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
 
 class Mutator {
 public:

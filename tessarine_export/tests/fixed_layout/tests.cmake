@@ -10,6 +10,7 @@ tessarine_add_test(NAME tessarine_fixed_layout_export_tests LABEL unit WIDGETS U
     ${CMAKE_CURRENT_LIST_DIR}/picture_book_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_tool_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixed_layout_mutation_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_stream_problem.cpp
   LIBS tessarine_export)
 if(TARGET tessarine_fixed_layout_export_tests)
   target_compile_definitions(tessarine_fixed_layout_export_tests PRIVATE
@@ -19,5 +20,8 @@ if(TARGET tessarine_fixed_layout_export_tests)
   # The mutation test reads every stream back with libqpdf, whose pointers are std::shared_ptr.
   target_link_libraries(tessarine_fixed_layout_export_tests PRIVATE PkgConfig::TESSARINE_QPDF ZLIB::ZLIB)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/fixed_layout_mutation_test.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/pdf_stream_problem.cpp PROPERTIES
     COMPILE_DEFINITIONS POINTERHOLDER_TRANSITION=4 SKIP_UNITY_BUILD_INCLUSION ON)
+  tessarine_qpdf_sources(${CMAKE_CURRENT_LIST_DIR}/pdf_stream_problem.cpp)
 endif()

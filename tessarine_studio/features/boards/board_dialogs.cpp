@@ -158,7 +158,7 @@ QCoro::Task<std::optional<ResearchBoard>> showNewResearchBoardDialog(QWidget* co
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(12), create}, 660);
     auto result = std::make_shared<std::optional<ResearchBoard>>();
     QPointer<TessarineDialog> guard(dialog);
-    auto handleCreate = [&container, projectId, field, invalid, selected, create, cancel, dialog, result,
+    auto handleCreate = [&container, projectId, field, invalid, selected, create, cancel, result,
                          guard]() mutable {
         const QString trimmed = field->text().trimmed();
         if (trimmed.isEmpty()) {

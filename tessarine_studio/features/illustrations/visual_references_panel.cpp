@@ -158,7 +158,7 @@ void VisualReferencesPanel::render() {
         delete item;
     }
     const IllustrationProjectKey key(projectId_);
-    auto launchHere = [this](QCoro::Task<void>&& task) { launch(QStringLiteral("VisualReferencesPanel"), std::move(task)); };
+    auto launchHere = [](QCoro::Task<void>&& task) { launch(QStringLiteral("VisualReferencesPanel"), std::move(task)); };
     if (tab_ == 0) {
         const auto sheets = container_.read(characterSheetsProvider(key));
         if (sheets.hasError() && !sheets.valueOrNull()) {

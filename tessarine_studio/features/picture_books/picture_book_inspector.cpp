@@ -268,7 +268,7 @@ void PictureBookInspector::build() {
         layout_->addSpacing(12);
     }
     if (data) {
-        auto frameChange = [this, change](auto edit) {
+        auto frameChange = [change](auto edit) {
             change([edit](const PictureBookPageElement& e) {
                 const auto d = PictureBookElementData::fromRecord(e);
                 NormalizedRect frame = d.frame;

@@ -148,7 +148,7 @@ TessarineDialog* ActLabelPickerDialog::create(const std::optional<QString>& curr
     auto* dialog = new TessarineDialog(QStringLiteral("Set Act Label"), content,
                                        QList<QWidget*>{cancel, TessarineDialog::actionGap(), save}, kWidth);
     for (const auto& [row, label] : rows)
-        QObject::connect(row, &QAbstractButton::clicked, dialog, [selected, label, refresh] {
+        QObject::connect(row, &QAbstractButton::clicked, dialog, [selected, label = label, refresh] {
             *selected = label;  // a tap only selects
             refresh();
         });

@@ -83,6 +83,10 @@ public:
     // Whether two timelines carry the same settings (name, mode, range, prefix and suffix).
     static bool hasSameSettings(const tessarine_client::Timeline& a, const tessarine_client::Timeline& b);
 
+protected:
+    // moveEvent above moves a timeline event; QWidget's, for moves of the widget, stays in view.
+    using QWidget::moveEvent;
+
 private:
     void rebuild();
     void reportError(const std::exception_ptr& error, const QString& what);

@@ -128,7 +128,7 @@ public:
                         const tessarine_client::UuidValue& entityId) const override;
     void bumpReload(const QString& tabId) override;
     // The refresh of everything: every open tab without unsaved work is rebuilt.
-    void reloadCleanTabs();
+    void reloadCleanTabs() override;
 
     // ---- parts of records ---------------------------------------------------------------------
     // The same object for a record for the whole run, made on first request.

@@ -87,7 +87,7 @@ public:
           queued_(container_, recordId_, [this, provider] { container_.invalidate(provider); }) {
         column_->setContentsMargins(0, 0, 0, 0);
         show(container_.read(provider));
-        subscription_ = container_.listen(provider, [this](const auto*, const auto& v) { show(v); });
+        subscription_ = container_.listen(provider, [this](const auto*, const auto& v) { this->show(v); });
     }
     Editor* editor() const { return editor_; }
 

@@ -135,6 +135,9 @@ void XmlScanner::skipProcessingInstruction(bool declarationAllowed) {
     p_ += 2;  // "<?"
     const std::string_view target = readName();
     if (target.empty()) fail(QStringLiteral("a processing instruction has no name."));
+    // Only element and attribute names take a prefix: a target is one name without a colon.
+    if (target.find(':') != std::string_view::npos)
+        failAt(from, QStringLiteral("a processing instruction's name holds a \":\"."));
     const bool declaration = target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
                              (target[2] | 0x20) == 'l';
     if (declaration && !declarationAllowed) failAt(from, QStringLiteral("an XML declaration stands after the start."));

@@ -112,8 +112,8 @@ PlotEditorDialogs scripted(Script& s) {
         ask(title + QLatin1Char('|') + message);
         co_return s.confirm;
     };
-    d.editScene = [&s, ask](QWidget*, ProviderContainer&, UuidValue, PlotScene,
-                            std::function<void()> onDelete) -> QCoro::Task<std::optional<PlotScene>> {
+    d.editScene = [ask](QWidget*, ProviderContainer&, UuidValue, PlotScene,
+                        std::function<void()> onDelete) -> QCoro::Task<std::optional<PlotScene>> {
         ask(QStringLiteral("Edit Scene"));
         if (onDelete) onDelete();
         co_return std::nullopt;

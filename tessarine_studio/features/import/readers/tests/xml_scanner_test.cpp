@@ -104,6 +104,8 @@ TEST(XmlScanner, NamesTheReasonAndTheLineOfEachFault) {
         {"<a>\n<?xml version=\"1.0\"?></a>", "XML declaration stands after the start", 2},
         {"<a b></a>", "has no value", 1},
         {"<a><1/></a>", "starts no tag", 1},
+        {"<a>\n<?p:q data?></a>", "processing instruction's name holds a \":\"", 2},
+        {"<?x:ml version=\"1.0\"?><a/>", "processing instruction's name holds a \":\"", 1},
     };
     for (const Case& c : cases) {
         const auto fault = faultOf(c.xml);
@@ -205,9 +207,14 @@ QByteArray damaged(const QByteArray& seed, QRandomGenerator& rng) {
             case 2:
                 out[at] = bytes[rng.bounded(quint32(sizeof bytes))];
                 break;
-            default:
-                out.insert(at, out.mid(qsizetype(rng.bounded(quint32(out.size()))), qsizetype(rng.bounded(24))));
+            default: {
+                // One draw after the other: as two arguments of one call their order would be the
+                // compiler's choice, and another compiler would test other documents.
+                const auto from = qsizetype(rng.bounded(quint32(out.size())));
+                const auto length = qsizetype(rng.bounded(24));
+                out.insert(at, out.mid(from, length));
                 break;
+            }
         }
     }
     return out;

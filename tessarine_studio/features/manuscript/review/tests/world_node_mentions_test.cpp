@@ -126,8 +126,11 @@ TEST(WorldNodeMentions, EqualsThePerTermSearchOnRandomScenes) {
     const QStringList seps = {u" "_s, u", "_s, u".\n"_s, u"-"_s, u"'"_s, u"  "_s};
     for (int round = 0; round < 200; ++round) {
         QString text;
-        for (int i = int(random() % 60); i > 0; --i)
-            text += words[random() % words.size()] + seps[random() % seps.size()];
+        for (int i = int(random() % 60); i > 0; --i) {
+            // The word before its separator, in that order under every compiler.
+            text += words[random() % words.size()];
+            text += seps[random() % seps.size()];
+        }
         std::vector<MentionNode> nodes;
         for (int n = int(random() % 6); n > 0; --n) {
             QString name = words[random() % words.size()];
