@@ -84,9 +84,22 @@ function(tessarine_program_libraries var)
   endif()
 endfunction()
 
-# Test programs, their support libraries and the benchmarks keep line tables only (-g1): their
-# backtraces and breakpoints by file and line still work, and gdb steps through the studio's own
-# libraries, which keep full debug information. Full information for test code costs about a
+# Debug builds keep line tables only (-g1) unless configured with -DTESSARINE_DEBUG_INFO=full:
+# backtraces, breakpoints and stepping by file and line work, but gdb cannot show local variables.
+# Full information makes each of the studio's units about a fifth slower to compile, which every
+# fresh build and every CI run pays; a developer who inspects variables turns it on once (the
+# setting stays in the build folder's cache).
+set(TESSARINE_DEBUG_INFO lines CACHE STRING "Debug information in debug builds: lines (-g1) or full (-g)")
+set_property(CACHE TESSARINE_DEBUG_INFO PROPERTY STRINGS lines full)
+if(NOT TESSARINE_DEBUG_INFO MATCHES "^(lines|full)$")
+  message(FATAL_ERROR "TESSARINE_DEBUG_INFO must be lines or full, not '${TESSARINE_DEBUG_INFO}'")
+endif()
+if(TESSARINE_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+endif()
+
+# Test programs, their support libraries and the benchmarks keep line tables only (-g1) even when
+# the studio's own libraries have full information: full information for test code costs about a
 # sixth of its compile time and most of its share of the build folder.
 function(tessarine_test_debug_info target)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -20,12 +20,15 @@ cat "$work"/*.err >&2
 [ "$(cat "$work"/*.out | grep -c '^:[0-9][0-9]*$')" -eq 12 ] || fail "not every run had a display that answers"
 [ "$(cat "$work"/*.out | sort -u | wc -l)" -eq 12 ] || fail "two runs shared a display: $(sort "$work"/*.out | uniq -d)"
 
-# The command's status is the script's; the server is gone once it returns.
+# The command's status is the script's; the server is gone once it returns. The server is known by
+# its process (the command's sibling), not its display number: another program's server may take
+# the number the moment it is free.
 status=0
-bash "$run" "-screen 0 320x240x24" bash -c 'echo "$DISPLAY" >"$0"; exit 3' "$work/last" || status=$?
+bash "$run" "-screen 0 320x240x24" bash -c 'pgrep -P "$PPID" -x Xvfb >"$0"; exit 3' "$work/last" || status=$?
 [ "$status" -eq 3 ] || fail "the command's status 3 came back as $status"
-display="$(cat "$work/last")"
-! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the server of $display outlived its command"
+server="$(cat "$work/last")"
+[[ "$server" =~ ^[0-9]+$ ]] || fail "the command found no X server beside it: '$server'"
+! kill -0 "$server" 2>/dev/null || fail "the server (process $server) outlived its command"
 
 # A server that cannot start: a message, status 1, the command never run.
 status=0
