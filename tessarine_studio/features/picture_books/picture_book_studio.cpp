@@ -370,6 +370,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     auto* emptyText = new QLabel(QStringLiteral("This book has no pages yet."));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setStyleSheet(QStringLiteral("font-size:18px;"));
+    // Wraps in a narrow tab rather than widening the studio beyond it.
+    emptyText->setWordWrap(true);
     emptyColumn->addWidget(emptyText);
     auto* first = new QPushButton(QStringLiteral("Add the first spread"));
     connect(first, &QPushButton::clicked, this, [this, now] {

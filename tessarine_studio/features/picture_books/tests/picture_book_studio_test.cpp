@@ -173,6 +173,8 @@ TEST_F(PictureBookStudioTest, EveryTitleBarActionStaysReachableInANarrowTab) {
         tab.show();
         tessarine_testing::drainEvents();
         ASSERT_TRUE(studio.rightRail() && studio.rightRail()->isVisible());
+        // Nothing in it asks for more than the tab has: the window need not grow past the screen.
+        EXPECT_LE(studio.minimumSizeHint().width(), 844);
         QWidget* panel = studio.rightRail();
         const QRect panelAt(panel->mapTo(&studio, QPoint(0, 0)), panel->size());
         std::vector<std::pair<QString, QRect>> placed;
