@@ -1,6 +1,7 @@
 // Long names in the whole studio against a local server, as an author meets them: a picture book
 // with a long title opened from the tree, its side panel closed (its title bar cuts the title,
-// names it whole in the tooltip and keeps every action in sight), and the top bar's search finding a scene by a
+// names it whole in the tooltip and keeps every action in sight), then in a 1280 × 800 window with
+// the panel open (every action still whole), and the top bar's search finding a scene by a
 // sentence of its text, deep in a book and chapter with long names (each hit shows its two lines
 // whole inside the panel). Screenshots land in the build folder.
 
@@ -101,6 +102,30 @@ TEST_F(LongLinesE2E, ALongPictureBookTitleIsCutAndTheTitleBarKeepsItsActions) {
     }
     EXPECT_EQ(studio->width(), 1500) << "the window grew to hold the title bar";
     saveShot(*studio, QStringLiteral("picture_book_long_title"));
+
+    // In a 1280 × 800 window with the side panel open again every action is whole and in reach:
+    // the bar wraps rather than laying its buttons over one another or under the panel.
+    studio->resize(1280, 800);
+    ASSERT_NO_FATAL_FAILURE(showRailPanel(s->rightRail(), QStringLiteral("goals")));
+    ASSERT_TRUE(waitUntil([&] { return studio->width() == 1280 && s->rightRail()->model().panelVisible(); }))
+        << "window " << studio->width() << " (at least " << studio->minimumSizeHint().width() << "), studio "
+        << s->width() << " (at least " << s->minimumSizeHint().width() << "), bar actions at least "
+        << s->findChild<QWidget*>(QStringLiteral("titleBarActions"))->minimumSizeHint().width() << ", side panel "
+        << s->rightRail()->width();
+    drainEvents();
+    const QRect panel(s->rightRail()->mapTo(studio.get(), QPoint(0, 0)), s->rightRail()->size());
+    std::vector<QRect> placed;
+    for (QToolButton* button : s->actions()) {
+        const std::string name = (button->toolTip().isEmpty() ? button->text() : button->toolTip()).toStdString();
+        EXPECT_TRUE(wholeInside(button, s)) << name << " is out of sight";
+        const QRect at(button->mapTo(studio.get(), QPoint(0, 0)), button->size());
+        EXPECT_FALSE(at.intersects(panel)) << name << " lies under the side panel";
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << name << " is cut";
+        for (const QRect& other : placed) EXPECT_FALSE(at.intersects(other)) << name << " lies over another action";
+        placed.push_back(at);
+    }
+    EXPECT_EQ(placed.size(), std::size_t(18));
+    saveShot(*studio, QStringLiteral("picture_book_1280_panel_open"));
 }
 
 TEST_F(LongLinesE2E, ASceneFoundByItsTextShowsBothLinesOfItsHitWhole) {

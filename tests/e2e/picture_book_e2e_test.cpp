@@ -71,7 +71,7 @@ QString idOf(const UuidValue& id) { return QString::fromStdString(id.toString())
 class PictureBookE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
     PictureBookE2E()
-        : SignedUpAuthorWithProject({.email = "picturebooks@example.com", .projectName = "Bedtime", .size = QSize(1500, 950)}) {}
+        : SignedUpAuthorWithProject({.email = "picturebooks@example.com", .projectName = "Bedtime", .size = QSize(1700, 1000)}) {}
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SignedUpAuthorWithProject::SetUp());

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -145,12 +146,24 @@ TEST_F(QuestsE2E, ANewSceneIsCelebratedOverTheWorkspaceWhileTypingGoesOn) {
     // Typing goes on in the scene while the card shows.
     QPointer<rich_text_editor::RichEditor> editor = sceneEditor();
     ASSERT_TRUE(editor);
+    // The window is made active for the keys. The studio stamps its request with the time of the
+    // last event it saw, and the X server drops one stamped earlier than its last focus change, as
+    // a loaded machine's late events can make it; xdotool's request, stamped "now", is not dropped.
     editor->activateWindow();
+    if (canDragForReal() && !editor->isActiveWindow()) {
+        QProcess xdo;
+        xdo.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(editor->window()->winId())});
+        ASSERT_TRUE(waitUntil([&] { return xdo.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(xdo.exitCode(), 0) << xdo.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return editor && editor->isActiveWindow(); })) << "the studio's window never became active";
     editor->setFocus();
     ASSERT_TRUE(waitUntil([&] {
         QWidget* f = QApplication::focusWidget();
-        return f && (f == editor || editor->isAncestorOf(f));
-    })) << "the card took the keyboard";
+        return editor && f && (f == editor || editor->isAncestorOf(f));
+    })) << "the keyboard is with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nobody")
+        << (host()->isAncestorOf(QApplication::focusWidget()) ? ", inside the card" : "");
     const int before = editor->controller().document().length();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gulls"));
     EXPECT_EQ(editor->controller().document().length(), before + 5);

@@ -8,10 +8,12 @@
 #include "protocol/sign_in_modules.h"
 #include "protocol/stream_connection.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotask.h>
@@ -114,10 +116,25 @@ std::vector<std::pair<std::string, EndpointProxy*>> CoreModuleCaller::endpointRe
 Modules::Modules(Client& client)
     : authIdp(client, kIdentityProviderModule), authLegacy(client, kLegacyModule), authCore(client) {}
 
+namespace {
+
+// The application object, when the client is made on its thread (a parent must live on the
+// child's thread); else none.
+QObject* applicationOnThisThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread() ? app : nullptr;
+}
+
+}  // namespace
+
 Client::Client(const std::string& serverAddress)
     : ClientEndpoints(static_cast<EndpointCaller&>(*this)),
       serverAddress_(serverAddress.ends_with('/') ? serverAddress : serverAddress + "/"),
-      http_(std::make_unique<QNetworkAccessManager>()) {
+      http_(std::make_unique<QNetworkAccessManager>(applicationOnThisThread())) {
+    // The manager is owned by the application too, so that its thread stops as the application
+    // goes even while a suspended call still holds the client (a client that goes first takes it
+    // along).
+    QObject::connect(http_.get(), &QObject::destroyed, [this] { (void)http_.release(); });
     registerSignInModules();
     registerServerException<AiDisabledException>();
     registerServerException<DownloadAccessDeniedException>();
@@ -127,6 +144,7 @@ Client::Client(const std::string& serverAddress)
 Client::~Client() {
     // Calls that the teardown aborts are not outcomes worth telling anyone about.
     exchanges_->setObserver({});
+    if (http_) QObject::disconnect(http_.get(), &QObject::destroyed, nullptr, nullptr);
 }
 
 bool Client::isStreamSocketOpen() const { return streams_ && streams_->isConnected(); }

@@ -2,6 +2,8 @@
 # its selection and undo, the write facade, and the studio screen with its canvas, inspector,
 # spread rail and dialogs.
 tessarine_studio_feature(picture_books DEPENDS fixed_layout story_assist workspace writing_rail illustrations export covers)
+# The title bar's actions wrap in the editor library's flow layout.
+target_link_libraries(tessarine_feature_picture_books PRIVATE rich_text_editor_view)
 if(TESSARINE_BUILD_TESTS)
   # The model is pure code: its own small program, built from its sources without the studio.
   tessarine_add_test(NAME tessarine_picture_books_tests LABEL unit

@@ -30,6 +30,8 @@
 
 #include "protocol/client.h"
 
+#include "toolbar/flow_layout.h"
+
 #include <QCoro/QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -72,6 +74,13 @@ QFrame* divider(Qt::Orientation orientation) {
     auto* line = new QFrame;
     line->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color:#DDE1E7;"));
+    return line;
+}
+
+// A group's divider among the title bar's wrapping actions, as tall as a button.
+QFrame* barDivider() {
+    QFrame* line = divider(Qt::Vertical);
+    line->setFixedHeight(24);
     return line;
 }
 
@@ -256,7 +265,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     main->setSpacing(0);
     row->addLayout(main, 1);
 
-    // Title bar.
+    // Title bar: the title and status lines take what the actions leave; the actions wrap onto
+    // further rows where the tab is too narrow for one, so each stays whole and in reach.
     auto* bar = new QWidget;
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 8, 12, 8);
@@ -268,21 +278,28 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     status_->setObjectName(QStringLiteral("saveStatus"));
     titles->addWidget(title_);
     titles->addWidget(status_);
-    // The lines take what the actions leave, and no more than they need.
     barRow->addLayout(titles, 1);
+    auto* tools = new QWidget(bar);
+    tools->setObjectName(QStringLiteral("titleBarActions"));
+    auto* toolFlow = new rich_text_editor::FlowLayout(tools, 2, 2, rich_text_editor::FlowLayout::Runs::centred);
+    barRow->addWidget(tools);
     auto add = [&](const QString& icon, const QString& tooltip, std::function<void()> run) {
-        auto* button = toolButton(icon, tooltip, bar);
+        auto* button = toolButton(icon, tooltip, tools);
         connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
-        barRow->addWidget(button);
+        toolFlow->addWidget(button);
         actions_.push_back(button);
         return button;
     };
+    auto gap = [&] { toolFlow->addWidget(barDivider()); };
     auto now = [] { return DateTime::now().toUtc(); };
     add(QStringLiteral("undo"), QStringLiteral("Undo"), [this] { afterChange(model_->undo()); });
     add(QStringLiteral("redo"), QStringLiteral("Redo"), [this] { afterChange(model_->redo()); });
-    barRow->addWidget(divider(Qt::Vertical));
+    gap();
     add(QStringLiteral("text_fields"), QStringLiteral("Add text"), [this, now] { afterChange(model_->addText(now())); });
-    barRow->addWidget(divider(Qt::Vertical));
+    add(QStringLiteral("auto_awesome"), QStringLiteral("Story assist"), [this] {
+        if (illustrations_) launch(QStringLiteral("PictureBookStudio"), illustrations_->storyAssist());
+    });
+    gap();
     add(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), [this] { zoomCanvas(0.8); });
     add(QStringLiteral("center_focus_strong"), QStringLiteral("Reset zoom"), [this] { resetCanvasZoom(); });
     add(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), [this] { zoomCanvas(1.25); });
@@ -290,20 +307,16 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         showGuides_ = !showGuides_;
         refresh();
     });
-    barRow->addWidget(divider(Qt::Vertical));
+    gap();
     add(QStringLiteral("settings"), QStringLiteral("Book settings"),
         [this] { launch(QStringLiteral("PictureBookStudio"), editSettings()); });
-    add(QStringLiteral("auto_awesome"), QStringLiteral("Story assist"), [this] {
-        if (illustrations_) launch(QStringLiteral("PictureBookStudio"), illustrations_->storyAssist());
-    });
-    barRow->addWidget(divider(Qt::Vertical));
-    buildOutputs(barRow, bar);
-    barRow->addWidget(divider(Qt::Vertical));
+    buildOutputs(toolFlow, tools);
+    gap();
     add(QStringLiteral("note_add"), QStringLiteral("Add page to this spread"),
         [this, now] { afterChange(model_->addPage(now())); });
     add(QStringLiteral("delete_outline"), QStringLiteral("Delete selected page"),
         [this] { launch(QStringLiteral("PictureBookStudio"), deleteSelectedPage()); });
-    auto* addSpread = toolButton(QStringLiteral("library_add"), QStringLiteral("Add spread"), bar);
+    auto* addSpread = toolButton(QStringLiteral("library_add"), QStringLiteral("Add spread"), tools);
     addSpread->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(addSpread);
     for (const auto& [label, pages] :
@@ -315,15 +328,21 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
         });
     }
     addSpread->setMenu(menu);
-    barRow->addWidget(addSpread);
+    toolFlow->addWidget(addSpread);
     actions_.push_back(addSpread);
-    barRow->addWidget(divider(Qt::Vertical));
-    saveButton_ = new QToolButton(bar);
+    gap();
+    for (bool exportMenu : {false, true}) {
+        auto* outputMenu = outputs_->makeMenu(exportMenu, tools);
+        toolFlow->addWidget(outputMenu);
+        actions_.push_back(outputMenu);
+    }
+    gap();
+    saveButton_ = new QToolButton(tools);
     saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(saveButton_, &QToolButton::clicked, this, [this] {
         launch(QStringLiteral("PictureBookStudio"), model_->conflict() ? resolveConflict() : save());
     });
-    barRow->addWidget(saveButton_);
+    toolFlow->addWidget(saveButton_);
     actions_.push_back(saveButton_);
     main->addWidget(bar);
     main->addWidget(divider(Qt::Horizontal));
@@ -351,6 +370,8 @@ void PictureBookStudio::buildLoaded(const PictureBookDocument& document, const P
     auto* emptyText = new QLabel(QStringLiteral("This book has no pages yet."));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setStyleSheet(QStringLiteral("font-size:18px;"));
+    // Wraps in a narrow tab rather than widening the studio beyond it.
+    emptyText->setWordWrap(true);
     emptyColumn->addWidget(emptyText);
     auto* first = new QPushButton(QStringLiteral("Add the first spread"));
     connect(first, &QPushButton::clicked, this, [this, now] {
@@ -734,7 +755,7 @@ std::vector<tessarine_client::IllustrationAsset> PictureBookStudio::libraryAsset
     return list;
 }
 
-void PictureBookStudio::buildOutputs(QHBoxLayout* row, QWidget* bar) {
+void PictureBookStudio::buildOutputs(QLayout* row, QWidget* bar) {
     outputs_ = std::make_unique<PictureBookOutputs>(PictureBookOutputs::Host{
         .container = container_,
         .widget = this,
@@ -744,21 +765,16 @@ void PictureBookStudio::buildOutputs(QHBoxLayout* row, QWidget* bar) {
         .afterChange = [this](bool changed) { afterChange(changed); },
         .showMessage = [this](const QString& text) { showShellMessage(this, text); },
         .stateChanged = [this] { refresh(); }});
-    for (bool exportMenu : {false, true}) {
-        auto* menu = outputs_->makeMenu(exportMenu, bar);
-        row->addWidget(menu);
-        actions_.push_back(menu);
-    }
     const auto add = [&](const QString& icon, const QString& tooltip, std::function<QCoro::Task<void>()> run) {
         auto* button = toolButton(icon, tooltip, bar);
         connect(button, &QToolButton::clicked, this, [run = std::move(run)] { launch(QStringLiteral("PictureBookStudio"), run()); });
         row->addWidget(button);
         actions_.push_back(button);
     };
-    add(QStringLiteral("book"), QStringLiteral("Print cover"), [this] { return outputs_->editPrintCover(std::nullopt); });
     add(QStringLiteral("badge"), QStringLiteral("Publication settings"), [this] { return outputs_->editPublicationSettings(); });
     add(QStringLiteral("accessibility_new"), QStringLiteral("Accessibility audit"),
         [this] { return outputs_->showAccessibilityAudit(); });
+    add(QStringLiteral("book"), QStringLiteral("Print cover"), [this] { return outputs_->editPrintCover(std::nullopt); });
 }
 
 }  // namespace tessarine_studio

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -57,6 +57,8 @@ public:
     QString statusText() const;
     QString loadMessage() const;
     QToolButton* action(const QString& tooltip) const;
+    // The title bar's actions, left to right.
+    const std::vector<QToolButton*>& actions() const { return actions_; }
     IllustrationAssetBrowser* library() const { return library_; }
     VisualReferencesPanel* references() const { return references_; }
 
@@ -131,7 +133,7 @@ private:
     IllustrationAssetBrowser* library_ = nullptr;
     VisualReferencesPanel* references_ = nullptr;
     void showLibrary();
-    void buildOutputs(QHBoxLayout* row, QWidget* bar);
+    void buildOutputs(QLayout* row, QWidget* bar);
     std::vector<tessarine_client::IllustrationAsset> libraryAssets() const;
     std::unique_ptr<PictureBookOutputs> outputs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 #include "features/picture_books/picture_book_studio.h"
 #include "features/picture_books/spread_thumbnail_rail.h"
 #include "features/picture_books/tests/picture_book_test_records.h"
+#include "features/writing_rail/editor_right_toolbar.h"
 
 #include "core/providers/tests/studio_test_support.h"
 
@@ -134,6 +135,69 @@ TEST_F(PictureBookStudioTest, ALongTitleIsCutAndTheTitleBarKeepsItsActionsInSigh
     container().invalidate(pictureBookSpreadsProvider(OptionalUuid(uuid(1))));
     ASSERT_TRUE(tessarine_testing::waitUntil([&] { return title->text() == QStringLiteral("Moon"); }));
     EXPECT_TRUE(title->toolTip().isEmpty());
+}
+
+// In a 1280 × 800 window with the side panel open the studio's tab is about 844 pixels wide, the
+// panel taking some 390 of them: every action of the title bar is still there whole, in the
+// Part's order, none over another nor under the panel, and the bar wraps rather than overflows.
+TEST_F(PictureBookStudioTest, EveryTitleBarActionStaysReachableInANarrowTab) {
+    server.onJson("pictureBook.getDocument", book(0).toJson());
+    server.onJson("pictureBook.getSpreads", tessarine_client::Json::array());
+    server.onJson("pictureBook.getAssetsForProject", tessarine_client::Json::array());
+    start();
+    QTemporaryDir kept;
+    // The tab gives the studio its size, however much its layout would like.
+    QWidget tab;
+    PictureBookStudio studio(container(), uuid(1), nullptr, std::make_shared<const LayoutRecoveryStore>(kept.path()));
+    studio.setParent(&tab);
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] { return studio.model() != nullptr; }));
+    const QStringList order{QStringLiteral("Undo"),
+                            QStringLiteral("Redo"),
+                            QStringLiteral("Add text"),
+                            QStringLiteral("Story assist"),
+                            QStringLiteral("Zoom out"),
+                            QStringLiteral("Reset zoom"),
+                            QStringLiteral("Zoom in"),
+                            QStringLiteral("Hide safe-area guides"),
+                            QStringLiteral("Book settings"),
+                            QStringLiteral("Publication settings"),
+                            QStringLiteral("Accessibility audit"),
+                            QStringLiteral("Print cover"),
+                            QStringLiteral("Add page to this spread"),
+                            QStringLiteral("Delete selected page"),
+                            QStringLiteral("Add spread")};
+    for (const QSize size : {QSize(844, 740), QSize(1400, 800)}) {
+        SCOPED_TRACE(::testing::Message() << size.width() << " wide");
+        tab.resize(size);
+        studio.setGeometry(QRect(QPoint(0, 0), size));
+        tab.show();
+        tessarine_testing::drainEvents();
+        ASSERT_TRUE(studio.rightRail() && studio.rightRail()->isVisible());
+        // Nothing in it asks for more than the tab has: the window need not grow past the screen.
+        EXPECT_LE(studio.minimumSizeHint().width(), 844);
+        QWidget* panel = studio.rightRail();
+        const QRect panelAt(panel->mapTo(&studio, QPoint(0, 0)), panel->size());
+        std::vector<std::pair<QString, QRect>> placed;
+        for (QToolButton* button : studio.actions()) {
+            const QString name = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+            ASSERT_TRUE(button->isVisible()) << name.toStdString();
+            const QRect at(button->mapTo(&studio, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(studio.rect().contains(at)) << name.toStdString() << " lies out of sight";
+            EXPECT_FALSE(at.intersects(panelAt)) << name.toStdString() << " lies under the side panel";
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << name.toStdString() << " is cut";
+            EXPECT_GE(button->height(), button->minimumSizeHint().height()) << name.toStdString() << " is cut";
+            for (const auto& [other, otherAt] : placed)
+                EXPECT_FALSE(at.intersects(otherAt)) << name.toStdString() << " lies over " << other.toStdString();
+            placed.emplace_back(name, at);
+        }
+        QStringList shown;
+        for (const auto& [name, at] : placed)
+            if (order.contains(name)) shown << name;
+        EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(), order.join(QStringLiteral(", ")).toStdString());
+        // The preview and export menus and Save are there too.
+        EXPECT_EQ(placed.size(), std::size_t(order.size() + 3));
+        EXPECT_TRUE(studio.action(QStringLiteral("Save")));
+    }
 }
 
 }  // namespace picture_book_studio_test
