@@ -33,9 +33,9 @@ void registerWorkspace(Registries& registries) {
             [](ProviderContainer& container, const QString& kind, const QString& targetId, const QString& title,
                const QString& type) {
                 const auto controller = container.read(workspaceControllerProvider);
-                const KindSpec* spec = controller->kinds().kind(kind);
-                if (!spec) return;
-                const bool known = spec->typeIcon && !spec->typeIcon(type).isEmpty();
+                const KindSpec* registered = controller->kinds().kind(kind);
+                if (!registered) return;
+                const bool known = registered->typeIcon && !registered->typeIcon(type).isEmpty();
                 controller->openTab(WorkspaceTab(kind, targetId.toLower(), title,
                                                  known ? std::optional<QString>(type) : std::nullopt));
             }));
