@@ -12,6 +12,7 @@
 
 #include "test_task.h"
 #include "test_wait.h"
+#include "thread_pool_size.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -603,17 +604,6 @@ TEST_F(ComicCanvasPicturesTest, AZoomedInViewShowsWhatALargerViewShowsThere) {
         }
 }
 
-// The global pool's size while it lives: a pool of one paints each frame in one pass.
-class PoolSize {
-public:
-    explicit PoolSize(int threads) : before_(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    }
-    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(before_); }
-
-private:
-    int before_;
-};
 
 // Zoomed in far enough that every letter is filled as an outline, a frame is painted in bands on
 // several workers at once: it is the frame painted in one pass, with a turned
@@ -644,14 +634,14 @@ TEST_F(ComicCanvasPicturesTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) 
 
     // Scales in pixels per point: the smallest letters, 20 points, are 74 pixels and more.
     const auto frame = [&](int threads, double scale, QPointF at) {
-        const PoolSize pool(threads);
+        const tessarine_testing::ThreadPoolSize pool(threads);
         auto shown = canvas(QSize(640, 600));
         shown->setSceneTransform(scale, at);
         EXPECT_TRUE(comicLetteringOutlined(20, QTransform::fromScale(scale, scale)));
         return settled(*shown);
     };
     {
-        const PoolSize pool(8);
+        const tessarine_testing::ThreadPoolSize pool(8);
         ASSERT_EQ(PanZoomCanvas::bandsFor(600), 8);
     }
     for (const auto& [scale, at] : {std::pair(4.0, QPointF(-40, -60)), std::pair(3.7, QPointF(-700, -300)),

@@ -1,4 +1,5 @@
 #include "ui/components/pan_zoom_canvas.h"
+#include "thread_pool_size.h"
 
 #include <QMutex>
 #include <QPainter>
@@ -202,17 +203,6 @@ Difference differenceOf(const QImage& a, const QImage& b) {
     return d;
 }
 
-// The pool's size for one test: a pool of one paints every frame in one pass.
-class PoolSize {
-public:
-    explicit PoolSize(int threads) : before_(QThreadPool::globalInstance()->maxThreadCount()) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    }
-    ~PoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(before_); }
-
-private:
-    int before_;
-};
 
 // Antialiased shapes, a turned picture and a dashed outline, each across several band edges;
 // records the bands it was asked for and the threads that painted them.
@@ -259,7 +249,7 @@ protected:
 // may take the neighbouring source pixel (here up to 6 steps apart) at a few of its pixels.
 TEST(PanZoomCanvasTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) {
     const auto frame = [](int threads, bool bands, std::vector<QRectF>* exposed = nullptr, int* painters = nullptr) {
-        const PoolSize pool(threads);
+        const tessarine_testing::ThreadPoolSize pool(threads);
         BandedCanvas canvas;
         canvas.bands = bands;
         canvas.setOpaqueViewBackground(true);
@@ -285,7 +275,7 @@ TEST(PanZoomCanvasTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) {
     int threads = 0;
     expectAlike(frame(4, true, &exposed, &threads));
     {
-        const PoolSize pool(4);
+        const tessarine_testing::ThreadPoolSize pool(4);
         EXPECT_EQ(PanZoomCanvas::bandsFor(333), 4);
     }
     // Four bands from top to bottom, each its own part of the scene, on pool workers only.
@@ -306,7 +296,7 @@ TEST(PanZoomCanvasTest, AFramePaintedInBandsIsTheFramePaintedInOnePass) {
 
 // Fewer rows than a band is worth, or a pool of one: one pass.
 TEST(PanZoomCanvasTest, ShortFramesAndAPoolOfOnePaintInOnePass) {
-    const PoolSize pool(6);
+    const tessarine_testing::ThreadPoolSize pool(6);
     EXPECT_EQ(PanZoomCanvas::bandsFor(100), 1);
     EXPECT_EQ(PanZoomCanvas::bandsFor(200), 3);
     EXPECT_EQ(PanZoomCanvas::bandsFor(4000), 6);
