@@ -227,9 +227,13 @@ struct Book {
                 break;
             }
             case Type::caption:
+                // Print strokes the outline along the box's edge, half in and half out, and sets
+                // the text 5 pt in from the edge; an outline (not a border) takes no room from
+                // the padding either.
                 out += "<div class=\"lettering caption\" style=\"" + lettering + ";background:" +
-                       Gen::_cssColor(e.fill, kPageWhite) + ";border:" + Gen::_number(e.outlineWidth) + "px solid " +
-                       Gen::_cssColor(e.outline, kInkBlack) + "\">" + text + "</div>\n";
+                       Gen::_cssColor(e.fill, kPageWhite) + ";outline:" + Gen::_number(e.outlineWidth) +
+                       "px solid " + Gen::_cssColor(e.outline, kInkBlack) + ";outline-offset:" +
+                       Gen::_number(-e.outlineWidth / 2) + "px\">" + text + "</div>\n";
                 break;
             case Type::soundEffect: {
                 const std::string d = Gen::_number(e.outlineWidth) + "px";
@@ -430,7 +434,9 @@ std::string stylesheet(bool fonts) {
            ".artwork-crop {\n  display: block;\n  width: 100%;\n  height: 100%;\n}\n"
            ".lettering {\n  display: flex;\n  flex-direction: column;\n  justify-content: center;\n  padding: 5px;\n"
            "  overflow: hidden;\n  font-family: \"Tessarine Comic\", sans-serif;\n  line-height: " +
-           Gen::_number(kLetteringLineHeightEm) + ";\n}\n"
+           Gen::_number(kLetteringLineHeightEm) +
+           // The author's line feeds break lines, as in print.
+           ";\n  white-space: pre-wrap;\n}\n"
            ".sound-effect {\n  padding: 0;\n}\n"
            // Page text sits from its frame's top at the frame's full width, as print sets it.
            ".page-text {\n  justify-content: flex-start;\n  padding: 0;\n}\n"

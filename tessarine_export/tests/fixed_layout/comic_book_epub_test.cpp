@@ -202,6 +202,24 @@ TEST(ComicBookEpubTest, SemanticLayerNumbersPanelsWithoutText) {
     EXPECT_FALSE(contains(xhtml, "data-element-id=\"element-blank\""));
 }
 
+// Lettering keeps the author's lines: the text keeps its line feeds and the reader is told to
+// break there (browsers show it: see the print and EPUB comparisons).
+TEST(ComicBookEpubTest, LetteringKeepsItsLineFeeds) {
+    ComicBookExportDocument d = sampleComic(false);
+    d.pages[0].elements = {lettering("b", T::balloon, 0, std::nullopt, "one\ntwo"),
+                           lettering("c", T::caption, 1, std::nullopt, "three\n\nfour", 0.1, 0.6, 0.6, 0.3)};
+    const QByteArray epub = epubOf(d);
+    const std::string xhtml = entryText(epub, "EPUB/pages/page-0001.xhtml");
+    EXPECT_TRUE(contains(xhtml, "px\">one\ntwo</div>")) << xhtml;
+    EXPECT_TRUE(contains(xhtml, "\">three\n\nfour</div>")) << xhtml;
+    const std::string css = entryText(epub, "EPUB/styles/comic.css");
+    const auto rule = css.find("\n.lettering {\n");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_TRUE(contains(css.substr(rule, css.find('}', rule) - rule), "white-space: pre-wrap;")) << css;
+    EXPECT_TRUE(contains(Gen::previewHtml(d), "white-space: pre-wrap;"));
+    expectWellFormed(epub);
+}
+
 TEST(ComicBookEpubTest, HundredPagesAndNavigation) {
     ComicBookExportDocument d = sampleComic();
     for (int i = 1; i < 100; ++i) {

@@ -198,6 +198,11 @@ TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
          0},
         {"page text", red(lettering("t", T::text, 0, std::nullopt, "The end of the night comes slowly", 0.2, 0.5, 0.6, 0.4), 28), 2,
          369 + 4},
+        // The author's line feeds hold in both, though the lines would fit side by side; the empty
+        // line between two of them shows no ink but keeps its height.
+        {"line feeds", red(lettering("b", T::balloon, 0, std::nullopt, "one\ntwo", 0.15, 0.1, 0.7, 0.35), 24), 2, 0},
+        {"caption line feeds", red(lettering("c", T::caption, 0, std::nullopt, "Later\n\nthat night", 0.1, 0.1, 0.8, 0.3), 24), 2, 0},
+        {"page text line feeds", red(lettering("t", T::text, 0, std::nullopt, "a\nb  c\nd", 0.2, 0.5, 0.6, 0.4), 28), 3, 0},
     };
     for (const Case& c : cases) {
         ComicBookExportDocument d = sampleComic(false);
@@ -229,6 +234,72 @@ TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
             EXPECT_NEAR(pdfStep, 39.6, 0.3);
             EXPECT_NEAR(epubStep, pdfStep, 0.3);
         }
+    }
+}
+
+namespace {
+
+// The smallest rectangle that holds every pixel `picked`; null when none is.
+template <typename Pick>
+QRect pickedBounds(const QImage& image, Pick picked) {
+    QRect bounds;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (picked(row[x])) bounds |= QRect(x, y, 1, 1);
+    }
+    return bounds;
+}
+
+}  // namespace
+
+// A caption's box and the room its text has inside it are the same on the printed page and on
+// the EPUB page: the outline, drawn along the box's edge, takes nothing from the 5 pt padding.
+TEST(ComicBookPdfTest, CaptionBoxAndTextAreaMatchTheEpubPage) {
+    if (!hasTools({"pdftoppm", "chromium"})) GTEST_SKIP() << "poppler-utils or chromium is missing";
+    // 477 pt wide page: the box runs from 95.4 to 381.6 pt. An 8 pt outline set inside the box
+    // would move the text 8 pt in from either side.
+    for (const char* alignment : {"left", "right"}) {
+        ComicBookExportElement caption =
+            lettering("c", T::caption, 0, std::nullopt, "Far below the tower", 0.2, 0.3, 0.6, 0.15);
+        caption.alignment = alignment;
+        caption.color = "#CC0000";
+        caption.fill = "#FFEE00";
+        caption.outline = "#0000CC";
+        caption.outlineWidth = 8;
+        caption.fontSize = 20;
+        ComicBookExportDocument d = sampleComic(false);
+        d.pages[0].panels = {};
+        d.pages[0].elements = {caption};
+        const QImage printed = render(pdfOf(d, false), 1, 72);
+        ASSERT_EQ(printed.size(), QSize(477, 738));
+        QTemporaryDir dir;
+        QString said;
+        const QImage browser =
+            chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+        ASSERT_FALSE(browser.isNull()) << said.toStdString();
+        const std::string name = alignment;
+        keepScreenshot(sideBySide(printed, browser), QStringLiteral("caption_box_%1_pdf_and_epub.png").arg(QLatin1String(alignment)));
+        // The box as its outline draws it, centred on the box's edge.
+        const auto boxed = [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100; };
+        const QRect pdfBox = pickedBounds(printed, boxed), epubBox = pickedBounds(browser, boxed);
+        EXPECT_NEAR(pdfBox.left(), 95.4 - 4, 1.5) << name;
+        EXPECT_NEAR(pdfBox.right(), 381.6 + 4, 1.5) << name;
+        EXPECT_NEAR(epubBox.left(), pdfBox.left(), 1.5) << name;
+        EXPECT_NEAR(epubBox.right(), pdfBox.right(), 1.5) << name;
+        EXPECT_NEAR(epubBox.top(), pdfBox.top(), 1.5) << name;
+        EXPECT_NEAR(epubBox.bottom(), pdfBox.bottom(), 1.5) << name;
+        // The text: as many lines, starting and ending where print sets them.
+        const auto pdfLines = redLines(printed), epubLines = redLines(browser);
+        ASSERT_EQ(epubLines.size(), pdfLines.size()) << name;
+        const auto redInk = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100; };
+        const QRect pdfText = pickedBounds(printed, redInk), epubText = pickedBounds(browser, redInk);
+        ASSERT_FALSE(pdfText.isNull()) << name;
+        if (name == "left") EXPECT_NEAR(pdfText.left(), 95.4 + 5, 3) << name;
+        else EXPECT_NEAR(pdfText.right(), 381.6 - 5, 3) << name;
+        EXPECT_NEAR(epubText.left(), pdfText.left(), 2) << name;
+        EXPECT_NEAR(epubText.right(), pdfText.right(), 2) << name;
     }
 }
 
