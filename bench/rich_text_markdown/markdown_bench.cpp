@@ -8,7 +8,8 @@
 
 #include <QString>
 
-#include <string>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -67,7 +68,9 @@ int countText(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE size, void* total) {
     return 0;
 }
 
-constexpr const char* kRow = "row=Markdown to Delta, 100,000 words";
+// The labels join at compile time: gcc 12 at -O2 takes a std::string built by operator+ from a
+// short string for an overrun of its inline buffer (-Warray-bounds), though none happens.
+#define MARKDOWN_ROW "row=Markdown to Delta, 100,000 words"
 
 void BM_Md4cParse(benchmark::State& state) {
     // The conversion takes a QString: the anchor starts from one too.
@@ -88,7 +91,7 @@ void BM_Md4cParse(benchmark::State& state) {
         size = bytes.size();
     }
     state.SetBytesProcessed(state.iterations() * size);
-    state.SetLabel(std::string(kRow) + ";side=anchor;like=no");
+    state.SetLabel(MARKDOWN_ROW ";side=anchor;like=no");
 }
 BENCHMARK(BM_Md4cParse)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +105,7 @@ void BM_MarkdownToDelta(benchmark::State& state) {
     }
     state.counters["operations"] = operations;
     state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
-    state.SetLabel(std::string(kRow) + ";side=ours;like=no");
+    state.SetLabel(MARKDOWN_ROW ";side=ours;like=no");
 }
 BENCHMARK(BM_MarkdownToDelta)->Unit(benchmark::kMillisecond);
 
