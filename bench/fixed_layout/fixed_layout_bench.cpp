@@ -35,9 +35,17 @@ QByteArray pageArt(int n) {
     g.setColorAt(1, QColor::fromHsv((n * 37 + 120) % 360, 200, 90));
     p.fillRect(image.rect(), g);
     QRandomGenerator rng(quint32(n + 1));
+    // One draw a statement: the order of a call's arguments is the compiler's, and the same seed
+    // must paint the same art from every compiler.
     for (int i = 0; i < 400; ++i) {
-        p.setPen(QPen(QColor::fromRgb(rng.generate()), 2 + rng.bounded(30)));
-        p.drawEllipse(QPointF(rng.bounded(2400), rng.bounded(3600)), 20 + rng.bounded(300), 20 + rng.bounded(300));
+        const QRgb colour = rng.generate();
+        const int width = 2 + rng.bounded(30);
+        p.setPen(QPen(QColor::fromRgb(colour), width));
+        const int x = rng.bounded(2400);
+        const int y = rng.bounded(3600);
+        const int rx = 20 + rng.bounded(300);
+        const int ry = 20 + rng.bounded(300);
+        p.drawEllipse(QPointF(x, y), rx, ry);
     }
     p.end();
     QByteArray bytes;

@@ -67,7 +67,10 @@ QByteArray encoded(QSize size, const char* format) {
     for (int i = 0; i < 400; ++i) {
         painter.setBrush(QColor::fromHsv(hue(random), 160, 230));
         const int r = radius(random);
-        painter.drawEllipse(QPoint(x(random), y(random)), r, r);
+        // One draw a statement, so every compiler paints the same picture from the seed.
+        const int cx = x(random);
+        const int cy = y(random);
+        painter.drawEllipse(QPoint(cx, cy), r, r);
     }
     painter.end();
     std::uniform_int_distribution<int> grain(-12, 12);

@@ -32,7 +32,9 @@ MindMapContent randomTree(int count) {
     // Each node hangs under one of the nodes before it, nearer ones more often: a bushy tree
     // about a dozen levels deep.
     for (int i = 1; i < count; ++i) {
-        const int parent = i - 1 - int(random.bounded(double(i)) * random.generateDouble());
+        // One draw a statement: the operands of * are evaluated in the compiler's order.
+        const double reach = random.bounded(double(i));
+        const int parent = i - 1 - int(reach * random.generateDouble());
         c.links.push_back({QStringLiteral("l%1").arg(i), QString::number(parent), QString::number(i)});
     }
     return c;

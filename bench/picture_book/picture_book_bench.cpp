@@ -38,12 +38,18 @@ QByteArray pageArt(int n) {
     p.fillRect(image.rect(), g);
     p.setRenderHint(QPainter::Antialiasing);
     QRandomGenerator rng(quint32(n + 7));
+    // One draw a statement: the order of a call's arguments is the compiler's, and the same seed
+    // must paint the same art from every compiler.
     for (int i = 0; i < 160; ++i) {
         QColor c = QColor::fromRgb(rng.generate());
         c.setAlpha(60 + int(rng.bounded(120)));
         p.setPen(QPen(c.darker(130), 1 + rng.bounded(12)));
         p.setBrush(c);
-        p.drawEllipse(QPointF(rng.bounded(kPixels), rng.bounded(kPixels)), 30 + rng.bounded(260), 30 + rng.bounded(260));
+        const int x = rng.bounded(kPixels);
+        const int y = rng.bounded(kPixels);
+        const int rx = 30 + rng.bounded(260);
+        const int ry = 30 + rng.bounded(260);
+        p.drawEllipse(QPointF(x, y), rx, ry);
     }
     p.end();
     QByteArray bytes;

@@ -34,29 +34,35 @@ ResearchBoardContent makeBoard() {
     ResearchBoardContent c;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> at(0, 12000);
+    // x before y, one draw a statement: among one call's arguments the compiler picks the order.
+    const auto place = [&] {
+        const double x = at(random);
+        const double y = at(random);
+        return QPointF(x, y);
+    };
     for (int g = 0; g < 100; ++g) {
         const QString gid = QStringLiteral("g%1").arg(g);
         c.elements.emplace_back(gid, ElementType::group, QPointF(), QSizeF(100, 100),
                                 QStringLiteral("Group %1").arg(g));
-        const QPointF origin(at(random), at(random));
+        const QPointF origin = place();
         for (int m = 0; m < 3; ++m)
             c.elements.emplace_back(QStringLiteral("gm%1_%2").arg(g).arg(m), ElementType::text,
                                     origin + QPointF(m * 280, 0), QSizeF(248, 90),
                                     QStringLiteral("**Clue %1** in group %2").arg(m).arg(g), gid);
     }
     for (int i = 0; i < 900; ++i)
-        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, QPointF(at(random), at(random)),
+        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, place(),
                                 QSizeF(248, 90),
                                 QStringLiteral("Note %1 with *some* text that wraps onto a second line").arg(i));
     for (int i = 0; i < 300; ++i)
-        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, QPointF(at(random), at(random)),
+        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, place(),
                                 QSizeF(160, 120), QString(), std::nullopt, 0xFF7C83FDu,
                                 tessarine_client::Json{{"shape", i % 3 == 0   ? "ellipse"
                                                                  : i % 3 == 1 ? "arrow"
                                                                               : "rectangle"}});
     for (int i = 0; i < 400; ++i)
         c.elements.emplace_back(
-            QStringLiteral("p%1").arg(i), ElementType::image, QPointF(at(random), at(random)), QSizeF(248, 190),
+            QStringLiteral("p%1").arg(i), ElementType::image, place(), QSizeF(248, 190),
             QString(), std::nullopt, std::nullopt,
             tessarine_client::Json{{"image_url", "http://bench.invalid/" + std::to_string(i % 20) + ".png"}});
     applyGroupBounds(c.elements);
