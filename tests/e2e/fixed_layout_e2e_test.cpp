@@ -20,6 +20,7 @@
 #include "features/covers/cover_composer_controller.h"
 #include "features/covers/cover_composer_dialog.h"
 #include "features/export/fixed_layout_previews.h"
+#include "features/export/prose_print_preview.h"
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_outputs.h"
 #include "features/picture_books/picture_book_studio.h"
@@ -39,6 +40,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,6 +86,21 @@ std::pair<int, QString> runProgram(const QString& name, const QStringList& args)
     p.start(program, args);
     if (!p.waitForFinished(300000)) return {-1, QStringLiteral("timed out")};
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+// Whether a PDF viewer shows its first page drawn: while the page renders on the viewer's thread
+// it shows a plain white sheet on the viewer's background. Every page the tests preview is
+// covered by a picture.
+bool firstPageDrawn(QPdfView* view) {
+    if (view->document()->status() != QPdfDocument::Status::Ready || view->document()->pageCount() == 0) return false;
+    const QImage shown = view->viewport()->grab().toImage();
+    if (shown.isNull()) return false;
+    const QRgb background = shown.pixel(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            if (const QRgb c = shown.pixel(x, y); c != background && qGray(c) < 245) ++drawn;
+    return drawn > 1000;
 }
 
 class FixedLayoutE2E : public tessarine_testing::SignedUpAuthorWithProject {
@@ -150,6 +168,9 @@ protected:
             return p && p->accessibleName() == title;
         })) << title.toStdString();
         auto* preview = shown<FixedLayoutPreviewDialog>();
+        // A PDF's pages render on the viewer's thread: the shot waits for the first one drawn.
+        if (auto* pdf = qobject_cast<export_screens::ProsePdfPreview*>(preview->body()); pdf && !shot.isEmpty())
+            ASSERT_TRUE(waitForServer([&] { return firstPageDrawn(pdf->view()); })) << title.toStdString();
         if (!shot.isEmpty()) saveShot(*studio, shot);
         if (exportTo.isEmpty()) {
             EXPECT_FALSE(preview->exportButton());
