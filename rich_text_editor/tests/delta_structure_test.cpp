@@ -153,9 +153,15 @@ Delta randomModelDocument(std::mt19937& rng, int ops) {
     Delta doc;
     for (int i = 0; i < ops; ++i) {
         const int k = kind(rng);
-        if (k == 0) doc.insertData(Json{{"image", "cover.png"}});
-        else if (k < 5) doc.insert(randomModelText(rng, 8), attrs(kAttributeSets[set(rng)]));
-        else doc.insert(randomModelText(rng, 8));
+        if (k == 0) {
+            doc.insertData(Json{{"image", "cover.png"}});
+        } else if (k < 5) {
+            // Text, then attributes: two draws in one call's arguments come in the compiler's order.
+            const QString text = randomModelText(rng, 8);
+            doc.insert(text, attrs(kAttributeSets[set(rng)]));
+        } else {
+            doc.insert(randomModelText(rng, 8));
+        }
     }
     doc.insert(u"\n"_qs);
     return doc;
@@ -172,9 +178,11 @@ Delta randomModelChange(std::mt19937& rng, qint64 baseLength, int ops) {
     while (position < baseLength) {
         const int n = static_cast<int>(std::min<qint64>(span(rng), baseLength - position));
         switch (kind(rng)) {
-            case 0:
-                change.insert(randomModelText(rng, 3), attrs(kAttributeSets[set(rng)]));
+            case 0: {
+                const QString text = randomModelText(rng, 3);
+                change.insert(text, attrs(kAttributeSets[set(rng)]));
                 break;
+            }
             case 1:
                 change.insert(randomModelText(rng, 3));
                 break;

@@ -128,10 +128,15 @@ TEST(RandomDocuments, EveryOperationKeepsTheTreeSound) {
                 case 1:
                 case 2:
                     what = "insert";
-                    if (random.chance(15)) document->insert(index, BlockEmbed::image(u"p.png"_qs));
-                    else
-                        document->insert(index, random.text(6, true),
-                                         random.chance(20) ? std::min(span, length - index - 1) : 0);
+                    if (random.chance(15)) {
+                        document->insert(index, BlockEmbed::image(u"p.png"_qs));
+                    } else {
+                        // The text first, then the replaced length: one draw a statement, so
+                        // every compiler makes the same run from the seed.
+                        const QString text = random.text(6, true);
+                        const int replaced = random.chance(20) ? std::min(span, length - index - 1) : 0;
+                        document->insert(index, text, replaced);
+                    }
                     break;
                 case 3:
                 case 4:

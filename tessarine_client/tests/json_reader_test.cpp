@@ -139,9 +139,14 @@ std::string randomDocument(std::mt19937& rnd, int depth) {
     switch (depth > 4 ? pick(5) : pick(7)) {
         case 0:
             return std::to_string(static_cast<std::int64_t>(rnd()) - (1LL << 31));
-        case 1:
-            return std::to_string(pick(1000)) + "." + std::to_string(pick(1000)) +
-                   (pick(2) ? "e-" + std::to_string(pick(30)) : "");
+        case 1: {
+            // One draw a statement: the operands of + come in the compiler's order.
+            const int whole = pick(1000);
+            const int fraction = pick(1000);
+            std::string number = std::to_string(whole) + "." + std::to_string(fraction);
+            if (pick(2)) number += "e-" + std::to_string(pick(30));
+            return number;
+        }
         case 2:
             return text();
         case 3:

@@ -266,7 +266,11 @@ TEST(ActivityLogFilter, TheSearchOverTheWholeLogFindsWhatEachTextHolds) {
     const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 10; };
     for (int i = 0; i < 2000; ++i) {
         std::string description, sub;
-        for (unsigned w = next() % 4; w-- > 0;) description += std::string(words[next()]) + (next() % 2 ? " " : "");
+        // The word, then the space after it: the operands of + would come in the compiler's order.
+        for (unsigned w = next() % 4; w-- > 0;) {
+            description += words[next()];
+            if (next() % 2) description += " ";
+        }
         for (unsigned w = next() % 3; w-- > 0;) sub += words[next()];
         const EventComponent kinds[] = {EventComponent::book, EventComponent::chapter, EventComponent::scene};
         log.push_back(entry(kinds[i % 3], description.c_str(),
