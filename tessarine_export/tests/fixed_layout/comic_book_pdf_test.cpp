@@ -22,6 +22,18 @@ QByteArray pdfOf(const ComicBookExportDocument& d, bool bleed) {
     return ComicBookPdfGenerator::generate(d, testFonts(), bleed, QDateTime(QDate(2025, 1, 2), QTime(3, 4), Qt::UTC));
 }
 
+// The first page printed (at 72 dpi, one pixel a point) and as chromium shows the EPUB's page,
+// kept side by side as `keepAs`. The browser's picture is null when chromium made none; `said`
+// holds what it printed.
+std::pair<QImage, QImage> printedAndBrowsed(const ComicBookExportDocument& d, const QString& keepAs, QString* said) {
+    QImage printed = render(pdfOf(d, false), 1, 72);
+    QTemporaryDir dir;
+    QImage browser = chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1),
+                                  QSize(int(d.pageWidthPt), int(d.pageHeightPt)), said);
+    if (!browser.isNull()) keepScreenshot(sideBySide(printed, browser), keepAs);
+    return {printed, browser};
+}
+
 }  // namespace
 
 TEST(ComicBookPdfUnitsTest, PrintColours) {
@@ -134,14 +146,10 @@ TEST(ComicBookPdfTest, TurnedPanelLeansAsChromiumShowsTheEpubPage) {
     d.pages[0].elements = {artwork("e-art", 0, "p1", "art-2")};
     d.pages[0].panels = {panel("p1", 0, 0.2, 0.38, 0.6, 0.2)};
     d.pages[0].panels[0].rotationDegrees = 30;
-    const QImage printed = render(pdfOf(d, false), 1, 72);
-    ASSERT_EQ(printed.size(), QSize(477, 738));
-    QTemporaryDir dir;
     QString said;
-    const QImage browser =
-        chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+    const auto [printed, browser] = printedAndBrowsed(d, QStringLiteral("turned_panel_30_pdf_and_epub.png"), &said);
+    ASSERT_EQ(printed.size(), QSize(477, 738));
     ASSERT_FALSE(browser.isNull()) << said.toStdString();
-    keepScreenshot(sideBySide(printed, browser), QStringLiteral("turned_panel_30_pdf_and_epub.png"));
     const auto inked = [](QRgb p) { return qGray(p) < 235; };
     const InkSpread pdf = inkSpread(printed, inked), epub = inkSpread(browser, inked);
     ASSERT_GT(pdf.count, 10000);
@@ -208,15 +216,11 @@ TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
         ComicBookExportDocument d = sampleComic(false);
         d.pages[0].panels = {};
         d.pages[0].elements = {c.element};
-        const QImage printed = render(pdfOf(d, false), 1, 72);
-        ASSERT_EQ(printed.size(), QSize(477, 738)) << c.name;
-        QTemporaryDir dir;
         QString said;
-        const QImage browser =
-            chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+        const auto [printed, browser] = printedAndBrowsed(
+            d, QStringLiteral("lettering_%1_pdf_and_epub.png").arg(QString::fromLatin1(c.name).replace(u' ', u'_')), &said);
+        ASSERT_EQ(printed.size(), QSize(477, 738)) << c.name;
         ASSERT_FALSE(browser.isNull()) << said.toStdString();
-        keepScreenshot(sideBySide(printed, browser),
-                       QStringLiteral("lettering_%1_pdf_and_epub.png").arg(QString::fromLatin1(c.name).replace(u' ', u'_')));
         const auto pdf = redLines(printed), epub = redLines(browser);
         ASSERT_EQ(pdf.size(), c.lines) << c.name;
         ASSERT_EQ(epub.size(), pdf.size()) << c.name;
@@ -272,15 +276,12 @@ TEST(ComicBookPdfTest, CaptionBoxAndTextAreaMatchTheEpubPage) {
         ComicBookExportDocument d = sampleComic(false);
         d.pages[0].panels = {};
         d.pages[0].elements = {caption};
-        const QImage printed = render(pdfOf(d, false), 1, 72);
-        ASSERT_EQ(printed.size(), QSize(477, 738));
-        QTemporaryDir dir;
         QString said;
-        const QImage browser =
-            chromiumShot(unpackedPage(ComicBookEpubGenerator::generate(d, testFonts()), dir, 1), QSize(477, 738), &said);
+        const auto [printed, browser] = printedAndBrowsed(
+            d, QStringLiteral("caption_box_%1_pdf_and_epub.png").arg(QLatin1String(alignment)), &said);
+        ASSERT_EQ(printed.size(), QSize(477, 738));
         ASSERT_FALSE(browser.isNull()) << said.toStdString();
         const std::string name = alignment;
-        keepScreenshot(sideBySide(printed, browser), QStringLiteral("caption_box_%1_pdf_and_epub.png").arg(QLatin1String(alignment)));
         // The box as its outline draws it, centred on the box's edge.
         const auto boxed = [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100; };
         const QRect pdfBox = pickedBounds(printed, boxed), epubBox = pickedBounds(browser, boxed);
