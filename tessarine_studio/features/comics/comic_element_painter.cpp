@@ -103,7 +103,11 @@ std::unique_ptr<ComicElementDrawing::Lettering> layOut(const QSizeF& size, const
                         : alignment == "right"   ? Qt::AlignRight
                         : alignment == "justify" ? Qt::AlignJustify
                                                  : Qt::AlignHCenter);
-    auto lettering = std::make_unique<ComicElementDrawing::Lettering>(text, font);
+    // The text engine breaks lines at a line separator only; the author's line feeds break them
+    // in print and in the EPUB.
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto lettering = std::make_unique<ComicElementDrawing::Lettering>(lines, font);
     lettering->pixelSize = font.pixelSize();
     QTextLayout& layout = lettering->layout;
     layout.setTextOption(option);

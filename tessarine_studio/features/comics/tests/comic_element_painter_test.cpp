@@ -108,6 +108,51 @@ TEST(ComicElementPainter, LetteringSizeFollowsThePageNotTheWindow) {
     EXPECT_NEAR(inkShare(1.0), inkShare(3.0), 0.25 * inkShare(1.0));
 }
 
+// The author's line feeds break the lettering on the canvas, as in print and in the EPUB: two
+// short lines that would fit side by side stay two, and an empty line between keeps its room.
+TEST(ComicElementPainter, LineFeedsBreakTheLettering) {
+    const auto redBands = [](const ComicElementData& e) {
+        QImage image(QSize(400, 200), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintComicElement(painter, QRectF(0, 0, 400, 200), e);
+        }
+        std::vector<std::pair<int, int>> bands;  // first and last row of each line's ink
+        for (int y = 0; y < image.height(); ++y) {
+            bool red = false;
+            for (int x = 0; x < image.width() && !red; ++x) {
+                const QRgb c = image.pixel(x, y);
+                red = qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100;
+            }
+            if (!red) continue;
+            if (bands.empty() || bands.back().second < y - 1) bands.emplace_back(y, y);
+            bands.back().second = y;
+        }
+        return bands;
+    };
+    ComicElementData balloon;
+    balloon.type = ComicElementType::balloon;
+    balloon.style = tessarine_client::Json{{"color", "#CC0000"}};
+    balloon.color = "#CC0000";
+    balloon.text = "one\ntwo";
+    EXPECT_EQ(redBands(balloon).size(), 2u);
+    ComicElementData text;
+    text.type = ComicElementType::text;
+    text.color = "#CC0000";
+    text.delta = R"([{"insert":"one\n\ntwo\n"}])";
+    const auto lines = redBands(text);
+    ASSERT_EQ(lines.size(), 2u);
+    const auto together = [&] {
+        ComicElementData e = text;
+        e.delta = R"([{"insert":"one\ntwo\n"}])";
+        return redBands(e);
+    }();
+    ASSERT_EQ(together.size(), 2u);
+    // The empty line between holds a line's height.
+    EXPECT_GT(lines[1].first - lines[0].first, 1.5 * (together[1].first - together[0].first));
+}
+
 // Page text drawn by the painter looks as the text engine draws the same laid-out lines: through
 // the glyph cache where letters are small, from the kept glyph outlines where the raster engine
 // itself would fill outlines (64 device pixels and more).
