@@ -14,6 +14,7 @@
 
 #include "features/comics/comic_book_outputs.h"
 #include "features/comics/comic_book_studio.h"
+#include "features/comics/comic_canvas.h"
 #include "features/comics/comic_illustrations.h"
 #include "features/illustrations/illustration_asset_browser.h"
 #include "features/picture_books/picture_book_studio_model.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -169,8 +171,9 @@ protected:
         })) << title.toStdString();
         auto* preview = shown<FixedLayoutPreviewDialog>();
         // A PDF's pages render on the viewer's thread: the shot waits for the first one drawn.
-        if (auto* pdf = qobject_cast<export_screens::ProsePdfPreview*>(preview->body()); pdf && !shot.isEmpty())
+        if (auto* pdf = qobject_cast<export_screens::ProsePdfPreview*>(preview->body()); pdf && !shot.isEmpty()) {
             ASSERT_TRUE(waitForServer([&] { return firstPageDrawn(pdf->view()); })) << title.toStdString();
+        }
         if (!shot.isEmpty()) saveShot(*studio, shot);
         if (exportTo.isEmpty()) {
             EXPECT_FALSE(preview->exportButton());
@@ -212,6 +215,7 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     draftBook.createdAt = DateTime::now().toUtc();
     ComicBookDocument comic = await(client().comicBook.createDocument(draftBook));
     RecordList<ComicBookSpread> spreads;
+    UuidValue balloonId;
     for (int s = 0; s < 2; ++s) {
         ComicBookSpread spread;
         spread.documentId = comic.id;
@@ -241,6 +245,7 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
                 balloon.readingOrder = 1;
                 balloon.geometryJson = frame(0.2, 0.15, 0.6, 0.25);
                 balloon.payloadJson = R"({"text":"The lanterns are out tonight.","style":{"fontSize":20}})";
+                balloonId = balloon.id;
                 page.elements->push_back(balloon);
             }
             spread.pages->push_back(page);
@@ -255,6 +260,32 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
         for (auto* v : studio->findChildren<ComicStudioView*>())
             if (v->isVisible() && v->illustrations() && v->illustrations()->assets().size() >= 3) view = v;
         return view != nullptr;
+    }));
+
+    // The balloon picked on the canvas, its lettering retyped on two lines in the selection
+    // inspector, Return between them.
+    const UuidValue firstPage = spreads[0].pages->front().id;
+    const QRectF pageRect = view->canvas()->viewRectOfPage(firstPage);
+    ASSERT_FALSE(pageRect.isEmpty());
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {},
+                      (pageRect.topLeft() + QPointF(pageRect.width() * 0.5, pageRect.height() * 0.25)).toPoint());
+    ASSERT_EQ(view->state().selectedElementId(), std::optional<UuidValue>(balloonId));
+    tessarine_testing::showRailPanel(view->toolRail(), QStringLiteral("selection"));
+    QPlainTextEdit* lettering = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        lettering = view->findChild<QPlainTextEdit*>(QStringLiteral("comic-text-") + tessarine_testing::idTextOf(balloonId));
+        return lettering && lettering->isVisible();
+    }));
+    lettering->setFocus();
+    QTest::keyClick(lettering, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(lettering, QStringLiteral("The lanterns"));
+    QTest::keyClick(lettering, Qt::Key_Return);
+    QTest::keyClicks(lettering, QStringLiteral("are out tonight."));
+    saveShot(*studio, QStringLiteral("comic_lettering_two_lines"));
+    ASSERT_TRUE(waitForServer([&] {
+        const auto* e = view->state().element();
+        return e && e->payloadJson.find("lanterns\\nare out tonight.") != std::string::npos && !view->state().isDirty() &&
+               !view->state().isSaving();
     }));
 
     // Publication settings: the identity typed, the cover chosen from the library.
@@ -341,17 +372,27 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
                                                       printed.chopped(4)})
                   .first,
               0);
+    // Printed, the lines break where the author broke them.
     EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).second.contains(
-        QStringLiteral("lanterns")));
+        QStringLiteral("The lanterns\nare out tonight.")));
     const auto [pageCode, pageText] = runProgram(
         QStringLiteral("python3"),
         {QStringLiteral("-c"),
          QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('EPUB/pages/page-0001.xhtml').decode())"),
          epub});
     ASSERT_EQ(pageCode, 0) << pageText.toStdString();
-    // 286.2 x 184.5 px: inset 28.62 at the sides, 18.45 above and 44.28 below, over the tail.
-    EXPECT_TRUE(pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns are out tonight.")))
+    // 286.2 x 184.5 px: inset 28.62 at the sides, 18.45 above and 44.28 below, over the tail. The
+    // author's two lines stay two: the lettering keeps its line feed, and breaks there.
+    EXPECT_TRUE(pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns\nare out tonight.")))
         << pageText.toStdString();
+    const auto [cssCode, css] = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('EPUB/styles/comic.css').decode())"),
+         epub});
+    ASSERT_EQ(cssCode, 0) << css.toStdString();
+    EXPECT_TRUE(css.contains(QRegularExpression(QStringLiteral("\\n\\.lettering \\{[^}]*white-space: pre-wrap;"))))
+        << css.toStdString();
 
     // "Print cover PDF" without a cover opens the designer; applied, the cover exports.
     choose(exportMenu, QStringLiteral("Print cover PDF"));
