@@ -105,6 +105,14 @@ bool firstPageDrawn(QPdfView* view) {
     return drawn > 1000;
 }
 
+// One file of an EPUB, read by python's zipfile as a reading system would unpack it.
+std::pair<int, QString> epubEntry(const QString& epub, const QString& name) {
+    return runProgram(QStringLiteral("python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"),
+                       epub, name});
+}
+
 class FixedLayoutE2E : public tessarine_testing::SignedUpAuthorWithProject {
 protected:
     FixedLayoutE2E()
@@ -375,21 +383,13 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     // Printed, the lines break where the author broke them.
     EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).second.contains(
         QStringLiteral("The lanterns\nare out tonight.")));
-    const auto [pageCode, pageText] = runProgram(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('EPUB/pages/page-0001.xhtml').decode())"),
-         epub});
+    const auto [pageCode, pageText] = epubEntry(epub, QStringLiteral("EPUB/pages/page-0001.xhtml"));
     ASSERT_EQ(pageCode, 0) << pageText.toStdString();
     // 286.2 x 184.5 px: inset 28.62 at the sides, 18.45 above and 44.28 below, over the tail. The
     // author's two lines stay two: the lettering keeps its line feed, and breaks there.
     EXPECT_TRUE(pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns\nare out tonight.")))
         << pageText.toStdString();
-    const auto [cssCode, css] = runProgram(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('EPUB/styles/comic.css').decode())"),
-         epub});
+    const auto [cssCode, css] = epubEntry(epub, QStringLiteral("EPUB/styles/comic.css"));
     ASSERT_EQ(cssCode, 0) << css.toStdString();
     EXPECT_TRUE(css.contains(QRegularExpression(QStringLiteral("\\n\\.lettering \\{[^}]*white-space: pre-wrap;"))))
         << css.toStdString();
