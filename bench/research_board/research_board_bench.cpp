@@ -51,19 +51,18 @@ ResearchBoardContent makeBoard() {
                                     QStringLiteral("**Clue %1** in group %2").arg(m).arg(g), gid);
     }
     for (int i = 0; i < 900; ++i)
-        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, place(),
-                                QSizeF(248, 90),
+        c.elements.emplace_back(QStringLiteral("n%1").arg(i), ElementType::text, place(), QSizeF(248, 90),
                                 QStringLiteral("Note %1 with *some* text that wraps onto a second line").arg(i));
     for (int i = 0; i < 300; ++i)
-        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, place(),
-                                QSizeF(160, 120), QString(), std::nullopt, 0xFF7C83FDu,
+        c.elements.emplace_back(QStringLiteral("s%1").arg(i), ElementType::shape, place(), QSizeF(160, 120), QString(),
+                                std::nullopt, 0xFF7C83FDu,
                                 tessarine_client::Json{{"shape", i % 3 == 0   ? "ellipse"
                                                                  : i % 3 == 1 ? "arrow"
                                                                               : "rectangle"}});
     for (int i = 0; i < 400; ++i)
         c.elements.emplace_back(
-            QStringLiteral("p%1").arg(i), ElementType::image, place(), QSizeF(248, 190),
-            QString(), std::nullopt, std::nullopt,
+            QStringLiteral("p%1").arg(i), ElementType::image, place(), QSizeF(248, 190), QString(), std::nullopt,
+            std::nullopt,
             tessarine_client::Json{{"image_url", "http://bench.invalid/" + std::to_string(i % 20) + ".png"}});
     applyGroupBounds(c.elements);
     std::uniform_int_distribution<std::size_t> pick(0, c.elements.size() - 1);

@@ -107,10 +107,11 @@ bool firstPageDrawn(QPdfView* view) {
 
 // One file of an EPUB, read by python's zipfile as a reading system would unpack it.
 std::pair<int, QString> epubEntry(const QString& epub, const QString& name) {
-    return runProgram(QStringLiteral("python3"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"),
-                       epub, name});
+    return runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"), epub,
+         name});
 }
 
 class FixedLayoutE2E : public tessarine_testing::SignedUpAuthorWithProject {
@@ -281,7 +282,8 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     tessarine_testing::showRailPanel(view->toolRail(), QStringLiteral("selection"));
     QPlainTextEdit* lettering = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        lettering = view->findChild<QPlainTextEdit*>(QStringLiteral("comic-text-") + tessarine_testing::idTextOf(balloonId));
+        lettering =
+            view->findChild<QPlainTextEdit*>(QStringLiteral("comic-text-") + tessarine_testing::idTextOf(balloonId));
         return lettering && lettering->isVisible();
     }));
     lettering->setFocus();
@@ -292,8 +294,8 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
     saveShot(*studio, QStringLiteral("comic_lettering_two_lines"));
     ASSERT_TRUE(waitForServer([&] {
         const auto* e = view->state().element();
-        return e && e->payloadJson.find("lanterns\\nare out tonight.") != std::string::npos && !view->state().isDirty() &&
-               !view->state().isSaving();
+        return e && e->payloadJson.find("lanterns\\nare out tonight.") != std::string::npos &&
+               !view->state().isDirty() && !view->state().isSaving();
     }));
 
     // Publication settings: the identity typed, the cover chosen from the library.
@@ -381,13 +383,14 @@ TEST_F(FixedLayoutE2E, AComicGoesToPrintAndToEbookStores) {
                   .first,
               0);
     // Printed, the lines break where the author broke them.
-    EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).second.contains(
-        QStringLiteral("The lanterns\nare out tonight.")));
+    EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                    .second.contains(QStringLiteral("The lanterns\nare out tonight.")));
     const auto [pageCode, pageText] = epubEntry(epub, QStringLiteral("EPUB/pages/page-0001.xhtml"));
     ASSERT_EQ(pageCode, 0) << pageText.toStdString();
     // 286.2 x 184.5 px: inset 28.62 at the sides, 18.45 above and 44.28 below, over the tail. The
     // author's two lines stay two: the lettering keeps its line feed, and breaks there.
-    EXPECT_TRUE(pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns\nare out tonight.")))
+    EXPECT_TRUE(
+        pageText.contains(QStringLiteral("padding:18.45px 28.62px 44.28px 28.62px\">The lanterns\nare out tonight.")))
         << pageText.toStdString();
     const auto [cssCode, css] = epubEntry(epub, QStringLiteral("EPUB/styles/comic.css"));
     ASSERT_EQ(cssCode, 0) << css.toStdString();

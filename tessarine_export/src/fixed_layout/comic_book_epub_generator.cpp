@@ -230,10 +230,10 @@ struct Book {
                 // Print strokes the outline along the box's edge, half in and half out, and sets
                 // the text 5 pt in from the edge; an outline (not a border) takes no room from
                 // the padding either.
-                out += "<div class=\"lettering caption\" style=\"" + lettering + ";background:" +
-                       Gen::_cssColor(e.fill, kPageWhite) + ";outline:" + Gen::_number(e.outlineWidth) +
-                       "px solid " + Gen::_cssColor(e.outline, kInkBlack) + ";outline-offset:" +
-                       Gen::_number(-e.outlineWidth / 2) + "px\">" + text + "</div>\n";
+                out += "<div class=\"lettering caption\" style=\"" + lettering +
+                       ";background:" + Gen::_cssColor(e.fill, kPageWhite) +
+                       ";outline:" + Gen::_number(e.outlineWidth) + "px solid " + Gen::_cssColor(e.outline, kInkBlack) +
+                       ";outline-offset:" + Gen::_number(-e.outlineWidth / 2) + "px\">" + text + "</div>\n";
                 break;
             case Type::soundEffect: {
                 const std::string d = Gen::_number(e.outlineWidth) + "px";

@@ -280,7 +280,8 @@ TEST(ComicBookEpubTest, EpubcheckFindsNothing) {
     hostile.creator = "\xE5\xAE\xAE\xE5\xB4\x8E \xF0\x9F\x98\x80";
     hostile.accessibilitySummary = "";
     hostile.pages[0].elements[1].text = std::string(10000, 'W');
-    hostile.pages[0].elements[2].text = "\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x92\xA5 <b>&amp;</b> \x07\n\n  next\r\nline\n";
+    hostile.pages[0].elements[2].text =
+        "\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x92\xA5 <b>&amp;</b> \x07\n\n  next\r\nline\n";
     hostile.pages[0].elements[3].id = "E-SPEECH";
     hostile.pages[0].elements[4].id = "e speech";
     hostile.pages[0].backgroundColor = "not a colour";

@@ -200,17 +200,25 @@ TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
     // 196 pt of it, in the body: centred in the whole box instead, the lines would sit 18 pt lower.
     // "Moon" fits once a line in the narrow balloon, so both set ten lines of one word.
     const Case cases[] = {
-        {"speech balloon", red(lettering("b", T::balloon, 0, std::nullopt, "Where were you all of last night?", 0.15, 0.1, 0.7, 0.35), 24), 2,
-         162},
-        {"ten lines", red(lettering("b", T::balloon, 0, std::nullopt, "Moon Moon Moon Moon Moon Moon Moon Moon Moon Moon", 0.3, 0.08, 0.367, 0.85), 36), 10,
-         0},
-        {"page text", red(lettering("t", T::text, 0, std::nullopt, "The end of the night comes slowly", 0.2, 0.5, 0.6, 0.4), 28), 2,
+        {"speech balloon",
+         red(lettering("b", T::balloon, 0, std::nullopt, "Where were you all of last night?", 0.15, 0.1, 0.7, 0.35),
+             24),
+         2, 162},
+        {"ten lines",
+         red(lettering("b", T::balloon, 0, std::nullopt, "Moon Moon Moon Moon Moon Moon Moon Moon Moon Moon", 0.3, 0.08,
+                       0.367, 0.85),
+             36),
+         10, 0},
+        {"page text",
+         red(lettering("t", T::text, 0, std::nullopt, "The end of the night comes slowly", 0.2, 0.5, 0.6, 0.4), 28), 2,
          369 + 4},
         // The author's line feeds hold in both, though the lines would fit side by side; the empty
         // line between two of them shows no ink but keeps its height.
         {"line feeds", red(lettering("b", T::balloon, 0, std::nullopt, "one\ntwo", 0.15, 0.1, 0.7, 0.35), 24), 2, 0},
-        {"caption line feeds", red(lettering("c", T::caption, 0, std::nullopt, "Later\n\nthat night", 0.1, 0.1, 0.8, 0.3), 24), 2, 0},
-        {"page text line feeds", red(lettering("t", T::text, 0, std::nullopt, "a\nb  c\nd", 0.2, 0.5, 0.6, 0.4), 28), 3, 0},
+        {"caption line feeds",
+         red(lettering("c", T::caption, 0, std::nullopt, "Later\n\nthat night", 0.1, 0.1, 0.8, 0.3), 24), 2, 0},
+        {"page text line feeds", red(lettering("t", T::text, 0, std::nullopt, "a\nb  c\nd", 0.2, 0.5, 0.6, 0.4), 28), 3,
+         0},
     };
     for (const Case& c : cases) {
         ComicBookExportDocument d = sampleComic(false);
@@ -218,7 +226,8 @@ TEST(ComicBookPdfTest, LetteringSitsWhereTheEpubPageSetsIt) {
         d.pages[0].elements = {c.element};
         QString said;
         const auto [printed, browser] = printedAndBrowsed(
-            d, QStringLiteral("lettering_%1_pdf_and_epub.png").arg(QString::fromLatin1(c.name).replace(u' ', u'_')), &said);
+            d, QStringLiteral("lettering_%1_pdf_and_epub.png").arg(QString::fromLatin1(c.name).replace(u' ', u'_')),
+            &said);
         ASSERT_EQ(printed.size(), QSize(477, 738)) << c.name;
         ASSERT_FALSE(browser.isNull()) << said.toStdString();
         const auto pdf = redLines(printed), epub = redLines(browser);
