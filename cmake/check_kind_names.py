@@ -24,7 +24,9 @@ KINDS = {
     # row's note field, not the kind.
     'note': ('features/world', r'(?<!\[)"note"(?![:\]])'),
     # The writing rail's Timeline Events tool is "timeline" too: the workspace passes it as railTool("timeline").
-    'timeline': ('features/timeline', r'(?<!railTool\()"timelines?[":]|(?<!railTool\(")\btimeline\b|\bTimeline\w*'),
+    # So is an icon font's glyph, set as icon = QStringLiteral("timeline").
+    'timeline': ('features/timeline', r'(?<!railTool\()(?<![iI]con = QStringLiteral\()"timelines?[":]'
+                                      r'|(?<!railTool\(")(?<![iI]con = QStringLiteral\(")\btimeline\b|\bTimeline\w*'),
     'plot': ('features/plot', r'"plot"'),
     # QCoro's Task<…> is not the record.
     'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),

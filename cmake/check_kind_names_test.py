@@ -15,6 +15,8 @@ TREE = {
     # The rail's tool of that name is not the timeline kind; the kind's stored name is.
     'features/workspace/keys.cpp': 'return railTool("timeline");\n',
     'features/workspace/tabs.cpp': 'return QStringLiteral("timeline");\n',
+    # Nor is the icon font's glyph of that name.
+    'features/plot/kind.cpp': 'k.links.icon = k.links.pickerIcon = QStringLiteral("timeline");\n',
     # In the host a kind is seen inside a longer name too, before or after another word …
     'core/registry/open_commands.h': 'inline constexpr Command<void()> openWorldNodeTab{"x"};\n',
     'features/workspace/tab.h': 'std::optional<QString> worldNodeType_;\n',

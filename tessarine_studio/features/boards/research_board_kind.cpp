@@ -1,10 +1,10 @@
 #include "features/boards/research_board_kind.h"
 
+#include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
-
 
 namespace tessarine_studio {
 
@@ -18,6 +18,16 @@ TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& 
     return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
 }
 
+std::vector<KindLinkTarget> boardLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue& projectId) {
+    std::vector<KindLinkTarget> out;
+    if (const auto* boards =
+            container.read(researchBoardsProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull())
+        for (const auto& b : *boards)
+            out.push_back({QStringLiteral("researchBoard"), QString::fromStdString(b.id.toString()),
+                           QString::fromStdString(b.name), std::nullopt});
+    return out;
+}
+
 }  // namespace
 
 KindSpec researchBoardKind() {
@@ -26,6 +36,8 @@ KindSpec researchBoardKind() {
     kind.label = QStringLiteral("Research board");
     kind.icon = QStringLiteral("dashboard_customize_outlined");
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
+    kind.links = {QStringLiteral("dashboard_customize"), QStringLiteral("dashboard"), QStringLiteral("Boards"), 40,
+                  boardLinkTargets};
     kind.tab = buildBoardTab;
     kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
     return kind;

@@ -496,8 +496,10 @@ QCoro::Task<void> MindMapEditor::createOutlineNote(QString title, std::string de
 }
 
 void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
-    const auto kind = tabKindForEntityKind(node.entityKind.value_or(QString()));
-    if (!kind || !node.entityId) return;
+    const Registries& table = registries(container_);
+    const KindSpec* linked = node.entityKind ? table.kind(*node.entityKind) : nullptr;
+    if (!linked || !node.entityId) return;
+    const QString* kind = &linked->storedName;
     // A stored id that is no UUID opens nothing rather than a tab of no record.
     try {
         (void)UuidValue::parse(node.entityId->toStdString());
@@ -505,7 +507,6 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
         return;
     }
     const QString title = node.entityTitle.value_or(QStringLiteral("Untitled"));
-    const Registries& table = registries(container_);
     if (node.worldNodeType) {
         if (const auto* open = table.command(commands::openTypedWorkspaceTab)) {
             (*open)(container_, *kind, node.entityId->toLower(), title, *node.worldNodeType);

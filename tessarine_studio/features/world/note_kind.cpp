@@ -1,8 +1,25 @@
 #include "features/world/note_kind.h"
 
 #include "features/world/note_editor.h"
+#include "features/world/note_provider.h"
+
+#include "core/state/provider_container.h"
 
 namespace tessarine_studio {
+
+namespace {
+
+std::vector<KindLinkTarget> noteLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue& projectId) {
+    std::vector<KindLinkTarget> out;
+    if (const auto* notes =
+            container.read(notesProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull())
+        for (const auto& note : *notes)
+            out.push_back({QStringLiteral("note"), QString::fromStdString(note.id.toString()),
+                           QString::fromStdString(note.name), std::nullopt});
+    return out;
+}
+
+}  // namespace
 
 KindSpec noteKind() {
     KindSpec kind;
@@ -10,6 +27,8 @@ KindSpec noteKind() {
     kind.label = QStringLiteral("Note");
     kind.icon = QStringLiteral("sticky_note_2_outlined");
     kind.colour = QColor::fromRgba(0xFFE6D15B);
+    kind.links = {QStringLiteral("sticky_note_2"), QStringLiteral("sticky_note_2"), QStringLiteral("Planning"), 20,
+                  noteLinkTargets};
     kind.tab = buildNoteTab;
     return kind;
 }

@@ -79,6 +79,19 @@ TreeSectionSource worldNodeRows() {
     return source;
 }
 
+namespace {
+
+std::vector<KindLinkTarget> worldNodeLinkTargets(ProviderContainer& container, const tc::UuidValue& projectId) {
+    std::vector<KindLinkTarget> out;
+    if (const auto* nodes = container.read(worldNodesProvider(projectId)).valueOrNull())
+        for (const auto& n : *nodes)
+            out.push_back({QStringLiteral("worldNode"), QString::fromStdString(n.id.toString()),
+                           QString::fromStdString(n.name), QString::fromStdString(std::string(tc::enumToJson(n.type)))});
+    return out;
+}
+
+}  // namespace
+
 KindSpec worldNodeKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("worldNode");
@@ -86,6 +99,8 @@ KindSpec worldNodeKind() {
     kind.icon = QStringLiteral("public_rounded");
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
+    kind.links = {QStringLiteral("public"), QStringLiteral("public"), QStringLiteral("World"), 10,
+                  worldNodeLinkTargets};
     kind.tab = buildWorldNodeTab;
     // A hit opens the node in the workspace.
     kind.search = {QStringLiteral("World Building"), QStringLiteral("globe"), 10,

@@ -206,7 +206,7 @@ TEST_F(MindMapEditorTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
     const auto ownCopy = [&] { return aware->showsFreshData("mindMap", stored.id); };
     EXPECT_TRUE(ownCopy()) << "the text the tab opened with";
     EXPECT_FALSE(aware->showsFreshData("mindMap", UuidValue::random()));
-    EXPECT_FALSE(aware->showsFreshData("note", stored.id));
+    EXPECT_FALSE(aware->showsFreshData("lore", stored.id));
 
     // Two saves; the second one's notice and the first one's copy both count as its own, also
     // while the author has gone on editing.
@@ -391,6 +391,12 @@ TEST_F(MindMapEditorTest, KeysTypedIntoANodeEditItsText) {
 TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     auto recorded = std::make_shared<std::vector<QStringList>>();
     auto table = std::make_shared<Registries>();
+    // The kinds a badge may open: a record kind, and one whose records have types.
+    for (const char* name : {"lore", "cast"}) {
+        KindSpec kind;
+        kind.storedName = QString::fromLatin1(name);
+        table->addKind(std::move(kind), QStringLiteral("test"));
+    }
     table->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
                       std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
                           [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
@@ -411,8 +417,8 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
         QString entityId;
         bool opens;
     };
-    for (const Case& c : {Case{"note", QStringLiteral("../../etc"), false}, Case{"nothing", id, false},
-                          Case{"note", id.toUpper(), true}}) {
+    for (const Case& c : {Case{"lore", QStringLiteral("../../etc"), false}, Case{"nothing", id, false},
+                          Case{"lore", id.toUpper(), true}}) {
         MindMapNode node;
         node.entityKind = QString::fromLatin1(c.kind);
         node.entityId = c.entityId;
@@ -421,10 +427,10 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
         EXPECT_EQ(recorded->size(), before + (c.opens ? 1 : 0)) << c.kind << " " << c.entityId.toStdString();
     }
     ASSERT_EQ(recorded->size(), 1u);
-    EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("note"), id.toLower(), QStringLiteral("Untitled")}));
-    // A world node opens with its type; one stored without a type opens as a plain world node.
+    EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("lore"), id.toLower(), QStringLiteral("Untitled")}));
+    // A record with a type opens with it; one stored without a type opens as a plain record.
     MindMapNode character;
-    character.entityKind = QStringLiteral("worldNode");
+    character.entityKind = QStringLiteral("cast");
     character.entityId = id;
     character.entityTitle = QStringLiteral("Mara");
     character.worldNodeType = QStringLiteral("character");
@@ -433,8 +439,8 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     editor.openLinkedEntity(character);
     ASSERT_EQ(recorded->size(), 3u);
     EXPECT_EQ((*recorded)[1],
-              (QStringList{QStringLiteral("worldNode:character"), id.toLower(), QStringLiteral("Mara")}));
-    EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("worldNode"), id.toLower(), QStringLiteral("Mara")}));
+              (QStringList{QStringLiteral("cast:character"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("cast"), id.toLower(), QStringLiteral("Mara")}));
 }
 
 }  // namespace mind_map_editor_test
