@@ -5,6 +5,8 @@
 
 #include "core/state/provider_container.h"
 
+#include "protocol/date_time.h"
+
 namespace tessarine_studio {
 
 namespace {
@@ -20,6 +22,18 @@ std::vector<KindLinkTarget> noteLinkTargets(ProviderContainer& container, const 
 }
 
 }  // namespace
+
+QCoro::Task<KindLinkTarget> makeOutlineNote(ProviderContainer& container, tessarine_client::UuidValue projectId,
+                                            QString title, std::string delta) {
+    tessarine_client::Note note;
+    note.projectId = projectId;
+    note.name = title.toStdString();
+    note.content = std::move(delta);
+    note.createdAt = tessarine_client::DateTime::now().toUtc();
+    const auto created = co_await NoteActions::createNote(container, note);
+    co_return KindLinkTarget{QStringLiteral("note"), QString::fromStdString(created.id.toString()),
+                             QString::fromStdString(created.name), std::nullopt};
+}
 
 KindSpec noteKind() {
     KindSpec kind;

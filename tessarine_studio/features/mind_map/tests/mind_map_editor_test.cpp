@@ -12,6 +12,7 @@
 #include "core/providers/project_providers.h"
 #include "features/mind_map/mind_map_provider.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/registry/note_commands.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -441,6 +442,56 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     EXPECT_EQ((*recorded)[1],
               (QStringList{QStringLiteral("cast:character"), id.toLower(), QStringLiteral("Mara")}));
     EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("cast"), id.toLower(), QStringLiteral("Mara")}));
+}
+
+// A branch converted to a note is made by whoever provides notes and opened as the record it
+// answers; with nobody providing notes the author is told and nothing is made or opened.
+TEST_F(MindMapEditorTest, AConvertedBranchIsMadeByTheNotesProviderAndOpened) {
+    using Make = std::function<QCoro::Task<KindLinkTarget>(ProviderContainer&, UuidValue, QString, std::string)>;
+    auto opened = std::make_shared<std::vector<QStringList>>();
+    auto made = std::make_shared<std::vector<QStringList>>();
+    const auto tableWith = [&](bool notes) {
+        auto table = std::make_shared<Registries>();
+        table->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
+                          std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                              [opened](ProviderContainer&, const QString& kind, const QString& id,
+                                       const QString& title) { opened->push_back({kind, id, title}); }));
+        if (notes)
+            table->addCommand(commands::makeOutlineNote, QStringLiteral("test"),
+                              Make([made](ProviderContainer&, UuidValue project, QString title,
+                                          std::string delta) -> QCoro::Task<KindLinkTarget> {
+                                  made->push_back({QString::fromStdString(project.toString()), title,
+                                                   QString::fromStdString(delta)});
+                                  co_return KindLinkTarget{QStringLiteral("memo"), QStringLiteral("ABC-1"),
+                                                           title + QStringLiteral(" (kept)"), std::nullopt};
+                              }));
+        return std::shared_ptr<const Registries>(table);
+    };
+    for (const bool notes : {true, false}) {
+        SCOPED_TRACE(notes);
+        opened->clear();
+        made->clear();
+        start(true, true,
+              {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+               registriesProvider.overrideWithValue(tableWith(notes))});
+        MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
+        QStringList messages;
+        QObject::connect(&editor, &MindMapEditor::message, [&](const QString& text) { messages << text; });
+        tessarine_testing::waitForTask(editor.createOutlineNote(QStringLiteral("Crew"), R"([{"insert":"Crew\n"}])"));
+        if (notes) {
+            EXPECT_EQ(*made, (std::vector<QStringList>{{QString::fromStdString(projectId.toString()),
+                                                        QStringLiteral("Crew"),
+                                                        QStringLiteral(R"([{"insert":"Crew\n"}])")}}));
+            EXPECT_EQ(*opened, (std::vector<QStringList>{
+                                   {QStringLiteral("memo"), QStringLiteral("abc-1"), QStringLiteral("Crew (kept)")}}));
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Created note \"Crew\"")});
+        } else {
+            EXPECT_TRUE(made->empty());
+            EXPECT_TRUE(opened->empty());
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral("Notes are not available, so the branch was not converted.")});
+        }
+    }
 }
 
 }  // namespace mind_map_editor_test
