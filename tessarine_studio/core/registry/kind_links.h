@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessarine_studio {
@@ -35,5 +36,18 @@ struct KindLinks {
     std::function<std::vector<KindLinkTarget>(ProviderContainer&, const tessarine_client::UuidValue& projectId)>
         targets;
 };
+
+// The records of a list (none while it is not loaded) as targets of the kind, named by their
+// names; typeOf gives a record's type where the kind has types.
+template <typename Record>
+std::vector<KindLinkTarget> kindLinkTargets(const QString& kind, const std::vector<Record>* records,
+                                            std::function<std::optional<QString>(const Record&)> typeOf = {}) {
+    std::vector<KindLinkTarget> out;
+    if (!records) return out;
+    for (const Record& r : *records)
+        out.push_back({kind, QString::fromStdString(r.id.toString()), QString::fromStdString(r.name),
+                       typeOf ? typeOf(r) : std::nullopt});
+    return out;
+}
 
 }  // namespace tessarine_studio

@@ -394,7 +394,8 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Pict
         case ElementType::entityLink: {
             const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
             if (p) {
-                paintGlyph(p, entityLinkIcon(links, e.textProperty("entityKind").value_or(QString())), 16, Qt::white, QRect(int(kInset), int(y + 6), 16, 16));
+                paintGlyph(p, entityLinkIcon(links, e.textProperty("entityKind").value_or(QString())), 16, Qt::white,
+                           QRect(int(kInset), int(y + 6), 16, 16));
                 QFont f = p->font();
                 f.setPixelSize(14);
                 f.setWeight(QFont::Medium);
@@ -467,7 +468,8 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Pict
 }
 
 double BoardCanvasView::contentHeight(const CanvasElement& e) {
-    return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_, services_.linkKinds);
+    return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_,
+                      services_.linkKinds);
 }
 
 // A card's picture at a zoom step: its shadow, its rounded background with the resting border
@@ -1259,7 +1261,8 @@ void BoardCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     const CanvasElement* e = model_.content().find(*pressed);
     if (e && e->type == ElementType::text && !connecting && !shift) model_.startEditing(e->id);
     else if (e && e->type == ElementType::entityLink && !connecting && !shift) {
-        if (const auto request = entityTabRequest(services_.linkKinds, *e); request && services_.openTab) services_.openTab(*request);
+        if (const auto request = entityTabRequest(services_.linkKinds, *e); request && services_.openTab)
+            services_.openTab(*request);
     }
 }
 

@@ -280,8 +280,8 @@ std::vector<EntityLinkEntry> entityLinkEntries(ProviderContainer& container) {
                      [](const KindSpec* a, const KindSpec* b) { return a->links.place < b->links.place; });
     for (const KindSpec* kind : sources)
         for (auto& t : kind->links.targets(container, (*project)->id))
-            out.push_back({kind->links.section,
-                           {std::move(t.kind), std::move(t.id), std::move(t.title), std::move(t.type)}});
+            out.push_back(
+                {kind->links.section, {std::move(t.kind), std::move(t.id), std::move(t.title), std::move(t.type)}});
     return out;
 }
 

@@ -18,14 +18,11 @@ TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& 
     return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
 }
 
-std::vector<KindLinkTarget> boardLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue& projectId) {
-    std::vector<KindLinkTarget> out;
-    if (const auto* boards =
-            container.read(researchBoardsProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull())
-        for (const auto& b : *boards)
-            out.push_back({QStringLiteral("researchBoard"), QString::fromStdString(b.id.toString()),
-                           QString::fromStdString(b.name), std::nullopt});
-    return out;
+std::vector<KindLinkTarget> boardLinkTargets(ProviderContainer& container,
+                                             const tessarine_client::UuidValue& projectId) {
+    return kindLinkTargets(
+        QStringLiteral("researchBoard"),
+        container.read(researchBoardsProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull());
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ std::vector<KindLinkTarget> chapterLinkTargets(ProviderContainer& container, con
         for (const auto& draft : *book.drafts) {
             if (!draft.chapters) continue;
             for (const auto& chapter : *draft.chapters) {
-                out.push_back({QStringLiteral("chapter"), text(chapter.id.toString()), text(chapter.title), std::nullopt});
+                out.push_back(
+                    {QStringLiteral("chapter"), text(chapter.id.toString()), text(chapter.title), std::nullopt});
                 if (chapter.scenes)
                     for (const auto& scene : *chapter.scenes)
                         out.push_back(

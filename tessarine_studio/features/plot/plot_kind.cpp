@@ -10,13 +10,9 @@ namespace tessarine_studio {
 
 namespace {
 
-std::vector<KindLinkTarget> plotLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue& projectId) {
-    std::vector<KindLinkTarget> out;
-    if (const auto* plots = container.read(plotsProvider(projectId)).valueOrNull())
-        for (const auto& plot : *plots)
-            out.push_back({QStringLiteral("plot"), QString::fromStdString(plot.id.toString()),
-                           QString::fromStdString(plot.name), std::nullopt});
-    return out;
+std::vector<KindLinkTarget> plotLinkTargets(ProviderContainer& container,
+                                            const tessarine_client::UuidValue& projectId) {
+    return kindLinkTargets(QStringLiteral("plot"), container.read(plotsProvider(projectId)).valueOrNull());
 }
 
 }  // namespace

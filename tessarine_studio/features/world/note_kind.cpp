@@ -11,14 +11,11 @@ namespace tessarine_studio {
 
 namespace {
 
-std::vector<KindLinkTarget> noteLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue& projectId) {
-    std::vector<KindLinkTarget> out;
-    if (const auto* notes =
-            container.read(notesProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull())
-        for (const auto& note : *notes)
-            out.push_back({QStringLiteral("note"), QString::fromStdString(note.id.toString()),
-                           QString::fromStdString(note.name), std::nullopt});
-    return out;
+std::vector<KindLinkTarget> noteLinkTargets(ProviderContainer& container,
+                                            const tessarine_client::UuidValue& projectId) {
+    return kindLinkTargets(
+        QStringLiteral("note"),
+        container.read(notesProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull());
 }
 
 }  // namespace

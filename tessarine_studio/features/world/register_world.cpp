@@ -323,9 +323,10 @@ void registerWorld(Registries& registries) {
     KindSpec notes = noteKind();
     notes.operations = noteOperationTypes();
     registries.addKind(std::move(notes), QStringLiteral("world"));
-    registries.addCommand(commands::makeOutlineNote, QStringLiteral("world"),
-                          std::function<QCoro::Task<KindLinkTarget>(ProviderContainer&, UuidValue, QString, std::string)>(
-                              makeOutlineNote));
+    registries.addCommand(
+        commands::makeOutlineNote, QStringLiteral("world"),
+        std::function<QCoro::Task<KindLinkTarget>(ProviderContainer&, UuidValue, QString, std::string)>(
+            makeOutlineNote));
     registries.addLive(QStringLiteral("worldNode"), QStringLiteral("world"), worldNodeLive());
     registries.addLive(QStringLiteral("note"), QStringLiteral("world"), noteLive());
     registries.addLive(QStringLiteral("planningFolder"), QStringLiteral("world"), planningFolderLive());

@@ -82,12 +82,9 @@ TreeSectionSource worldNodeRows() {
 namespace {
 
 std::vector<KindLinkTarget> worldNodeLinkTargets(ProviderContainer& container, const tc::UuidValue& projectId) {
-    std::vector<KindLinkTarget> out;
-    if (const auto* nodes = container.read(worldNodesProvider(projectId)).valueOrNull())
-        for (const auto& n : *nodes)
-            out.push_back({QStringLiteral("worldNode"), QString::fromStdString(n.id.toString()),
-                           QString::fromStdString(n.name), QString::fromStdString(std::string(tc::enumToJson(n.type)))});
-    return out;
+    return kindLinkTargets<tc::WorldNode>(
+        QStringLiteral("worldNode"), container.read(worldNodesProvider(projectId)).valueOrNull(),
+        [](const tc::WorldNode& n) { return QString::fromStdString(std::string(tc::enumToJson(n.type))); });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "protocol/definitions/quest_records.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

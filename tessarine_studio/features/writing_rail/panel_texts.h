@@ -1,7 +1,7 @@
 #pragma once
 
-// What the read-mostly panels show, without widgets: the open quests, the style tiles' bands and warnings, where a flagged word is in the scene, and a
-// world node's notes as text.
+// What the read-mostly panels show, without widgets: the open quests, the style tiles' bands and
+// warnings, where a flagged word is in the scene, and a world node's notes as text.
 
 #include "features/tools/text_stats.h"
 

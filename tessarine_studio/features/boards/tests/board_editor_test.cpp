@@ -475,9 +475,10 @@ TEST_F(BoardEditorTest, ThePickerListsWhatTheKindsOffer) {
     kinds->addKind(std::move(sketch), QStringLiteral("sketches"));
     KindSpec chart;  // added later, listed first by its place; offers its legend's rows too
     chart.storedName = QStringLiteral("chart");
-    chart.links = {QStringLiteral("map"), QStringLiteral("map"), QStringLiteral("Charts"), 10,
-                   source({{QStringLiteral("chart"), QStringLiteral("c1"), QStringLiteral("Sea chart"), std::nullopt},
-                           {QStringLiteral("lore"), QStringLiteral("l2"), QStringLiteral("Its legend"), std::nullopt}})};
+    chart.links = {
+        QStringLiteral("map"), QStringLiteral("map"), QStringLiteral("Charts"), 10,
+        source({{QStringLiteral("chart"), QStringLiteral("c1"), QStringLiteral("Sea chart"), std::nullopt},
+                {QStringLiteral("lore"), QStringLiteral("l2"), QStringLiteral("Its legend"), std::nullopt}})};
     kinds->addKind(std::move(chart), QStringLiteral("charts"));
     tessarine_client::Project project;
     project.id = projectId;

@@ -439,8 +439,7 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     character.worldNodeType.reset();
     editor.openLinkedEntity(character);
     ASSERT_EQ(recorded->size(), 3u);
-    EXPECT_EQ((*recorded)[1],
-              (QStringList{QStringLiteral("cast:character"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[1], (QStringList{QStringLiteral("cast:character"), id.toLower(), QStringLiteral("Mara")}));
     EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("cast"), id.toLower(), QStringLiteral("Mara")}));
 }
 
@@ -452,19 +451,21 @@ TEST_F(MindMapEditorTest, AConvertedBranchIsMadeByTheNotesProviderAndOpened) {
     auto made = std::make_shared<std::vector<QStringList>>();
     const auto tableWith = [&](bool notes) {
         auto table = std::make_shared<Registries>();
-        table->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
-                          std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
-                              [opened](ProviderContainer&, const QString& kind, const QString& id,
-                                       const QString& title) { opened->push_back({kind, id, title}); }));
+        table->addCommand(
+            commands::openWorkspaceTab, QStringLiteral("test"),
+            std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                [opened](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
+                    opened->push_back({kind, id, title});
+                }));
         if (notes)
-            table->addCommand(commands::makeOutlineNote, QStringLiteral("test"),
-                              Make([made](ProviderContainer&, UuidValue project, QString title,
-                                          std::string delta) -> QCoro::Task<KindLinkTarget> {
-                                  made->push_back({QString::fromStdString(project.toString()), title,
-                                                   QString::fromStdString(delta)});
-                                  co_return KindLinkTarget{QStringLiteral("memo"), QStringLiteral("ABC-1"),
-                                                           title + QStringLiteral(" (kept)"), std::nullopt};
-                              }));
+            table->addCommand(
+                commands::makeOutlineNote, QStringLiteral("test"),
+                Make([made](ProviderContainer&, UuidValue project, QString title,
+                            std::string delta) -> QCoro::Task<KindLinkTarget> {
+                    made->push_back({QString::fromStdString(project.toString()), title, QString::fromStdString(delta)});
+                    co_return KindLinkTarget{QStringLiteral("memo"), QStringLiteral("ABC-1"),
+                                             title + QStringLiteral(" (kept)"), std::nullopt};
+                }));
         return std::shared_ptr<const Registries>(table);
     };
     for (const bool notes : {true, false}) {
@@ -479,9 +480,9 @@ TEST_F(MindMapEditorTest, AConvertedBranchIsMadeByTheNotesProviderAndOpened) {
         QObject::connect(&editor, &MindMapEditor::message, [&](const QString& text) { messages << text; });
         tessarine_testing::waitForTask(editor.createOutlineNote(QStringLiteral("Crew"), R"([{"insert":"Crew\n"}])"));
         if (notes) {
-            EXPECT_EQ(*made, (std::vector<QStringList>{{QString::fromStdString(projectId.toString()),
-                                                        QStringLiteral("Crew"),
-                                                        QStringLiteral(R"([{"insert":"Crew\n"}])")}}));
+            EXPECT_EQ(*made,
+                      (std::vector<QStringList>{{QString::fromStdString(projectId.toString()), QStringLiteral("Crew"),
+                                                 QStringLiteral(R"([{"insert":"Crew\n"}])")}}));
             EXPECT_EQ(*opened, (std::vector<QStringList>{
                                    {QStringLiteral("memo"), QStringLiteral("abc-1"), QStringLiteral("Crew (kept)")}}));
             EXPECT_EQ(messages, QStringList{QStringLiteral("Created note \"Crew\"")});

@@ -167,9 +167,8 @@ TEST(WorldNodeKind, TheLinkPickerIsOfferedTheProjectsNodesAndNotes) {
     note.name = "Harbour research";
     note.projectId = projectId;
     ProviderContainer container(
-        {worldNodesProvider.overrideWith([ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> {
-             co_return std::vector<WorldNode>{ada};
-         }),
+        {worldNodesProvider.overrideWith(
+             [ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>{ada}; }),
          notesProvider.overrideWith([note](Ref, std::optional<UuidValue>) -> QCoro::Task<std::vector<Note>> {
              co_return std::vector<Note>{note};
          })});
