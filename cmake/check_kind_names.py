@@ -20,14 +20,26 @@ KINDS = {
     'mindMap': ('features/mind_map', r'\bmindMap\b|"mindMap|\bMindMap\w*'),
     'researchBoard': ('features/boards', r'\bresearchBoard\b|"researchBoard|\bResearchBoard\w*'),
     'worldNode': ('features/world', r'\bworldNode\b|"worldNode|\bWorldNode\w*'),
-    'note': ('features/world', r'"note"|\bNotes?\b|\bNotes?[A-Z]\w*'),
+    # A "note" that is a JSON key ("note": in a payload, metadata["note"]) is an artwork's or a
+    # row's note field, not the kind.
+    'note': ('features/world', r'(?<!\[)"note"(?![:\]])'),
     # The writing rail's Timeline Events tool is "timeline" too: the workspace passes it as railTool("timeline").
-    'timeline': ('features/timeline', r'(?<!railTool\()"timelines?[":]|(?<!railTool\(")\btimeline\b|\bTimeline\w*'),
-    # The plot grid ("Plot Grid") is a view of the structure, not the kind.
-    'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?! ?Grid)\w*'),
+    # So is an icon font's glyph, set as icon = QStringLiteral("timeline").
+    'timeline': ('features/timeline', r'(?<!railTool\()(?<![iI]con = QStringLiteral\()"timelines?[":]'
+                                      r'|(?<!railTool\(")(?<![iI]con = QStringLiteral\(")\btimeline\b|\bTimeline\w*'),
+    'plot': ('features/plot', r'"plot"'),
     # QCoro's Task<…> is not the record.
     'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
     'screenplay': ('features/screenplay', r'"screenplay|\bscreenplay[A-Z]\w*|\bScreenplay\w*'),
+}
+
+# The kinds whose names are plain English words as well: the word is looked for in code only. In a
+# text it is the author's English ("Add Note", "Ask about your plot", "Notes" over a field), while
+# the kind is named there by its whole stored name, as above.
+WORDS = {
+    'note': r'\bNotes?\b|\bNotes?[A-Z]\w*',
+    # The plot grid (PlotGrid…) is a view of the structure, not the kind.
+    'plot': r'\bplot\b|\bPlot(?!Grid)\w*',
 }
 
 # Where every kind may be named: the one registration list.
@@ -64,6 +76,7 @@ def studio_files(studio):
 def naming_files(studio):
     """{kind: sorted list of files outside its feature that name it}"""
     patterns = {kind: re.compile(p) for kind, (_, p) in KINDS.items()}
+    words = {kind: re.compile(p) for kind, p in WORDS.items()}
     inside = {kind: re.compile(p) for kind, p in INSIDE.items()}
     found = {kind: [] for kind in KINDS}
     for rel, path in studio_files(studio):
@@ -71,11 +84,13 @@ def naming_files(studio):
             continue
         with open(path, encoding='utf-8', errors='replace') as f:
             text = strip_comments(f.read())
-        code = strip_texts(text) if rel.startswith(HOST) else None
+        code = strip_texts(text)
+        host = rel.startswith(HOST)
         for kind, (folder, _) in KINDS.items():
             if rel.startswith(folder + '/'):
                 continue
-            if patterns[kind].search(text) or (code is not None and kind in inside and inside[kind].search(code)):
+            if (patterns[kind].search(text) or (kind in words and words[kind].search(code))
+                    or (host and kind in inside and inside[kind].search(code))):
                 found[kind].append(rel)
     return found
 

@@ -5,6 +5,7 @@
 // kind, so that none of them names one. A new kind is its feature folder and one registration.
 
 #include "core/local/operation_dispatch.h"
+#include "core/registry/kind_links.h"
 #include "core/registry/kind_live.h"
 #include "core/registry/kind_tree.h"
 #include "core/registry/tab_content.h"
@@ -41,6 +42,8 @@ struct KindSpec {
     // The icon of one of the kind's types ("character" for a world node); empty for a type the
     // kind does not have. A tab stored with a type its kind does not know is not read.
     std::function<QString(QStringView type)> typeIcon;
+    // What links to its records on boards and mind maps show, and what the link picker offers.
+    KindLinks links;
 
     // The content of the kind's workspace tab; empty for a kind that opens none.
     TabContentBuilder tab;

@@ -54,26 +54,6 @@ QColor withAlpha(QColor c, int alpha) {
 // a body a few times, not on every frame.
 double zoomStep(double scale) { return std::pow(2.0, std::ceil(std::log2(std::max(scale, 0.05)) * 2) / 2); }
 
-QString iconForTabKind(const std::optional<QString>& kind) {
-    static const QHash<QString, QString> icons{{QStringLiteral("book"), QStringLiteral("menu_book")},
-                                               {QStringLiteral("pictureBook"), QStringLiteral("auto_stories")},
-                                               {QStringLiteral("comicBook"), QStringLiteral("auto_awesome_mosaic")},
-                                               {QStringLiteral("screenplayProject"), QStringLiteral("theater_comedy")},
-                                               {QStringLiteral("screenplayDocument"), QStringLiteral("theater_comedy")},
-                                               {QStringLiteral("scene"), QStringLiteral("description")},
-                                               {QStringLiteral("chapter"), QStringLiteral("menu_book")},
-                                               {QStringLiteral("worldNode"), QStringLiteral("public")},
-                                               {QStringLiteral("mindMap"), QStringLiteral("account_tree")},
-                                               {QStringLiteral("timeline"), QStringLiteral("history_edu")},
-                                               {QStringLiteral("researchBoard"), QStringLiteral("dashboard_customize")},
-                                               {QStringLiteral("plot"), QStringLiteral("timeline")},
-                                               {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
-                                               {QStringLiteral("corkboard"), QStringLiteral("dashboard")},
-                                               {QStringLiteral("plotGrid"), QStringLiteral("grid_on")},
-                                               {QStringLiteral("blogPost"), QStringLiteral("feed")}};
-    return kind ? icons.value(*kind, QStringLiteral("link_off")) : QStringLiteral("link_off");
-}
-
 QPainterPath connectionPath(QPointF s, QPointF e) {
     QPainterPath path(s);
     const double m = s.x() + (e.x() - s.x()) / 2;
@@ -353,7 +333,8 @@ QRectF BoardCanvasView::cardRect(const CanvasElement& e) const {
 
 // Lays a card's content out; paints it when a painter is given (card coordinates). Answers the
 // content's height including the insets.
-static double layoutCard(const CanvasElement& e, double width, QPainter* p, PictureLoader& images) {
+static double layoutCard(const CanvasElement& e, double width, QPainter* p, PictureLoader& images,
+                         const EntityLinkKinds& links) {
     double y = 0;
     const bool hasLink = e.properties.contains("link_url");
     if (hasLink) {
@@ -411,10 +392,10 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Pict
             break;
         }
         case ElementType::entityLink: {
-            const auto kind = tabKindForEntityKind(e.textProperty("entityKind").value_or(QString()));
             const QString title = e.textProperty("entityTitle").value_or(QStringLiteral("Untitled"));
             if (p) {
-                paintGlyph(p, iconForTabKind(kind), 16, Qt::white, QRect(int(kInset), int(y + 6), 16, 16));
+                paintGlyph(p, entityLinkIcon(links, e.textProperty("entityKind").value_or(QString())), 16, Qt::white,
+                           QRect(int(kInset), int(y + 6), 16, 16));
                 QFont f = p->font();
                 f.setPixelSize(14);
                 f.setWeight(QFont::Medium);
@@ -487,7 +468,8 @@ static double layoutCard(const CanvasElement& e, double width, QPainter* p, Pict
 }
 
 double BoardCanvasView::contentHeight(const CanvasElement& e) {
-    return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_);
+    return layoutCard(e, std::max(e.size.width(), kCardMinWidth) - 2 * kCardBorder, nullptr, *images_,
+                      services_.linkKinds);
 }
 
 // A card's picture at a zoom step: its shadow, its rounded background with the resting border
@@ -519,7 +501,7 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
     b.width = width;
     b.step = step;
     b.storedHeight = e.size.height();
-    const double h = layoutCard(e, width, nullptr, *images_);
+    const double h = layoutCard(e, width, nullptr, *images_, services_.linkKinds);
     b.height = h;
     const double cardHeight = std::max(e.size.height(), h);
     const QSizeF area(width + 2 * kCardPad, cardHeight + kShadowDrop + 2 * kCardPad);
@@ -538,7 +520,7 @@ const BoardCanvasView::Body& BoardCanvasView::body(const CanvasElement& e, doubl
         p.scale(step, step);
         p.translate(kCardPad, kCardPad);
         paintCardFrame(p, QRectF(0, 0, width, cardHeight), restingBorder());
-        layoutCard(e, width, &p, *images_);
+        layoutCard(e, width, &p, *images_, services_.linkKinds);
     }
     b.image = std::move(image);
     return b;
@@ -951,7 +933,7 @@ void BoardCanvasView::paintCard(QPainter& p, const CanvasElement& e, double s) {
                        : selected ? QPen(primary(), 2)
                                   : restingBorder());
         p.translate(r.topLeft());
-        layoutCard(e, r.width(), &p, *images_);
+        layoutCard(e, r.width(), &p, *images_, services_.linkKinds);
     }
     p.restore();
 }
@@ -1110,7 +1092,7 @@ void BoardCanvasView::showContextMenu(QPoint global, QPointF scenePos) {
     QMenu menu(this);
     const QColor ink(0x26, 0x2A, 0x3C);
     menu.addAction(materialIcon(QStringLiteral("add_box"), 18, ink), QStringLiteral("New Note"))
-        ->setData(QStringLiteral("note"));
+        ->setData(QStringLiteral("text"));
     menu.addAction(materialIcon(QStringLiteral("grid_view"), 18, ink), QStringLiteral("New Group"))
         ->setData(QStringLiteral("group"));
     menu.addAction(materialIcon(QStringLiteral("image"), 18, ink), QStringLiteral("Add Image"))
@@ -1130,7 +1112,7 @@ void BoardCanvasView::showContextMenu(QPoint global, QPointF scenePos) {
 
 QCoro::Task<void> BoardCanvasView::contextAction(QString value, QPointF p) {
     QPointer<BoardCanvasView> self(this);
-    if (value == QLatin1String("note")) {
+    if (value == QLatin1String("text")) {
         model_.addElement(ElementType::text, p);
     } else if (value == QLatin1String("group")) {
         model_.addElement(ElementType::group, p);
@@ -1279,7 +1261,8 @@ void BoardCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     const CanvasElement* e = model_.content().find(*pressed);
     if (e && e->type == ElementType::text && !connecting && !shift) model_.startEditing(e->id);
     else if (e && e->type == ElementType::entityLink && !connecting && !shift) {
-        if (const auto request = entityTabRequest(*e); request && services_.openTab) services_.openTab(*request);
+        if (const auto request = entityTabRequest(services_.linkKinds, *e); request && services_.openTab)
+            services_.openTab(*request);
     }
 }
 

@@ -33,6 +33,8 @@ struct BoardCanvasServices {
     std::function<QCoro::Task<std::optional<QString>>()> pickAndUploadImage;
     std::function<QCoro::Task<std::optional<EntityLinkTarget>>()> pickEntity;
     std::function<void(const EntityTabRequest&)> openTab;
+    // The kinds a link card may name, with their glyphs.
+    EntityLinkKinds linkKinds;
     std::function<QCoro::Task<bool>(BoardDeleteQuestion)> confirmDelete;
     std::function<void(const QString&)> showMessage;
 };

@@ -2,11 +2,9 @@
 
 #include "features/boards/board_templates.h"
 #include "features/boards/research_board_data.h"
-#include "features/plot/plot_providers.h"
-#include "features/plot/world_node_lookup.h"
-#include "features/world/note_provider.h"
 
 #include "core/providers/project_providers.h"
+#include "core/registry/registries.h"
 #include "core/state/guarded.h"
 #include "ui/components/dialogs/dialog_action_button.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
@@ -14,7 +12,6 @@
 #include "ui/components/shell_message.h"
 
 #include "protocol/date_time.h"
-#include "protocol/enum_codec.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessarine_studio {
 
@@ -274,41 +273,15 @@ std::vector<EntityLinkEntry> entityLinkEntries(ProviderContainer& container) {
     std::vector<EntityLinkEntry> out;
     const auto* project = container.read(initialLoadProvider).valueOrNull();
     if (!project || !*project) return out;
-    const auto& p = **project;
-    if (p.books)
-        for (const auto& book : *p.books) {
-            if (!book.drafts) continue;
-            for (const auto& draft : *book.drafts) {
-                if (!draft.chapters) continue;
-                for (const auto& chapter : *draft.chapters) {
-                    out.push_back(
-                        {QStringLiteral("Manuscript"),
-                         {QStringLiteral("chapter"), name(chapter.id.toString()), name(chapter.title), std::nullopt}});
-                    if (chapter.scenes)
-                        for (const auto& scene : *chapter.scenes)
-                            out.push_back({QStringLiteral("Manuscript"),
-                                           {QStringLiteral("scene"), name(scene.id.toString()), name(scene.title),
-                                            std::nullopt}});
-                }
-            }
-        }
-    if (const auto* nodes = container.read(worldNodesProvider(p.id)).valueOrNull())
-        for (const auto& n : *nodes)
-            out.push_back({QStringLiteral("World"),
-                           {QStringLiteral("worldNode"), name(n.id.toString()), name(n.name),
-                            QString::fromStdString(std::string(tessarine_client::enumToJson(n.type)))}});
-    if (const auto* notes = container.read(notesProvider(std::optional<UuidValue>(p.id))).valueOrNull())
-        for (const auto& note : *notes)
-            out.push_back({QStringLiteral("Planning"),
-                           {QStringLiteral("note"), name(note.id.toString()), name(note.name), std::nullopt}});
-    if (const auto* plots = container.read(plotsProvider(p.id)).valueOrNull())
-        for (const auto& plot : *plots)
-            out.push_back({QStringLiteral("Planning"),
-                           {QStringLiteral("plot"), name(plot.id.toString()), name(plot.name), std::nullopt}});
-    if (const auto* boards = container.read(researchBoardsProvider(std::optional<UuidValue>(p.id))).valueOrNull())
-        for (const auto& b : *boards)
-            out.push_back({QStringLiteral("Boards"),
-                           {QStringLiteral("researchBoard"), name(b.id.toString()), name(b.name), std::nullopt}});
+    std::vector<const KindSpec*> sources;
+    for (const KindSpec* kind : registries(container).kinds())
+        if (kind->links.targets && !kind->links.section.isEmpty()) sources.push_back(kind);
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const KindSpec* a, const KindSpec* b) { return a->links.place < b->links.place; });
+    for (const KindSpec* kind : sources)
+        for (auto& t : kind->links.targets(container, (*project)->id))
+            out.push_back(
+                {kind->links.section, {std::move(t.kind), std::move(t.id), std::move(t.title), std::move(t.type)}});
     return out;
 }
 
@@ -347,7 +320,9 @@ QCoro::Task<std::optional<EntityLinkTarget>> showEntityLinkPicker(QWidget* conte
     }();
     const auto entries = entityLinkEntries(container);
     auto targets = std::make_shared<std::vector<EntityLinkTarget>>();
-    auto fill = [list, empty, entries, targets, hasProject](const QString& query) {
+    QHash<QString, QString> icons;  // the picker's glyph of each kind
+    for (const KindSpec* kind : registries(container).kinds()) icons.insert(kind->storedName, kind->links.pickerIcon);
+    auto fill = [list, empty, entries, targets, hasProject, icons](const QString& query) {
         list->clear();
         targets->clear();
         if (!hasProject) {
@@ -358,12 +333,6 @@ QCoro::Task<std::optional<EntityLinkTarget>> showEntityLinkPicker(QWidget* conte
         }
         const auto kept = filterEntityLinkEntries(entries, query);
         QString section;
-        static const QHash<QString, QString> icons{{QStringLiteral("chapter"), QStringLiteral("menu_book")},
-                                                   {QStringLiteral("scene"), QStringLiteral("description")},
-                                                   {QStringLiteral("worldNode"), QStringLiteral("public")},
-                                                   {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
-                                                   {QStringLiteral("plot"), QStringLiteral("timeline")},
-                                                   {QStringLiteral("researchBoard"), QStringLiteral("dashboard")}};
         for (const auto& entry : kept) {
             if (entry.section != section) {
                 section = entry.section;

@@ -1,21 +1,12 @@
 #include "features/boards/entity_links.h"
 
-#include <array>
+#include "core/registry/registries.h"
+
+#include <QStringList>
 
 namespace tessarine_studio {
 
 using tessarine_client::Json;
-
-namespace {
-
-constexpr std::array<const char*, 16> kTabKinds{
-    "book",    "pictureBook", "comicBook", "screenplayProject", "screenplayDocument", "scene",
-    "chapter", "worldNode",   "mindMap",   "timeline",          "researchBoard",      "plot",
-    "note",    "corkboard",   "plotGrid",  "blogPost"};
-
-constexpr std::array<const char*, 4> kSections{"Manuscript", "World", "Planning", "Boards"};
-
-}  // namespace
 
 Json EntityLinkTarget::toProperties() const {
     Json p = Json::object();
@@ -26,17 +17,31 @@ Json EntityLinkTarget::toProperties() const {
     return p;
 }
 
-std::optional<QString> tabKindForEntityKind(const QString& entityKind) {
-    for (const char* kind : kTabKinds)
-        if (entityKind == QLatin1String(kind)) return entityKind;
+EntityLinkKinds entityLinkKinds(const Registries& registries) {
+    // Blog posts' registration gives no link glyph yet; their cards have always shown this one.
+    static const QHash<QString, QString> unlisted{{QStringLiteral("blogPost"), QStringLiteral("feed")}};
+    EntityLinkKinds kinds;
+    for (const KindSpec* kind : registries.kinds())
+        kinds.insert(kind->storedName,
+                     kind->links.icon.isEmpty() ? unlisted.value(kind->storedName) : kind->links.icon);
+    return kinds;
+}
+
+QString entityLinkIcon(const EntityLinkKinds& kinds, const QString& entityKind) {
+    const QString icon = kinds.value(entityKind);
+    return icon.isEmpty() ? QStringLiteral("link_off") : icon;
+}
+
+std::optional<QString> tabKindForEntityKind(const EntityLinkKinds& kinds, const QString& entityKind) {
+    if (kinds.contains(entityKind)) return entityKind;
     return std::nullopt;
 }
 
-std::optional<EntityTabRequest> entityTabRequest(const CanvasElement& element) {
+std::optional<EntityTabRequest> entityTabRequest(const EntityLinkKinds& kinds, const CanvasElement& element) {
     const auto kind = element.textProperty("entityKind");
     const auto id = element.textProperty("entityId");
     if (!kind || !id) return std::nullopt;
-    const auto tabKind = tabKindForEntityKind(*kind);
+    const auto tabKind = tabKindForEntityKind(kinds, *kind);
     if (!tabKind) return std::nullopt;
     return EntityTabRequest{*tabKind, id->toLower(),
                             element.textProperty("entityTitle").value_or(QStringLiteral("Untitled")),
@@ -46,11 +51,13 @@ std::optional<EntityTabRequest> entityTabRequest(const CanvasElement& element) {
 std::vector<EntityLinkEntry> filterEntityLinkEntries(const std::vector<EntityLinkEntry>& entries,
                                                      const QString& query) {
     const QString filter = query.toLower();
+    QStringList sections;
+    for (const auto& entry : entries)
+        if (!sections.contains(entry.section)) sections.push_back(entry.section);
     std::vector<EntityLinkEntry> out;
-    for (const char* section : kSections)
+    for (const QString& section : sections)
         for (const auto& entry : entries)
-            if (entry.section == QLatin1String(section) &&
-                (filter.isEmpty() || entry.target.entityTitle.toLower().contains(filter)))
+            if (entry.section == section && (filter.isEmpty() || entry.target.entityTitle.toLower().contains(filter)))
                 out.push_back(entry);
     return out;
 }

@@ -297,6 +297,7 @@ BoardCanvasServices ResearchBoardEditor::canvasServices() {
         if (!self) co_return std::nullopt;
         co_return co_await showEntityLinkPicker(self, self->container_);
     };
+    s.linkKinds = entityLinkKinds(registries(container_));
     s.openTab = [self](const EntityTabRequest& r) {
         if (!self) return;
         if (const auto* open = registries(self->container_).command(commands::openWorkspaceTab))

@@ -1,10 +1,10 @@
 #include "features/boards/research_board_kind.h"
 
+#include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
 #include "core/providers/project_providers.h"
 #include "core/state/provider_container.h"
-
 
 namespace tessarine_studio {
 
@@ -18,6 +18,13 @@ TabContent buildBoardTab(ProviderContainer& container, const TabContentRequest& 
     return makeResearchBoardTabContent(container, (*project)->id, *id, request.tabId);
 }
 
+std::vector<KindLinkTarget> boardLinkTargets(ProviderContainer& container,
+                                             const tessarine_client::UuidValue& projectId) {
+    return kindLinkTargets(
+        QStringLiteral("researchBoard"),
+        container.read(researchBoardsProvider(std::optional<tessarine_client::UuidValue>(projectId))).valueOrNull());
+}
+
 }  // namespace
 
 KindSpec researchBoardKind() {
@@ -26,6 +33,8 @@ KindSpec researchBoardKind() {
     kind.label = QStringLiteral("Research board");
     kind.icon = QStringLiteral("dashboard_customize_outlined");
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
+    kind.links = {QStringLiteral("dashboard_customize"), QStringLiteral("dashboard"), QStringLiteral("Boards"), 40,
+                  boardLinkTargets};
     kind.tab = buildBoardTab;
     kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
     return kind;

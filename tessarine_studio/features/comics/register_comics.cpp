@@ -49,6 +49,7 @@ KindSpec comicBookKind() {
     kind.storedName = QStringLiteral("comicBook");
     kind.label = QStringLiteral("Comic book");
     kind.icon = QStringLiteral("view_quilt_outlined");
+    kind.links.icon = QStringLiteral("auto_awesome_mosaic");
     kind.colour = QColor::fromRgba(0xFF7D67C7);
     kind.tab = buildComicBookTab;
     kind.tree = comicBookTree(&newComicBookFromTree);

@@ -112,6 +112,29 @@ TabContent buildDocumentTab(ProviderContainer& container, const TabContentReques
     return TabContent{host, std::make_shared<DocumentEditorHandle>(editor, container)};
 }
 
+// The picker's Manuscript rows: each chapter of every draft, followed by its scenes.
+std::vector<KindLinkTarget> chapterLinkTargets(ProviderContainer& container, const tessarine_client::UuidValue&) {
+    std::vector<KindLinkTarget> out;
+    const auto* project = container.read(initialLoadProvider).valueOrNull();
+    if (!project || !*project || !(*project)->books) return out;
+    auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    for (const auto& book : *(*project)->books) {
+        if (!book.drafts) continue;
+        for (const auto& draft : *book.drafts) {
+            if (!draft.chapters) continue;
+            for (const auto& chapter : *draft.chapters) {
+                out.push_back(
+                    {QStringLiteral("chapter"), text(chapter.id.toString()), text(chapter.title), std::nullopt});
+                if (chapter.scenes)
+                    for (const auto& scene : *chapter.scenes)
+                        out.push_back(
+                            {QStringLiteral("scene"), text(scene.id.toString()), text(scene.title), std::nullopt});
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 KindSpec sceneKind() {
@@ -120,6 +143,7 @@ KindSpec sceneKind() {
     kind.label = QStringLiteral("Scene");
     kind.icon = QStringLiteral("description_outlined");
     kind.colour = TessarineColors::mist;
+    kind.links.icon = kind.links.pickerIcon = QStringLiteral("description");
     kind.tab = buildDocumentTab;
     return kind;
 }
@@ -130,6 +154,8 @@ KindSpec chapterKind() {
     kind.label = QStringLiteral("Chapter");
     kind.icon = QStringLiteral("menu_book_outlined");
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
+    kind.links = {QStringLiteral("menu_book"), QStringLiteral("menu_book"), QStringLiteral("Manuscript"), 0,
+                  chapterLinkTargets};
     kind.tab = buildDocumentTab;
     return kind;
 }
@@ -140,6 +166,7 @@ KindSpec bookKind() {
     kind.label = QStringLiteral("Book");
     kind.icon = QStringLiteral("menu_book_rounded");
     kind.colour = QColor::fromRgba(0xFF6366F1);
+    kind.links.icon = QStringLiteral("menu_book");
     kind.tab = buildBookDetailsTab;
     return kind;
 }

@@ -5,7 +5,7 @@
 #include "features/mind_map/mind_map_actions.h"
 #include "features/mind_map/mind_map_dialogs.h"
 #include "features/mind_map/mind_map_mermaid.h"
-#include "features/world/note_provider.h"
+#include "core/registry/note_commands.h"
 
 #include "core/preferences/display_preferences.h"
 #include "core/providers/project_providers.h"
@@ -478,17 +478,16 @@ QCoro::Task<void> MindMapEditor::rename() {
 
 QCoro::Task<void> MindMapEditor::createOutlineNote(QString title, std::string delta) {
     QPointer<MindMapEditor> self(this);
-    tessarine_client::Note note;
-    note.projectId = map_.projectId;
-    note.name = title.toStdString();
-    note.content = std::move(delta);
-    note.createdAt = tessarine_client::DateTime::now().toUtc();
+    const auto* make = registries(container_).command(commands::makeOutlineNote);
+    if (!make) {
+        showMessage(QStringLiteral("Notes are not available, so the branch was not converted."));
+        co_return;
+    }
     try {
-        const auto created = co_await NoteActions::createNote(container_, note);
+        const KindLinkTarget created = co_await (*make)(container_, map_.projectId, title, std::move(delta));
         if (!self) co_return;
         if (const auto* open = registries(container_).command(commands::openWorkspaceTab))
-            (*open)(container_, QStringLiteral("note"), QString::fromStdString(created.id.toString()).toLower(),
-                    QString::fromStdString(created.name));
+            (*open)(container_, created.kind, created.id.toLower(), created.title);
         showMessage(QStringLiteral("Created note \"%1\"").arg(title));
     } catch (...) {
         if (self) showMessage(QStringLiteral("Error creating note: %1").arg(errorText(std::current_exception())));
@@ -496,8 +495,10 @@ QCoro::Task<void> MindMapEditor::createOutlineNote(QString title, std::string de
 }
 
 void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
-    const auto kind = tabKindForEntityKind(node.entityKind.value_or(QString()));
-    if (!kind || !node.entityId) return;
+    const Registries& table = registries(container_);
+    const KindSpec* linked = node.entityKind ? table.kind(*node.entityKind) : nullptr;
+    if (!linked || !node.entityId) return;
+    const QString* kind = &linked->storedName;
     // A stored id that is no UUID opens nothing rather than a tab of no record.
     try {
         (void)UuidValue::parse(node.entityId->toStdString());
@@ -505,7 +506,6 @@ void MindMapEditor::openLinkedEntity(const MindMapNode& node) {
         return;
     }
     const QString title = node.entityTitle.value_or(QStringLiteral("Untitled"));
-    const Registries& table = registries(container_);
     if (node.worldNodeType) {
         if (const auto* open = table.command(commands::openTypedWorkspaceTab)) {
             (*open)(container_, *kind, node.entityId->toLower(), title, *node.worldNodeType);

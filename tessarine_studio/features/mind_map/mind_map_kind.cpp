@@ -26,6 +26,7 @@ KindSpec mindMapKind() {
     kind.storedName = QStringLiteral("mindMap");
     kind.label = QStringLiteral("Mind map");
     kind.icon = QStringLiteral("account_tree_outlined");
+    kind.links.icon = QStringLiteral("account_tree");
     kind.colour = QColor::fromRgba(0xFFB98CEA);
     kind.tab = buildMindMapTab;
     kind.live = mindMapLive();

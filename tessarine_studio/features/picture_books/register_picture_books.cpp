@@ -107,6 +107,7 @@ KindSpec pictureBookKind() {
     kind.storedName = QStringLiteral("pictureBook");
     kind.label = QStringLiteral("Picture book");
     kind.icon = QStringLiteral("auto_stories_outlined");
+    kind.links.icon = QStringLiteral("auto_stories");
     kind.colour = QColor::fromRgba(0xFFD47A63);
     kind.tab = buildPictureBookTab;
     kind.tree = pictureBookTree(&newPictureBookFromTree, &addPictureBookPageFromTree, &deletePictureBookPageFromTree);

@@ -1,9 +1,21 @@
 #include "features/plot/plot_kind.h"
 
 #include "features/plot/plot_grid_view.h"
+#include "features/plot/plot_providers.h"
 #include "features/plot/plot_screen.h"
 
+#include "core/state/provider_container.h"
+
 namespace tessarine_studio {
+
+namespace {
+
+std::vector<KindLinkTarget> plotLinkTargets(ProviderContainer& container,
+                                            const tessarine_client::UuidValue& projectId) {
+    return kindLinkTargets(QStringLiteral("plot"), container.read(plotsProvider(projectId)).valueOrNull());
+}
+
+}  // namespace
 
 KindSpec plotKind() {
     KindSpec kind;
@@ -11,6 +23,10 @@ KindSpec plotKind() {
     kind.label = QStringLiteral("Plot");
     kind.icon = QStringLiteral("timeline_outlined");
     kind.colour = QColor::fromRgba(0xFF5BA4E6);
+    kind.links.section = QStringLiteral("Planning");
+    kind.links.place = 30;
+    kind.links.targets = plotLinkTargets;
+    kind.links.icon = kind.links.pickerIcon = QStringLiteral("timeline");
     kind.tab = makePlotTabContent;
     kind.search = {QStringLiteral("Plots"), QStringLiteral("tree"), 20, {}};
     return kind;
@@ -21,6 +37,7 @@ KindSpec plotGridKind() {
     kind.storedName = QStringLiteral("plotGrid");
     kind.label = QStringLiteral("Plot grid");
     kind.icon = QStringLiteral("grid_on_rounded");
+    kind.links.icon = QStringLiteral("grid_on");
     kind.tab = [](ProviderContainer& container, const TabContentRequest& request) {
         const auto draftId = tabTargetId(request);
         if (!draftId) return tabMessage(QStringLiteral("This tab names no draft."));

@@ -99,6 +99,7 @@ KindSpec screenplayProjectKind() {
     kind.label = QStringLiteral("Screenplay project");
     kind.icon = QStringLiteral("theaters_outlined");
     kind.colour = QColor::fromRgba(0xFF9A6A4F);
+    kind.links.icon = QStringLiteral("theater_comedy");
     kind.tab = buildScreenplayProjectTab;
     return kind;
 }
@@ -109,6 +110,7 @@ KindSpec screenplayDocumentKind() {
     kind.label = QStringLiteral("Screenplay");
     kind.icon = QStringLiteral("theaters_outlined");
     kind.colour = QColor::fromRgba(0xFF9A6A4F);
+    kind.links.icon = QStringLiteral("theater_comedy");
     kind.tab = buildScreenplayDocumentTab;
     return kind;
 }

@@ -2,6 +2,7 @@
 list(APPEND APP_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/timeline_operations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_coordinate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timeline_event_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_colors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline_compatibility.cpp
@@ -19,6 +20,7 @@ list(APPEND APP_SOURCES
 )
 list(APPEND APP_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_coordinate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_event_label_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_data_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/timeline_validation_test.cpp

@@ -27,6 +27,7 @@ KindSpec timelineKind() {
     kind.storedName = QStringLiteral("timeline");
     kind.label = QStringLiteral("Timeline");
     kind.icon = QStringLiteral("history_edu_outlined");
+    kind.links.icon = QStringLiteral("history_edu");
     kind.colour = QColor::fromRgba(0xFFE6B964);
     kind.tab = buildTimelineTab;
     return kind;

@@ -75,7 +75,7 @@ public:
         text->addWidget(name);
         if (const auto n = ng::note(entry)) {
             auto* note = mutedText(*n, this);
-            note->setObjectName(QStringLiteral("note"));
+            note->setObjectName(QStringLiteral("nameNote"));
             note->setTextFormat(Qt::PlainText);
             QFont f = note->font();
             f.setItalic(true);

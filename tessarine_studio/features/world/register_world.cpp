@@ -4,6 +4,7 @@
 #include "features/world/world_events.h"
 
 #include "core/providers/project_providers.h"
+#include "core/registry/note_commands.h"
 #include "core/registry/registries.h"
 #include "core/registry/tree_entries.h"
 #include "core/registry/tree_planning.h"
@@ -322,6 +323,10 @@ void registerWorld(Registries& registries) {
     KindSpec notes = noteKind();
     notes.operations = noteOperationTypes();
     registries.addKind(std::move(notes), QStringLiteral("world"));
+    registries.addCommand(
+        commands::makeOutlineNote, QStringLiteral("world"),
+        std::function<QCoro::Task<KindLinkTarget>(ProviderContainer&, UuidValue, QString, std::string)>(
+            makeOutlineNote));
     registries.addLive(QStringLiteral("worldNode"), QStringLiteral("world"), worldNodeLive());
     registries.addLive(QStringLiteral("note"), QStringLiteral("world"), noteLive());
     registries.addLive(QStringLiteral("planningFolder"), QStringLiteral("world"), planningFolderLive());

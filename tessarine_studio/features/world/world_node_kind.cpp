@@ -79,6 +79,16 @@ TreeSectionSource worldNodeRows() {
     return source;
 }
 
+namespace {
+
+std::vector<KindLinkTarget> worldNodeLinkTargets(ProviderContainer& container, const tc::UuidValue& projectId) {
+    return kindLinkTargets<tc::WorldNode>(
+        QStringLiteral("worldNode"), container.read(worldNodesProvider(projectId)).valueOrNull(),
+        [](const tc::WorldNode& n) { return QString::fromStdString(std::string(tc::enumToJson(n.type))); });
+}
+
+}  // namespace
+
 KindSpec worldNodeKind() {
     KindSpec kind;
     kind.storedName = QStringLiteral("worldNode");
@@ -86,6 +96,8 @@ KindSpec worldNodeKind() {
     kind.icon = QStringLiteral("public_rounded");
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
+    kind.links = {QStringLiteral("public"), QStringLiteral("public"), QStringLiteral("World"), 10,
+                  worldNodeLinkTargets};
     kind.tab = buildWorldNodeTab;
     // A hit opens the node in the workspace.
     kind.search = {QStringLiteral("World Building"), QStringLiteral("globe"), 10,

@@ -5,6 +5,7 @@
 #include "features/writing_rail/rail_providers.h"
 #include "features/writing_rail/rail_style.h"
 
+#include "features/timeline/timeline_event_label.h"
 #include "features/timeline/timeline_provider.h"
 
 #include "core/providers/navigation_provider.h"

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the read-mostly panels show, without widgets: an event's place on its timeline, the
-// open quests, the style tiles' bands and warnings, where a flagged word is in the scene, and a
-// world node's notes as text.
+// What the read-mostly panels show, without widgets: the open quests, the style tiles' bands and
+// warnings, where a flagged word is in the scene, and a world node's notes as text.
 
 #include "features/tools/text_stats.h"
 
@@ -13,18 +12,11 @@
 #include <vector>
 
 namespace tessarine_client {
-struct Timeline;
-struct TimelineEvent;
 struct QuestBoard;
 struct QuestBoardEntry;
 }  // namespace tessarine_client
 
 namespace tessarine_studio {
-
-// "1200 years – 1250.5 years", "March 5, 2024 – March 9, 2024"; none when the event has no
-// place, or the numeric timeline cannot form a scale (the card then shows no label).
-std::optional<QString> sceneTimelineCoordinateLabel(const tessarine_client::Timeline& timeline,
-                                                    const tessarine_client::TimelineEvent& event);
 
 inline constexpr int kQuestRowsShown = 8;
 // The entries still open this period, in board order, at most eight.

@@ -1,5 +1,7 @@
 #include "features/boards/board_canvas_model.h"
 
+#include "core/registry/registries.h"
+
 #include <gtest/gtest.h>
 
 namespace tessarine_studio {
@@ -342,13 +344,14 @@ TEST(EntityLinksTest, PropertiesTabKindsAndTitleSync) {
     const EntityLinkTarget node{QStringLiteral("worldNode"), QStringLiteral("id1"), QStringLiteral("Mara"),
                                 QStringLiteral("character")};
     EXPECT_EQ(node.toProperties()["worldNodeType"], Json("character"));
-    EXPECT_FALSE((EntityLinkTarget{QStringLiteral("note"), QStringLiteral("id2"), QStringLiteral("N"), std::nullopt}
+    EXPECT_FALSE((EntityLinkTarget{QStringLiteral("scene"), QStringLiteral("id2"), QStringLiteral("N"), std::nullopt}
                       .toProperties()
                       .contains("worldNodeType")));
-    EXPECT_EQ(tabKindForEntityKind(QStringLiteral("researchBoard")), QStringLiteral("researchBoard"));
-    EXPECT_EQ(tabKindForEntityKind(QStringLiteral("book")), QStringLiteral("book"));
-    EXPECT_FALSE(tabKindForEntityKind(QStringLiteral("Chapter")));
-    EXPECT_FALSE(tabKindForEntityKind(QString()));
+    const EntityLinkKinds kinds{{id("chapter"), id("menu_book")}, {id("scene"), QString()}};
+    EXPECT_EQ(tabKindForEntityKind(kinds, id("chapter")), id("chapter"));
+    EXPECT_EQ(tabKindForEntityKind(kinds, id("scene")), id("scene"));  // opened, though it gives no glyph
+    EXPECT_FALSE(tabKindForEntityKind(kinds, id("Chapter")));
+    EXPECT_FALSE(tabKindForEntityKind(kinds, QString()));
 
     ResearchBoardContent board;
     board.elements.emplace_back(id("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
@@ -364,24 +367,50 @@ TEST(EntityLinksTest, PropertiesTabKindsAndTitleSync) {
     EXPECT_EQ(board.elements[0].textProperty("entityTitle"), id("Renamed"));
     EXPECT_EQ(board.elements[1].textProperty("entityTitle"), id("Kept"));
     EXPECT_FALSE(refreshEntityLinkTitles(board, titles));
-    const auto request = entityTabRequest(board.elements[0]);
+    const auto request = entityTabRequest(kinds, board.elements[0]);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->kind, id("chapter"));
-    EXPECT_FALSE(entityTabRequest(board.elements[2]));
+    EXPECT_FALSE(entityTabRequest(kinds, board.elements[2]));
+    EXPECT_FALSE(entityTabRequest({}, board.elements[0]));  // a kind nobody registered opens nothing
+}
+
+// A link card shows the glyph its kind registered; a kind that gives none, or that nobody
+// registered, shows a broken link.
+TEST(EntityLinksTest, CardGlyphsComeFromTheRegisteredKinds) {
+    Registries registries;
+    KindSpec sketch;
+    sketch.storedName = id("sketch");
+    sketch.icon = id("brush_outlined");  // its tabs' icon, not its cards'
+    sketch.links.icon = id("brush");
+    registries.addKind(std::move(sketch), id("sketches"));
+    KindSpec plan;
+    plan.storedName = id("sketchPlan");
+    registries.addKind(std::move(plan), id("sketches"));
+    const EntityLinkKinds kinds = entityLinkKinds(registries);
+    EXPECT_EQ(kinds.size(), 2);
+    for (const auto& [kind, icon] : {std::pair{"sketch", "brush"}, std::pair{"sketchPlan", "link_off"},
+                                     std::pair{"doodle", "link_off"}, std::pair{"", "link_off"}})
+        EXPECT_EQ(entityLinkIcon(kinds, QString::fromLatin1(kind)), QString::fromLatin1(icon)) << kind;
+    EXPECT_EQ(tabKindForEntityKind(kinds, id("sketchPlan")), id("sketchPlan"));
+    EXPECT_FALSE(tabKindForEntityKind(kinds, id("doodle")));
 }
 
 TEST(EntityLinksTest, PickerFilterAndEmptyTexts) {
+    // Rows of one section come together, in the order the sections first come.
     const std::vector<EntityLinkEntry> entries{
-        {id("Boards"), {id("researchBoard"), id("b"), id("Clue wall"), std::nullopt}},
         {id("Manuscript"), {id("chapter"), id("c"), id("Chapter One"), std::nullopt}},
+        {id("Boards"), {id("researchBoard"), id("b"), id("Clue wall"), std::nullopt}},
         {id("Manuscript"), {id("scene"), id("s"), id("The CLue"), std::nullopt}},
-        {id("World"), {id("worldNode"), id("w"), id("Harbour"), id("location")}},
+        {id("World"), {id("lore"), id("w"), id("Harbour"), id("location")}},
     };
     const auto kept = filterEntityLinkEntries(entries, id("cl"));
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].section, id("Manuscript"));
     EXPECT_EQ(kept[1].section, id("Boards"));
-    EXPECT_EQ(filterEntityLinkEntries(entries, QString()).size(), 4u);
+    const auto all = filterEntityLinkEntries(entries, QString());
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].target.entityId, id("s"));
+    EXPECT_EQ(all[3].section, id("World"));
     EXPECT_TRUE(filterEntityLinkEntries(entries, id("zz")).empty());
     EXPECT_EQ(entityLinkEmptyText(id("zz")), QStringLiteral("No results for \"zz\"."));
     EXPECT_EQ(entityLinkEmptyText(QString()), QStringLiteral("No entities found."));

@@ -7,7 +7,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/live_reload_tabs.h"
 #include "core/providers/project_providers.h"
-#include "features/world/note_provider.h"
+#include "core/registry/registries.h"
 #include "core/providers/tests/studio_test_support.h"
 
 #include "test_wait.h"
@@ -452,42 +452,85 @@ TEST_F(BoardEditorTest, PasteAndDropUploadPicturesOnly) {
     EXPECT_EQ(editor.canvas()->model().content().elements.size(), 2u);
 }
 
-// The picker lists the project's notes under "Planning", and the title sync follows a renamed note.
-TEST_F(BoardEditorTest, ThePickerListsTheProjectsNotes) {
-    tessarine_client::Note note;
-    note.projectId = projectId;
-    note.name = "Harbour research";
-    note.createdAt = DateTime::utc(2024);
-    server.onJson("note.getNotesForProject", testing::jsonList(std::vector<tessarine_client::Note>{note}));
+// The picker lists what the registered kinds offer, under their headings and by their places;
+// a kind that offers nothing is not listed, and the title sync follows a renamed record.
+TEST_F(BoardEditorTest, ThePickerListsWhatTheKindsOffer) {
+    auto kinds = std::make_shared<Registries>();
+    auto offered = std::make_shared<std::vector<UuidValue>>();  // the project each source was asked for
+    auto source = [offered](std::vector<KindLinkTarget> targets) {
+        return [offered, targets](ProviderContainer&, const UuidValue& projectId) {
+            offered->push_back(projectId);
+            return targets;
+        };
+    };
+    KindSpec lore;
+    lore.storedName = QStringLiteral("lore");
+    lore.links = {QStringLiteral("auto_stories"), QStringLiteral("book_2"), QStringLiteral("Lore"), 20,
+                  source({{QStringLiteral("lore"), QStringLiteral("l1"), QStringLiteral("Harbour research"),
+                           QStringLiteral("legend")}})};
+    kinds->addKind(std::move(lore), QStringLiteral("lore"));
+    KindSpec sketch;  // registered, offering nothing
+    sketch.storedName = QStringLiteral("sketch");
+    sketch.links.icon = QStringLiteral("brush");
+    kinds->addKind(std::move(sketch), QStringLiteral("sketches"));
+    KindSpec chart;  // added later, listed first by its place; offers its legend's rows too
+    chart.storedName = QStringLiteral("chart");
+    chart.links = {
+        QStringLiteral("map"), QStringLiteral("map"), QStringLiteral("Charts"), 10,
+        source({{QStringLiteral("chart"), QStringLiteral("c1"), QStringLiteral("Sea chart"), std::nullopt},
+                {QStringLiteral("lore"), QStringLiteral("l2"), QStringLiteral("Its legend"), std::nullopt}})};
+    kinds->addKind(std::move(chart), QStringLiteral("charts"));
     tessarine_client::Project project;
     project.id = projectId;
     project.name = "Saga";
     start(true, true,
           {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+           registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(kinds)),
            initialLoadProvider.overrideWith(
                [project](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return project; })});
     (void)testing::finish(container().read(initialLoadProvider.future()));
-    const auto notes = testing::finish(container().read(notesProvider(std::optional<UuidValue>(projectId)).future()));
-    ASSERT_TRUE(notes.value) << notes.message();
 
-    const QString noteId = QString::fromStdString(note.id.toString());
-    std::optional<EntityLinkEntry> row;
-    for (const auto& entry : entityLinkEntries(container()))
-        if (entry.target.entityKind == QStringLiteral("note")) row = entry;
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->section, QStringLiteral("Planning"));
-    EXPECT_EQ(row->target,
-              (EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Harbour research"), std::nullopt}));
-    EXPECT_FALSE(row->target.toProperties().contains("worldNodeType"));
-    EXPECT_EQ(filterEntityLinkEntries({*row}, QStringLiteral("harb")).size(), 1u);
+    const auto entries = entityLinkEntries(container());
+    EXPECT_EQ(entries, (std::vector<EntityLinkEntry>{
+                           {QStringLiteral("Charts"),
+                            {QStringLiteral("chart"), QStringLiteral("c1"), QStringLiteral("Sea chart"), std::nullopt}},
+                           {QStringLiteral("Charts"),
+                            {QStringLiteral("lore"), QStringLiteral("l2"), QStringLiteral("Its legend"), std::nullopt}},
+                           {QStringLiteral("Lore"),
+                            {QStringLiteral("lore"), QStringLiteral("l1"), QStringLiteral("Harbour research"),
+                             QStringLiteral("legend")}}}));
+    EXPECT_EQ(*offered, (std::vector<UuidValue>{projectId, projectId}));
+    EXPECT_EQ(filterEntityLinkEntries(entries, QStringLiteral("harb")).size(), 1u);
 
     ResearchBoardContent content;
     content.elements.emplace_back(
         QStringLiteral("l1"), ElementType::entityLink, QPointF(), QSizeF(250, 64), QString(), std::nullopt,
         std::nullopt,
-        EntityLinkTarget{QStringLiteral("note"), noteId, QStringLiteral("Old name"), std::nullopt}.toProperties());
+        EntityLinkTarget{QStringLiteral("lore"), QStringLiteral("l1"), QStringLiteral("Old name"), std::nullopt}
+            .toProperties());
     EXPECT_TRUE(refreshEntityLinkTitles(content, entityLinkTitles(container())));
     EXPECT_EQ(content.elements[0].textProperty("entityTitle"), QStringLiteral("Harbour research"));
+}
+
+// Without a loaded project the picker offers nothing, and asks no kind.
+TEST_F(BoardEditorTest, ThePickerOffersNothingWithoutAProject) {
+    auto kinds = std::make_shared<Registries>();
+    auto asked = std::make_shared<int>(0);
+    KindSpec lore;
+    lore.storedName = QStringLiteral("lore");
+    lore.links = {QStringLiteral("auto_stories"), QStringLiteral("book_2"), QStringLiteral("Lore"), 0,
+                  [asked](ProviderContainer&, const UuidValue&) {
+                      ++*asked;
+                      return std::vector<KindLinkTarget>{};
+                  }};
+    kinds->addKind(std::move(lore), QStringLiteral("lore"));
+    start(true, true,
+          {registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(kinds)),
+           initialLoadProvider.overrideWith(
+               [](Ref) -> QCoro::Task<std::optional<tessarine_client::Project>> { co_return std::nullopt; })});
+    (void)testing::finish(container().read(initialLoadProvider.future()));
+    EXPECT_TRUE(entityLinkEntries(container()).empty());
+    EXPECT_EQ(*asked, 0);
 }
 
 // The selection toolbar is as large as its buttons from the first time it shows: every button

@@ -12,6 +12,7 @@
 #include "core/providers/project_providers.h"
 #include "features/mind_map/mind_map_provider.h"
 #include "core/providers/write_queue_provider.h"
+#include "core/registry/note_commands.h"
 #include "core/registry/registries.h"
 #include "core/registry/workspace_commands.h"
 #include "core/providers/tests/studio_test_support.h"
@@ -206,7 +207,7 @@ TEST_F(MindMapEditorTest, TheTabTellsItsOwnWritesFromAChangeElsewhere) {
     const auto ownCopy = [&] { return aware->showsFreshData("mindMap", stored.id); };
     EXPECT_TRUE(ownCopy()) << "the text the tab opened with";
     EXPECT_FALSE(aware->showsFreshData("mindMap", UuidValue::random()));
-    EXPECT_FALSE(aware->showsFreshData("note", stored.id));
+    EXPECT_FALSE(aware->showsFreshData("lore", stored.id));
 
     // Two saves; the second one's notice and the first one's copy both count as its own, also
     // while the author has gone on editing.
@@ -391,6 +392,12 @@ TEST_F(MindMapEditorTest, KeysTypedIntoANodeEditItsText) {
 TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     auto recorded = std::make_shared<std::vector<QStringList>>();
     auto table = std::make_shared<Registries>();
+    // The kinds a badge may open: a record kind, and one whose records have types.
+    for (const char* name : {"lore", "cast"}) {
+        KindSpec kind;
+        kind.storedName = QString::fromLatin1(name);
+        table->addKind(std::move(kind), QStringLiteral("test"));
+    }
     table->addCommand(commands::openWorkspaceTab, QStringLiteral("test"),
                       std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
                           [recorded](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
@@ -411,8 +418,8 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
         QString entityId;
         bool opens;
     };
-    for (const Case& c : {Case{"note", QStringLiteral("../../etc"), false}, Case{"nothing", id, false},
-                          Case{"note", id.toUpper(), true}}) {
+    for (const Case& c : {Case{"lore", QStringLiteral("../../etc"), false}, Case{"nothing", id, false},
+                          Case{"lore", id.toUpper(), true}}) {
         MindMapNode node;
         node.entityKind = QString::fromLatin1(c.kind);
         node.entityId = c.entityId;
@@ -421,10 +428,10 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
         EXPECT_EQ(recorded->size(), before + (c.opens ? 1 : 0)) << c.kind << " " << c.entityId.toStdString();
     }
     ASSERT_EQ(recorded->size(), 1u);
-    EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("note"), id.toLower(), QStringLiteral("Untitled")}));
-    // A world node opens with its type; one stored without a type opens as a plain world node.
+    EXPECT_EQ(recorded->front(), (QStringList{QStringLiteral("lore"), id.toLower(), QStringLiteral("Untitled")}));
+    // A record with a type opens with it; one stored without a type opens as a plain record.
     MindMapNode character;
-    character.entityKind = QStringLiteral("worldNode");
+    character.entityKind = QStringLiteral("cast");
     character.entityId = id;
     character.entityTitle = QStringLiteral("Mara");
     character.worldNodeType = QStringLiteral("character");
@@ -432,9 +439,60 @@ TEST_F(MindMapEditorTest, ABadgeOpensItsRecordButAnIdThatIsNoUuidOpensNothing) {
     character.worldNodeType.reset();
     editor.openLinkedEntity(character);
     ASSERT_EQ(recorded->size(), 3u);
-    EXPECT_EQ((*recorded)[1],
-              (QStringList{QStringLiteral("worldNode:character"), id.toLower(), QStringLiteral("Mara")}));
-    EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("worldNode"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[1], (QStringList{QStringLiteral("cast:character"), id.toLower(), QStringLiteral("Mara")}));
+    EXPECT_EQ((*recorded)[2], (QStringList{QStringLiteral("cast"), id.toLower(), QStringLiteral("Mara")}));
+}
+
+// A branch converted to a note is made by whoever provides notes and opened as the record it
+// answers; with nobody providing notes the author is told and nothing is made or opened.
+TEST_F(MindMapEditorTest, AConvertedBranchIsMadeByTheNotesProviderAndOpened) {
+    using Make = std::function<QCoro::Task<KindLinkTarget>(ProviderContainer&, UuidValue, QString, std::string)>;
+    auto opened = std::make_shared<std::vector<QStringList>>();
+    auto made = std::make_shared<std::vector<QStringList>>();
+    const auto tableWith = [&](bool notes) {
+        auto table = std::make_shared<Registries>();
+        table->addCommand(
+            commands::openWorkspaceTab, QStringLiteral("test"),
+            std::function<void(ProviderContainer&, const QString&, const QString&, const QString&)>(
+                [opened](ProviderContainer&, const QString& kind, const QString& id, const QString& title) {
+                    opened->push_back({kind, id, title});
+                }));
+        if (notes)
+            table->addCommand(
+                commands::makeOutlineNote, QStringLiteral("test"),
+                Make([made](ProviderContainer&, UuidValue project, QString title,
+                            std::string delta) -> QCoro::Task<KindLinkTarget> {
+                    made->push_back({QString::fromStdString(project.toString()), title, QString::fromStdString(delta)});
+                    co_return KindLinkTarget{QStringLiteral("memo"), QStringLiteral("ABC-1"),
+                                             title + QStringLiteral(" (kept)"), std::nullopt};
+                }));
+        return std::shared_ptr<const Registries>(table);
+    };
+    for (const bool notes : {true, false}) {
+        SCOPED_TRACE(notes);
+        opened->clear();
+        made->clear();
+        start(true, true,
+              {connectivityProvider.overrideWith([](Ref, StreamSink<bool> s) { s.add(true); }),
+               registriesProvider.overrideWithValue(tableWith(notes))});
+        MindMapEditor editor(container(), map(twoNodes()), {}, QStringLiteral("mindMap:x"));
+        QStringList messages;
+        QObject::connect(&editor, &MindMapEditor::message, [&](const QString& text) { messages << text; });
+        tessarine_testing::waitForTask(editor.createOutlineNote(QStringLiteral("Crew"), R"([{"insert":"Crew\n"}])"));
+        if (notes) {
+            EXPECT_EQ(*made,
+                      (std::vector<QStringList>{{QString::fromStdString(projectId.toString()), QStringLiteral("Crew"),
+                                                 QStringLiteral(R"([{"insert":"Crew\n"}])")}}));
+            EXPECT_EQ(*opened, (std::vector<QStringList>{
+                                   {QStringLiteral("memo"), QStringLiteral("abc-1"), QStringLiteral("Crew (kept)")}}));
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Created note \"Crew\"")});
+        } else {
+            EXPECT_TRUE(made->empty());
+            EXPECT_TRUE(opened->empty());
+            EXPECT_EQ(messages,
+                      QStringList{QStringLiteral("Notes are not available, so the branch was not converted.")});
+        }
+    }
 }
 
 }  // namespace mind_map_editor_test

@@ -36,7 +36,7 @@ TEST(MindMapModel, NodeKeysInOrderAndEntityKeysOnlyWhenSet) {
 TEST(MindMapModel, RoundTripKeepsEveryFieldAndWholeNumbersAsReals) {
     const std::string stored =
         R"({"nodes":[{"id":"a","text":"Line one\nline \"two\"","x":100,"y":-3.25,"colorKey":"sage","collapsed":true,)"
-        R"("entityKind":"note","entityId":"n1","entityTitle":"T","worldNodeType":null}],)"
+        R"("entityKind":"scene","entityId":"n1","entityTitle":"T","worldNodeType":null}],)"
         R"("links":[{"id":"l","fromNodeId":"a","toNodeId":"b"}]})";
     const MindMapContent content = MindMapContent::deserialize(stored);
     ASSERT_EQ(content.nodes.size(), 1u);
@@ -47,7 +47,7 @@ TEST(MindMapModel, RoundTripKeepsEveryFieldAndWholeNumbersAsReals) {
     EXPECT_EQ(
         content.serialize(),
         R"({"nodes":[{"id":"a","text":"Line one\nline \"two\"","x":100.0,"y":-3.25,"colorKey":"sage","collapsed":true,)"
-        R"("entityKind":"note","entityId":"n1","entityTitle":"T"}],)"
+        R"("entityKind":"scene","entityId":"n1","entityTitle":"T"}],)"
         R"("links":[{"id":"l","fromNodeId":"a","toNodeId":"b"}]})");
     EXPECT_EQ(MindMapContent::deserialize(content.serialize()).serialize(), content.serialize());
 }

@@ -63,18 +63,18 @@ TEST(MindMapPatterns, RadialPositionsAndColours) {
     EXPECT_NEAR(theme.nodes[4].position.y(), 2726.52, 0.005);
 }
 
-TEST(MindMapPatterns, PlotOutlineLinksEachBeatToItsAct) {
-    const MindMapContent plot = patternNamed("plot_outline").build(QStringLiteral("Heist"));
-    auto text = [&](const QString& id) { return plot.node(id)->text; };
+TEST(MindMapPatterns, OutlinePatternLinksEachBeatToItsAct) {
+    const MindMapContent outline = patternNamed("plot_outline").build(QStringLiteral("Heist"));
+    auto text = [&](const QString& id) { return outline.node(id)->text; };
     QStringList pairs;
-    for (const auto& l : plot.links) pairs << text(l.fromNodeId) + QStringLiteral(">") + text(l.toNodeId);
+    for (const auto& l : outline.links) pairs << text(l.fromNodeId) + QStringLiteral(">") + text(l.toNodeId);
     EXPECT_EQ(pairs, QStringList({QStringLiteral("Heist>Act I"), QStringLiteral("Heist>Act II"),
                                   QStringLiteral("Heist>Act III"), QStringLiteral("Act I>Setup"),
                                   QStringLiteral("Act I>Inciting Incident"), QStringLiteral("Act II>Rising Action"),
                                   QStringLiteral("Act II>Midpoint"), QStringLiteral("Act II>Crisis"),
                                   QStringLiteral("Act III>Climax"), QStringLiteral("Act III>Resolution")}));
-    EXPECT_EQ(plot.nodes[4].position, QPointF(1980, 2360));
-    EXPECT_EQ(plot.nodes[4].color, MindMapNodeColor::grey);
+    EXPECT_EQ(outline.nodes[4].position, QPointF(1980, 2360));
+    EXPECT_EQ(outline.nodes[4].color, MindMapNodeColor::grey);
 }
 
 TEST(MindMapPatterns, TwoBuildsShareNoIds) {

@@ -9,8 +9,8 @@ using tessarine_client::parseJson;
 
 namespace {
 
-// A project with one book, one draft with two parts and two chapters, and a world node that
-// happens to share a chapter's id (every matching object is patched).
+// A project with one book, one draft with two parts and two chapters, and a record of another
+// list that happens to share a chapter's id (every matching object is patched).
 Json tree() {
     return parseJson(R"({
       "id": "p1", "name": "Dune",
@@ -21,7 +21,7 @@ Json tree() {
           "parts": [{"id": "A", "title": "Part A", "sortOrder": 1},
                     {"id": "B", "title": "Part B", "sortOrder": 2},
                     {"id": "C", "title": "Part C", "sortOrder": 3}]}]}],
-      "worldNodes": [{"id": "c1", "name": "Twin"}]
+      "lore": [{"id": "c1", "name": "Twin"}]
     })");
 }
 
@@ -43,10 +43,10 @@ TEST(CachedTreeTest, InsertGoesToTheFirstMatchAndMakesTheListWhenMissing) {
         if (c.pointer) EXPECT_EQ(t.at(Json::json_pointer(c.pointer)), (Json{{"id", "new"}}));
         else EXPECT_EQ(t, before);
     }
-    // The world node with the same id is later in the walk: it gets nothing.
+    // The other record with the same id is later in the walk: it gets nothing.
     Json t = tree();
     insertIntoTree(t, "c1", "scenes", Json{{"id", "new"}});
-    EXPECT_FALSE(t["worldNodes"][0].contains("scenes"));
+    EXPECT_FALSE(t["lore"][0].contains("scenes"));
 }
 
 TEST(CachedTreeTest, RemoveDropsEveryMatchAtAnyDepthButNeverTheRoot) {
@@ -54,7 +54,7 @@ TEST(CachedTreeTest, RemoveDropsEveryMatchAtAnyDepthButNeverTheRoot) {
     removeFromTree(t, "c1");
     EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"].size(), 1u);
     EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"][0]["id"], "c2");
-    EXPECT_TRUE(t["worldNodes"].empty());
+    EXPECT_TRUE(t["lore"].empty());
 
     Json root = tree();
     removeFromTree(root, "p1");
@@ -65,8 +65,8 @@ TEST(CachedTreeTest, PatchSetsTheFieldOnEveryMatchAddingItWhenMissing) {
     Json t = tree();
     patchFieldInTree(t, "c1", "title", "Renamed ✨ עברית");
     EXPECT_EQ(t["books"][0]["drafts"][0]["chapters"][0]["title"], "Renamed ✨ עברית");
-    EXPECT_EQ(t["worldNodes"][0]["title"], "Renamed ✨ עברית");
-    EXPECT_EQ(t["worldNodes"][0]["name"], "Twin");
+    EXPECT_EQ(t["lore"][0]["title"], "Renamed ✨ עברית");
+    EXPECT_EQ(t["lore"][0]["name"], "Twin");
 
     // A chapter leaving its part keeps the key, with null.
     patchFieldInTree(t, "c1", "partId", Json());

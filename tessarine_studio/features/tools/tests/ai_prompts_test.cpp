@@ -74,7 +74,7 @@ TEST(AiPromptsBible, KeepsTheTwelveFirstCharacters) {
     EXPECT_EQ(AiPrompts::buildBibleBlock(nodes), expected);
 }
 
-TEST(AiPromptsBible, NotesAndExtraFieldsAreShortened) {
+TEST(AiPromptsBible, NodeNotesAndExtraFieldsAreShortened) {
     const QString block =
         AiPrompts::buildBibleBlock({node(WorldNodeType::character, "Mara", "  A\tthief\nwith   a past  ",
                                          {{"Age", " 31 "}, {"Eyes", "  "}, {"Home", "Vell\n docks"}})});
@@ -86,7 +86,7 @@ TEST(AiPromptsBible, NotesAndExtraFieldsAreShortened) {
               kHeading + QStringLiteral("- Magic \u2014 Rune\n"));
 }
 
-TEST(AiPromptsBible, NotesCutAtFourHundredUnits) {
+TEST(AiPromptsBible, NodeNotesCutAtFourHundredUnits) {
     const QString a399(399, QLatin1Char('a'));
     const QString a400(400, QLatin1Char('a'));
     const QString ellipsis(QChar(0x2026));

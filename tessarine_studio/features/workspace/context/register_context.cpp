@@ -20,6 +20,7 @@ KindSpec corkboardKind() {
     kind.storedName = QStringLiteral("corkboard");
     kind.label = QStringLiteral("Corkboard");
     kind.icon = QStringLiteral("dashboard_outlined");
+    kind.links.icon = QStringLiteral("dashboard");
     kind.tab = draftTab<CorkboardView>;
     return kind;
 }

@@ -11,6 +11,7 @@
 #include "core/providers/connectivity_provider.h"
 #include "core/providers/write_queue_provider.h"
 #include "features/world/cached_list.h"
+#include "features/world/note_kind.h"
 #include "features/world/note_provider.h"
 #include "features/world/planning_folder_provider.h"
 #include "features/world/world_builder_provider.h"
@@ -272,6 +273,26 @@ TEST_F(WorldFacadesTest, OnlineCreationsMarkTheServersIdAsTheirOwn) {
     done(WorldBuilderActions::createNode(container(), node(10, "Olm")));
     done(NoteActions::createNote(container(), note(11, "Ideas")));
     EXPECT_EQ(marks, (std::vector<UuidValue>{idOf(20), idOf(21)}));
+}
+
+// A mind map's converted branch becomes a note of the project with the branch's title and text,
+// saved as any new note is, and is answered as the record to open.
+TEST_F(WorldFacadesTest, AnOutlineNoteIsSavedAsANoteAndAnsweredAsItsRecord) {
+    begin(true);
+    server.onJson("note.createNote", note(21, "Crew").toJson());
+    const KindLinkTarget made =
+        done(makeOutlineNote(container(), kProject, QStringLiteral("Crew"), R"([{"insert":"Crew\n"}])"));
+    EXPECT_EQ(made.kind, noteKind().storedName);
+    EXPECT_EQ(made.id, QString::fromStdString(idOf(21).toString()));
+    EXPECT_EQ(made.title, QStringLiteral("Crew"));
+    EXPECT_FALSE(made.type);
+    const auto calls = server.calls("note.createNote");
+    ASSERT_EQ(calls.size(), 1u);
+    const Json sent = parseJson(calls[0].body)["note"];
+    EXPECT_EQ(sent.value("name", std::string()), "Crew");
+    EXPECT_EQ(sent.value("content", std::string()), R"([{"insert":"Crew\n"}])");
+    EXPECT_EQ(sent.value("projectId", std::string()), kProject.toString());
+    EXPECT_EQ(marks, (std::vector<UuidValue>{idOf(21)}));
 }
 
 TEST_F(WorldFacadesTest, OnlineFailuresReachTheCallerAndQueueNothing) {

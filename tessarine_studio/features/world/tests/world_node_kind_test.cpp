@@ -9,6 +9,8 @@
 #include "core/registry/registries.h"
 #include "features/workspace/workspace_controller.h"
 #include "features/workspace/workspace_tab.h"
+#include "features/world/note_kind.h"
+#include "features/world/note_provider.h"
 #include "features/world/world_builder_provider.h"
 
 #include <QJsonObject>
@@ -148,4 +150,49 @@ TEST(WorldNodeKind, AnOpenedTabIsTitledWithTheNodesNameWhenItIsKnown) {
     ASSERT_TRUE(loaded(failing));
     openWorldNodeTab(failing, *other, adaId);
     EXPECT_EQ(other->activeTab()->title(), QStringLiteral("World Node"));
+}
+
+// What a board's link picker offers of the world: the project's world nodes with their types
+// under "World", its notes under "Planning" after them, each as its provider holds it now.
+TEST(WorldNodeKind, TheLinkPickerIsOfferedTheProjectsNodesAndNotes) {
+    using namespace tessarine_client;
+    const UuidValue projectId = UuidValue::random();
+    WorldNode ada;
+    ada.id = UuidValue::random();
+    ada.name = "Ada Lovelace";
+    ada.type = WorldNodeType::character;
+    ada.projectId = projectId;
+    Note note;
+    note.id = UuidValue::random();
+    note.name = "Harbour research";
+    note.projectId = projectId;
+    ProviderContainer container(
+        {worldNodesProvider.overrideWith(
+             [ada](Ref, UuidValue) -> QCoro::Task<std::vector<WorldNode>> { co_return std::vector<WorldNode>{ada}; }),
+         notesProvider.overrideWith([note](Ref, std::optional<UuidValue>) -> QCoro::Task<std::vector<Note>> {
+             co_return std::vector<Note>{note};
+         })});
+    const KindSpec nodes = worldNodeKind(), notes = noteKind();
+    ASSERT_TRUE(nodes.links.targets && notes.links.targets);
+    EXPECT_EQ(nodes.links.section, QStringLiteral("World"));
+    EXPECT_EQ(notes.links.section, QStringLiteral("Planning"));
+    EXPECT_LT(nodes.links.place, notes.links.place);
+    EXPECT_EQ(nodes.links.icon, QStringLiteral("public"));
+    EXPECT_EQ(notes.links.pickerIcon, QStringLiteral("sticky_note_2"));
+    ASSERT_TRUE(tessarine_testing::waitUntil([&] {
+        return container.read(worldNodesProvider(projectId)).valueOrNull() &&
+               container.read(notesProvider(std::optional<UuidValue>(projectId))).valueOrNull();
+    }));
+    const auto offeredNodes = nodes.links.targets(container, projectId);
+    ASSERT_EQ(offeredNodes.size(), 1u);
+    EXPECT_EQ(offeredNodes[0].kind, nodes.storedName);
+    EXPECT_EQ(offeredNodes[0].id, QString::fromStdString(ada.id.toString()));
+    EXPECT_EQ(offeredNodes[0].title, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(offeredNodes[0].type, QStringLiteral("character"));
+    const auto offeredNotes = notes.links.targets(container, projectId);
+    ASSERT_EQ(offeredNotes.size(), 1u);
+    EXPECT_EQ(offeredNotes[0].kind, notes.storedName);
+    EXPECT_EQ(offeredNotes[0].id, QString::fromStdString(note.id.toString()));
+    EXPECT_EQ(offeredNotes[0].title, QStringLiteral("Harbour research"));
+    EXPECT_FALSE(offeredNotes[0].type);
 }
