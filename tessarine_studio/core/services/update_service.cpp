@@ -1,6 +1,7 @@
 #include "core/services/update_service.h"
 
 #include "core/providers/client_provider.h"
+#include "core/services/held_reply.h"
 #include "core/state/guarded.h"
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
@@ -179,16 +180,6 @@ QNetworkAccessManager& downloads() {
     return *manager;
 }
 
-// A download's reply, aborted and let go when the download ends, however it ends.
-struct HeldDownload {
-    QPointer<QNetworkReply> reply;
-    ~HeldDownload() {
-        if (!reply) return;
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-
 class SystemUpdateEnvironment : public UpdateEnvironment {
 public:
     SystemUpdateEnvironment(ProviderContainer& container, UpdateInstaller installer)
@@ -243,7 +234,7 @@ public:
             throw std::runtime_error((QStringLiteral("Could not write ") + filePath).toStdString());
         QNetworkRequest request{QUrl(url)};
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        const HeldDownload held{downloads().get(request)};
+        const HeldReply held(downloads().get(request));
         QNetworkReply* reply = held.reply;
         qint64 received = 0;
         bool failed = false;

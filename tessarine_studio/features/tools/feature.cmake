@@ -9,6 +9,8 @@ target_link_libraries(tessarine_feature_tools PRIVATE rich_text_editor_view)
 add_executable(tessarine_studio_network_outlives_application_probe
   ${CMAKE_CURRENT_LIST_DIR}/tests/network_outlives_application_probe.cpp)
 target_link_libraries(tessarine_studio_network_outlives_application_probe PRIVATE App Qt6::Network QCoro6::Core)
+# The thread count is the protocol client probe's own (tessarine_client/tests/threads_named.h).
+target_include_directories(tessarine_studio_network_outlives_application_probe PRIVATE ${PROJECT_SOURCE_DIR})
 add_test(NAME tessarine_studio_network_outlives_application_test COMMAND tessarine_studio_network_outlives_application_probe)
 set_tests_properties(tessarine_studio_network_outlives_application_test PROPERTIES LABELS unit TIMEOUT 120
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)

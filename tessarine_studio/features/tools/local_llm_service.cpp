@@ -1,5 +1,6 @@
 #include "features/tools/local_llm_service.h"
 
+#include "core/services/held_reply.h"
 #include "core/state/signal_wait.h"
 
 #include "protocol/errors.h"
@@ -71,17 +72,6 @@ QNetworkAccessManager& network() {
     return *manager;
 }
 
-// The request's reply, aborted and let go when the exchange ends, however it ends; the manager
-// takes it along if the application goes first.
-struct HeldReply {
-    QPointer<QNetworkReply> reply;
-    ~HeldReply() {
-        if (!reply) return;
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
@@ -97,7 +87,7 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QB
     // Never on to a redirected address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    const HeldReply held{postBody ? network().post(request, *postBody) : network().get(request)};
+    const HeldReply held(postBody ? network().post(request, *postBody) : network().get(request));
     QNetworkReply* reply = held.reply;
     auto buffer = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);

@@ -8,12 +8,12 @@
 #include "core/state/provider_container.h"
 #include "features/tools/local_llm_service.h"
 
+#include "tessarine_client/tests/threads_named.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -25,17 +25,6 @@
 
 namespace {
 
-// Threads of this process whose name begins with `prefix` (Linux names them from QThread's
-// object name, cut to 15 characters).
-int threadsNamed(const QByteArray& prefix) {
-    int count = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++count;
-    }
-    return count;
-}
-
 int failed(const char* why) {
     std::puts(why);
     std::puts("0 passed, 1 failed");
@@ -46,6 +35,7 @@ int failed(const char* why) {
 
 int main(int argc, char** argv) {
     using namespace tessarine_studio;
+    using tessarine_client::testing::threadsNamed;
     const QByteArray networkThread("QNetworkAccess");
     QTemporaryDir folder;
     {
