@@ -5,12 +5,12 @@
 
 #include "protocol/client.h"
 
+#include "threads_named.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -19,22 +19,8 @@
 #include <memory>
 #include <thread>
 
-namespace {
-
-// Threads of this process whose name begins with `prefix` (Linux names them from QThread's
-// object name, cut to 15 characters).
-int threadsNamed(const QByteArray& prefix) {
-    int count = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix)) ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    using tessarine_client::testing::threadsNamed;
     const QByteArray networkThread("QNetworkAccess");
     std::shared_ptr<tessarine_client::Client> kept;
     {

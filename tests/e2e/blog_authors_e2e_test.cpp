@@ -52,6 +52,7 @@ namespace blog_authors_e2e {
 using namespace tessarine_studio;
 using tessarine_testing::await;
 using tessarine_testing::click;
+using tessarine_testing::clickWhenShown;
 using tessarine_testing::drainEvents;
 using tessarine_testing::saveShot;
 using tessarine_testing::SignedInClient;
@@ -242,7 +243,15 @@ TEST_F(BlogAuthorsE2E, ABlogIsWrittenPublishedAndDeletedAndTheDirectoryShowsPubl
     saveShot(*main(), QStringLiteral("blog_posts"));
 
     // A second client saves a newer copy: "Save" asks first.
-    click(manage->rows().at(0)->editButton());
+    // The list may be read again as it opens: the row's button is clicked once it shows.
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+        [&]() -> QWidget* {
+            auto* t = shown<BlogTab>();
+            return t && t->managementView() && t->managementView()->rows().size() == 1
+                       ? t->managementView()->rows().at(0)->editButton()
+                       : nullptr;
+        },
+        "the post's Edit"));
     ASSERT_TRUE(waitForServer([&] { return (editor = shown<BlogPostEditor>()) && editor->isLoaded(); }));
     SignedInClient elsewhere(machine.server.address());
     elsewhere.signIn(email(), password());
@@ -268,8 +277,14 @@ TEST_F(BlogAuthorsE2E, ABlogIsWrittenPublishedAndDeletedAndTheDirectoryShowsPubl
         return t && t->managementView() && t->managementView()->rows().size() == 1 &&
                t->managementView()->rows().at(0)->post().title == "From the desk";
     }));
-    manage = shown<BlogTab>()->managementView();
-    click(manage->rows().at(0)->deleteButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+        [&]() -> QWidget* {
+            auto* t = shown<BlogTab>();
+            return t && t->managementView() && t->managementView()->rows().size() == 1
+                       ? t->managementView()->rows().at(0)->deleteButton()
+                       : nullptr;
+        },
+        "the post's Delete"));
     QMessageBox* confirm = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (confirm = shown<QMessageBox>()) != nullptr; }));
     EXPECT_EQ(confirm->text(), QStringLiteral("Delete \"From the desk\"? This cannot be undone."));

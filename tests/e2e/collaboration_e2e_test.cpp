@@ -42,6 +42,7 @@ using tessarine_client::BookCollaboratorRole;
 using tessarine_testing::await;
 using tessarine_testing::buttonLabelled;
 using tessarine_testing::click;
+using tessarine_testing::clickWhenShown;
 using tessarine_testing::saveShot;
 using tessarine_testing::waitForServer;
 
@@ -71,6 +72,15 @@ protected:
         if (!s) return nullptr;
         const auto cards = s->sharedWithMeCards();
         return cards.size() == 1 ? cards.front() : nullptr;
+    }
+    // A button of the only card, clicked once it shows: the list is read again after each step.
+    void clickOnCard(QPushButton* (SharedWithMeCard::*button)() const, const char* what) {
+        ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+            [&]() -> QWidget* {
+                SharedWithMeCard* card = onlyCard();
+                return card ? (card->*button)() : nullptr;
+            },
+            what));
     }
 
     tessarine_testing::LocalServer& server = machine.server;
@@ -116,12 +126,12 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Editor")));
     saveShot(*main(), QStringLiteral("collaboration_invitation.png"));
 
-    click(onlyCard()->acceptButton());
+    ASSERT_NO_FATAL_FAILURE(clickOnCard(&SharedWithMeCard::acceptButton, "Accept"));
     ASSERT_TRUE(waitForServer([&] { return onlyCard() && onlyCard()->openButton(); }));
     saveShot(*main(), QStringLiteral("collaboration_accepted.png"));
 
     // Open: the workspace shows the shared book; its scene opens in the editor with tracked changes.
-    click(onlyCard()->openButton());
+    ASSERT_NO_FATAL_FAILURE(clickOnCard(&SharedWithMeCard::openButton, "Open"));
     ASSERT_TRUE(waitForServer([&] { return sharedView() != nullptr; }));
     EXPECT_EQ(sharedView()->collaboration().bookId, book.id);
     EXPECT_TRUE(sharedView()->flags().trackChanges);
@@ -134,7 +144,7 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     };
     ASSERT_TRUE(waitForServer([&] { return sharedView() && sceneRow() != nullptr; }));
     saveShot(*main(), QStringLiteral("collaboration_shared_binder.png"));
-    click(sceneRow());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown([&] { return sharedView() ? sceneRow() : nullptr; }, "the scene's row"));
     ASSERT_TRUE(waitForServer([&] {
         auto* editor = sharedView() ? sharedView()->editor() : nullptr;
         return editor && editor->state().isLoaded(scene->id);
@@ -146,8 +156,7 @@ TEST_F(CollaborationE2E, AnInvitedEditorAcceptsOpensTheSharedBookAndLeavesIt) {
     ASSERT_TRUE(waitForServer([&] { return sharedView() == nullptr; }));
     EXPECT_FALSE(container().read(activeSharedCollaborationProvider).has_value());
     ASSERT_NO_FATAL_FAILURE(goTo(TessarineSection::collaboration));
-    ASSERT_TRUE(waitForServer([&] { return onlyCard() && onlyCard()->leaveButton(); }));
-    click(onlyCard()->leaveButton());
+    ASSERT_NO_FATAL_FAILURE(clickOnCard(&SharedWithMeCard::leaveButton, "Leave"));
     TessarineDialog* dialog = nullptr;
     ASSERT_TRUE(waitForServer([&] {
         return (dialog = tessarine_testing::openDialogTitled(studio.get(), QStringLiteral("Leave Book"))) != nullptr;

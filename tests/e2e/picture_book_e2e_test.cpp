@@ -12,6 +12,7 @@
 
 #include "features/picture_books/picture_book_actions.h"
 #include "features/picture_books/picture_book_canvas.h"
+#include "features/picture_books/picture_book_canvas_geometry.h"
 #include "features/picture_books/picture_book_inspector.h"
 #include "features/picture_books/picture_book_layout.h"
 #include "features/picture_books/picture_book_studio.h"
@@ -51,6 +52,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -324,51 +326,90 @@ TEST_F(PictureBookE2E, AnAuthorLaysOutABedtimeStory) {
     EXPECT_EQ(pictureBookStoryText(*s->model()->selectedElement()), "The moon rose over the sleepy river.");
     const std::size_t afterTyping = s->model()->undoDepth();
 
-    // Move, resize and rotate the text block: one undo step per drag.
+    // Move, resize and rotate the text block: one undo step per drag. Every point is found through
+    // the canvas's own mapping of the page, read after the layout has settled (the view keeps a
+    // page whole while the panels beside it open and close), so neither the window's size nor the
+    // zoom matters; distances are shares of the page. Turning follows the pointer's run across the
+    // screen, so that one is in pixels.
     auto centre = [&](const UuidValue& id) { return s->canvas()->elementCentreInView(id)->toPoint(); };
+    const QSizeF page = pictureBookPageSize(s->model()->document().trimWidthPt, s->model()->document().trimHeightPt);
+    // The element's unrotated box in page units, around its centre as the canvas places it.
+    const auto boxOf = [&](const UuidValue& id) {
+        const NormalizedRect frame = PictureBookElementData::fromRecord(*elementOf(s, id)).frame;
+        const QSizeF size(frame.width * page.width(), frame.height * page.height());
+        const QPointF middle = s->canvas()->mapToScene(*s->canvas()->elementCentreInView(id));
+        return QRectF(middle - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    // A drag from a point of the page by a distance in shares of the page.
+    const auto dragPage = [&](QPointF from, QPointF byShare) {
+        const QPointF to = from + QPointF(byShare.x() * page.width(), byShare.y() * page.height());
+        dragOnCanvas(s->canvas(), s->canvas()->mapFromScene(from).toPoint(), s->canvas()->mapFromScene(to).toPoint());
+    };
+    // A selected element resizes from within 28 page units of its bottom-right corner and turns
+    // from within 28 of its top edge.
+    const QPointF handleInset(14, 14);
+    const auto resizeHandle = [&](const UuidValue& id) { return boxOf(id).bottomRight() - handleInset; };
+    const auto turnHandle = [&](const UuidValue& id) {
+        const QRectF box = boxOf(id);
+        return QPointF(box.center().x(), box.top() + handleInset.y());
+    };
+    const auto turnBy = [&](const UuidValue& id, int pixels) {
+        const QPoint from = s->canvas()->mapFromScene(turnHandle(id)).toPoint();
+        dragOnCanvas(s->canvas(), from, from + QPoint(pixels, 0));
+    };
     const auto before = PictureBookElementData::fromRecord(*elementOf(s, textId));
-    dragOnCanvas(s->canvas(), centre(textId), centre(textId) + QPoint(-30, -200));
+    tessarine_testing::drainEvents();
+    dragPage(boxOf(textId).center(), QPointF(-0.06, -0.38));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 1);
     const auto moved = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(moved.frame.y, before.frame.y - 0.2);
     // Resize from the bottom-right corner handle, rotate by the top handle.
-    // The canvas's scale as it is now: the view keeps a page whole while the panels beside it
-    // open and close, so it is read after the layout has settled.
-    const auto zoom = [&] {
-        tessarine_testing::drainEvents();
-        return s->canvas()->scale();
-    };
-    const QPoint corner = centre(textId) + QPoint(int(moved.frame.width * 402 * zoom() / 2) - 6,
-                                                  int(moved.frame.height * 520 * zoom() / 2) - 6);
-    dragOnCanvas(s->canvas(), corner, corner + QPoint(-60, 40));
+    tessarine_testing::drainEvents();
+    dragPage(resizeHandle(textId), QPointF(-0.15, 0.08));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 2);
     const auto resized = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_LT(resized.frame.width, moved.frame.width);
     EXPECT_GT(resized.frame.height, moved.frame.height);
-    const QPoint top = centre(textId) - QPoint(0, int(resized.frame.height * 520 * zoom() / 2) - 8);
-    dragOnCanvas(s->canvas(), top, top + QPoint(40, 0));
+    tessarine_testing::drainEvents();
+    turnBy(textId, 40);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 3);
     const auto turned = PictureBookElementData::fromRecord(*elementOf(s, textId));
     EXPECT_GT(turned.rotationDegrees, 10);
     saveShot(*studio, QStringLiteral("picture_book_rotated_text"));
 
     // The picture: selected and moved, made smaller, then turned by its handle.
-    // Grabbed low on the picture, below the text block that now lies over its middle.
-    const QPoint lowOnPicture = centre(imageId) + QPoint(0, int(150 * zoom()));
-    dragOnCanvas(s->canvas(), lowOnPicture, lowOnPicture + QPoint(25, 25));
+    // Grabbed where the text block, turned, does not lie over it.
+    tessarine_testing::drainEvents();
+    const QRectF textBox = boxOf(textId);
+    const QRectF textCover = QTransform()
+                                 .translate(textBox.center().x(), textBox.center().y())
+                                 .rotate(turned.rotationDegrees)
+                                 .translate(-textBox.center().x(), -textBox.center().y())
+                                 .mapRect(textBox);
+    const QRectF pictureBox = boxOf(imageId);
+    std::optional<QPointF> onPicture;
+    for (const QPointF share : {QPointF(0.5, 0.85), QPointF(0.15, 0.85), QPointF(0.85, 0.6), QPointF(0.15, 0.5),
+                                QPointF(0.5, 0.5)}) {
+        const QPointF at = pictureBox.topLeft() + QPointF(share.x() * pictureBox.width(), share.y() * pictureBox.height());
+        if (!textCover.contains(at)) {
+            onPicture = at;
+            break;
+        }
+    }
+    ASSERT_TRUE(onPicture) << "the text block covers the whole picture";
+    dragPage(*onPicture, QPointF(0.05, 0.05));
     EXPECT_EQ(s->model()->selectedElementId(), imageId);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 4);
     const auto pictureMoved = PictureBookElementData::fromRecord(*elementOf(s, imageId));
     // Made smaller by its bottom-right corner.
-    const QPoint pictureCorner = centre(imageId) + QPoint(int(pictureMoved.frame.width * 402 * zoom() / 2) - 6,
-                                                          int(pictureMoved.frame.height * 520 * zoom() / 2) - 6);
-    dragOnCanvas(s->canvas(), pictureCorner, pictureCorner + QPoint(-40, -30));
+    tessarine_testing::drainEvents();
+    dragPage(resizeHandle(imageId), QPointF(-0.1, -0.06));
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 5);
     const auto picturePlaced = PictureBookElementData::fromRecord(*elementOf(s, imageId));
     EXPECT_LT(picturePlaced.frame.width, pictureMoved.frame.width - 0.02);
     EXPECT_LT(picturePlaced.frame.height, pictureMoved.frame.height - 0.02);
-    const QPoint imageTop = centre(imageId) - QPoint(0, int(picturePlaced.frame.height * 520 * zoom() / 2) - 8);
-    dragOnCanvas(s->canvas(), imageTop, imageTop + QPoint(-24, 0));
+    tessarine_testing::drainEvents();
+    turnBy(imageId, -24);
     EXPECT_EQ(s->model()->undoDepth(), afterTyping + 6);
     EXPECT_LT(PictureBookElementData::fromRecord(*elementOf(s, imageId)).rotationDegrees, -10);
     saveShot(*studio, QStringLiteral("picture_book_inspector_picture"));

@@ -97,9 +97,17 @@ protected:
     }
     // F5 in the section.
     void refreshSection() { QTest::keyClick(section()->createTeamButton(), Qt::Key_F5); }
+    // The team card's Manage or View, once it shows: the list may be being read again.
+    void openGuild() {
+        ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+            [&]() -> QWidget* {
+                TeamCard* c = card(QStringLiteral("Guild"));
+                return c ? c->openButton() : nullptr;
+            },
+            "Guild's card"));
+    }
     void openManageSheet() {
-        ASSERT_TRUE(waitForServer([&] { return card(QStringLiteral("Guild")) != nullptr; }));
-        click(card(QStringLiteral("Guild"))->openButton());
+        ASSERT_NO_FATAL_FAILURE(openGuild());
         ASSERT_TRUE(waitForServer([&] { return manage() != nullptr; }));
     }
     void confirm(const QString& title, const QString& button) {
@@ -145,7 +153,9 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
     // ---- invites: B by pen name as Admin, C by address ----
     ASSERT_NO_FATAL_FAILURE(openManageSheet());
     auto invite = [&](const QString& who, const QString& role, bool shoot) {
-        click(manage()->inviteButton());
+        // The sheet is built again as the team changes (the invitation before this one).
+        ASSERT_NO_FATAL_FAILURE(clickWhenShown([&]() -> QWidget* { return manage() ? manage()->inviteButton() : nullptr; },
+                                               "Invite Member"));
         TessarineDialog* d = nullptr;
         ASSERT_TRUE(waitForServer([&] { return (d = dialog(QStringLiteral("Invite Member"))) != nullptr; }));
         typeInto(d->findChild<QLineEdit*>(), who);
@@ -196,7 +206,12 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
     }));
     ASSERT_TRUE(waitForServer([&] { return manage()->projects()->addRow() != nullptr; }));
     EXPECT_EQ(manage()->projects()->addRow()->choice()->currentText(), QStringLiteral("Harbour"));
-    click(manage()->projects()->addRow()->shareButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+        [&]() -> QWidget* {
+            auto* row = manage() ? manage()->projects()->addRow() : nullptr;
+            return row ? row->shareButton() : nullptr;
+        },
+        "Share"));
     ASSERT_TRUE(waitForServer([&] {
         for (auto* l : manage()->projects()->findChildren<QLabel*>(QStringLiteral("teamProjectName")))
             if (l->text() == QStringLiteral("Harbour")) return true;
@@ -213,7 +228,12 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
     EXPECT_EQ(statusOf(b.client.team.updateMemberRole(bMembership->id, tc::TeamMemberRole::admin)), 403);
 
     // The owner withdraws C's invitation.
-    click(tile(QStringLiteral("c"))->removeButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown(
+        [&]() -> QWidget* {
+            MemberTile* t = tile(QStringLiteral("c"));
+            return t ? t->removeButton() : nullptr;
+        },
+        "C's remove mark"));
     ASSERT_NO_FATAL_FAILURE(confirm(QStringLiteral("Remove member"), QStringLiteral("Remove")));
     ASSERT_TRUE(waitForServer([&] { return tile(QStringLiteral("c")) == nullptr && manage()->tiles().size() == 1; }));
     saveShot(*main(), QStringLiteral("manage_sheet"));
@@ -249,8 +269,7 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
                 if (auto* b = v->findChild<QPushButton*>(QStringLiteral("shareBook")); b && b->isEnabled()) return b;
         return nullptr;
     };
-    ASSERT_TRUE(waitForServer([&] { return shareButton() != nullptr; }));
-    click(shareButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown(shareButton, "Share"));
     TessarineDialog* share = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (share = dialog(QStringLiteral("Share \"Tides\""))) != nullptr; }));
     EXPECT_EQ(share->findChild<QWidget*>(QStringLiteral("inviteRole"))->findChild<QComboBox*>()->currentText(),
@@ -312,7 +331,8 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
         return !v.isLoading() && v.valueOrNull() && v.valueOrNull()->has_value() && (*v.valueOrNull())->id == project.id;
     }));
 
-    click(card(QStringLiteral("Guild"))->openButton());
+    // The project switch reads the team lists again: the card is clicked once it shows.
+    ASSERT_NO_FATAL_FAILURE(openGuild());
     TeamViewSheet* view = nullptr;
     ASSERT_TRUE(waitForServer([&] { return (view = BottomSheet::openOver<TeamViewSheet>(main())) != nullptr; }));
     click(view->leaveButton());
@@ -331,14 +351,16 @@ TEST_F(TeamsE2E, AnOwnerRunsATeamAndSharesABookAndAMemberJoinsWorksAndLeaves) {
     ASSERT_NO_FATAL_FAILURE(openManageSheet());
     machine.server.kill();
     hideShellMessage(main());
-    click(manage()->deleteButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown([&]() -> QWidget* { return manage() ? manage()->deleteButton() : nullptr; },
+                                           "Delete Team"));
     ASSERT_NO_FATAL_FAILURE(confirm(QStringLiteral("Delete Team"), QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return !currentShellMessage(main()).isEmpty(); }));
     EXPECT_EQ(currentShellMessage(main()), QStringLiteral("The server cannot be reached. Try again when it answers."));
     EXPECT_NE(manage(), nullptr) << "the sheet stays open";
     saveShot(*main(), QStringLiteral("delete_failed"));
     machine.server.restart();
-    click(manage()->deleteButton());
+    ASSERT_NO_FATAL_FAILURE(clickWhenShown([&]() -> QWidget* { return manage() ? manage()->deleteButton() : nullptr; },
+                                           "Delete Team"));
     ASSERT_NO_FATAL_FAILURE(confirm(QStringLiteral("Delete Team"), QStringLiteral("Delete")));
     ASSERT_TRUE(waitForServer([&] { return manage() == nullptr && card(QStringLiteral("Guild")) == nullptr; }));
     EXPECT_TRUE(ownedOnServer().empty());

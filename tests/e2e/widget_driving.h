@@ -74,4 +74,28 @@ inline void click(QWidget* widget) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// Whether an author could click the widget now: shown, enabled and laid out. A card built a
+// moment ago may have no height yet, and a click at its centre hits nothing.
+inline bool clickable(const QWidget* widget) {
+    if (!widget || !widget->isVisible() || !widget->isEnabled() || widget->rect().isEmpty()) return false;
+    const QSize least = widget->minimumSizeHint();
+    return widget->width() >= least.width() && widget->height() >= least.height();
+}
+
+// Clicks the widget `find` gives once it is clickable, as an author waits to see a button before
+// pressing it. It is looked up at the moment of the click, with no event in between: a list
+// rebuilt meanwhile (a reload) is clicked in its new card, never in one being deleted.
+template <typename F>
+void clickWhenShown(F&& find, const char* what = "the widget") {
+    QWidget* widget = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            widget = find();
+            return clickable(widget);
+        },
+        std::chrono::milliseconds(60000)))
+        << what << " never showed to be clicked";
+    click(widget);
+}
+
 }  // namespace tessarine_testing

@@ -1,6 +1,7 @@
 #include "core/services/update_service.h"
 
 #include "core/providers/client_provider.h"
+#include "core/services/held_reply.h"
 #include "core/state/guarded.h"
 #include "core/preferences/display_preferences.h"
 #include "core/preferences/preference_store.h"
@@ -169,6 +170,16 @@ QString shellQuoted(const QString& text) {
 
 bool hasProgram(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
+// The downloads' manager, owned by the application: a download's coroutine that is never resumed
+// (the studio quitting mid-download) must not keep a manager, and its network thread, running past
+// the application's end; nor may a manager that goes with the coroutine take the reply along
+// while the reply is still telling that it finished.
+QNetworkAccessManager& downloads() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
 class SystemUpdateEnvironment : public UpdateEnvironment {
 public:
     SystemUpdateEnvironment(ProviderContainer& container, UpdateInstaller installer)
@@ -218,16 +229,13 @@ public:
     }
 
     QCoro::Task<void> download(QString url, QString filePath, std::function<void(qint64, qint64)> progress) override {
-        QNetworkAccessManager http;
+        QFile file(filePath);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error((QStringLiteral("Could not write ") + filePath).toStdString());
         QNetworkRequest request{QUrl(url)};
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkReply* reply = http.get(request);
-        QFile file(filePath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            reply->abort();
-            reply->deleteLater();
-            throw std::runtime_error((QStringLiteral("Could not write ") + filePath).toStdString());
-        }
+        const HeldReply held(downloads().get(request));
+        QNetworkReply* reply = held.reply;
         qint64 received = 0;
         bool failed = false;
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
@@ -240,6 +248,7 @@ public:
             progress(received, expected > 0 ? expected : 0);
         });
         co_await qCoro(reply).waitForFinished();
+        if (!held.reply) throw std::runtime_error("The download was cancelled.");
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const auto error = reply->error();
         const QString errorString = reply->errorString();
@@ -247,7 +256,6 @@ public:
             const QByteArray rest = reply->readAll();
             if (file.write(rest) != rest.size()) failed = true;
         }
-        reply->deleteLater();
         file.close();
         if (status != 0 && (status < 200 || status > 299))
             throw std::runtime_error(

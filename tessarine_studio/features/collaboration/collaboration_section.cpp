@@ -1,6 +1,7 @@
 #include "features/collaboration/collaboration_section.h"
 
 #include "features/collaboration/collaboration_widgets.h"
+#include "features/collaboration/shown_state.h"
 #include "features/collaboration/team_dialogs.h"
 #include "features/collaboration/team_model.h"
 #include "features/collaboration/team_sheets.h"
@@ -410,9 +411,10 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     outer->addWidget(scroll, 1);
 
     new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
-        clearBox(teamsList_);
         const auto owned = ref.watch(teamsIOwnProvider);
         const auto memberships = ref.watch(myTeamMembershipsProvider);
+        if (!showsOtherThan(teamsShown_, tc::Json::array({shownState(owned), shownState(memberships)}))) return;
+        clearBox(teamsList_);
         const auto* joined = memberships.valueOrNull();
         int invitations = 0;
         int memberOf = 0;
@@ -455,8 +457,9 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     });
 
     new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
-        clearBox(mySharingList_);
         const auto books = ref.watch(mySharedBooksProvider);
+        if (!showsOtherThan(mySharingShown_, shownState(books))) return;
+        clearBox(mySharingList_);
         if (books.isLoading() && !books.hasValue()) {
             mySharingList_->addWidget(collaborationLoadingState(page));
             return;
@@ -477,8 +480,9 @@ CollaborationSection::CollaborationSection(ProviderContainer& container, QWidget
     });
 
     new WidgetBinding(page, container_, [this, page](ConsumerRef& ref) {
-        clearBox(sharedList_);
         const auto shared = ref.watch(sharedWithMeProvider);
+        if (!showsOtherThan(sharedShown_, shownState(shared))) return;
+        clearBox(sharedList_);
         if (shared.isLoading() && !shared.hasValue()) {
             sharedList_->addWidget(collaborationLoadingState(page));
             return;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QPushButton;
 class QToolButton;
@@ -112,6 +113,10 @@ private:
     QVBoxLayout* sharedList_ = nullptr;
     TeamTasksSection* teamTasks_ = nullptr;
     QPushButton* createTeam_ = nullptr;
+    // What each list shows now, to build it again only when that changes.
+    std::optional<std::string> teamsShown_;
+    std::optional<std::string> mySharingShown_;
+    std::optional<std::string> sharedShown_;
 };
 
 }  // namespace tessarine_studio

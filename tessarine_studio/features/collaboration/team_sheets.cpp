@@ -1,6 +1,7 @@
 #include "features/collaboration/team_sheets.h"
 
 #include "features/collaboration/collaboration_widgets.h"
+#include "features/collaboration/shown_state.h"
 #include "features/collaboration/team_dialogs.h"
 #include "features/collaboration/team_model.h"
 
@@ -245,11 +246,12 @@ TeamProjectsList::TeamProjectsList(ProviderContainer& container, tc::Team team, 
     ProviderContainer* c = &container;
     const QString teamName = QString::fromStdString(team.name);
     new WidgetBinding(this, container, [this, c, teamId = team.id, teamName, editable](ConsumerRef& ref) {
-        if (AddProjectRow* row = addRow()) selected_ = row->selected();
-        clearBox(column_);
         const auto links = ref.watch(teamProjectsProvider(teamId));
         const auto owned = ref.watch(myOwnedProjectsProvider);
         const auto shared = ref.watch(teamSharedProjectsProvider);
+        if (!showsOtherThan(shown_, tc::Json::array({shownState(links), shownState(owned), shownState(shared)}))) return;
+        if (AddProjectRow* row = addRow()) selected_ = row->selected();
+        clearBox(column_);
         if (links.hasError() && !links.hasValue()) {
             auto* error = plain(QStringLiteral("Error: ") + links.errorMessage(), this, 12, QColor(0xE5, 0x73, 0x73));
             error->setObjectName(QStringLiteral("errorState"));
@@ -379,7 +381,8 @@ TeamManageSheet::TeamManageSheet(QWidget* window, ProviderContainer& container, 
         if (const auto* teams = owned.valueOrNull())
             for (const auto& t : *teams)
                 if (t.id == team_.id) team_ = t;
-        render();
+        // The same team again keeps the tiles and buttons the author may be pointing at.
+        if (showsOtherThan(shown_, team_.toJson())) render();
     });
 }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QPushButton;
@@ -79,6 +80,7 @@ public:
 private:
     QVBoxLayout* column_;
     std::optional<tessarine_client::UuidValue> selected_;
+    std::optional<std::string> shown_;  // the links and project names the rows show
 };
 
 class TeamViewSheet : public BottomSheet {
@@ -119,6 +121,7 @@ private:
     QPushButton* delete_ = nullptr;
     QToolButton* edit_ = nullptr;
     TeamProjectsList* projects_ = nullptr;
+    std::optional<std::string> shown_;  // the team as the sheet shows it
 };
 
 }  // namespace tessarine_studio

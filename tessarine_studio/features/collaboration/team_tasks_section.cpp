@@ -1,6 +1,7 @@
 #include "features/collaboration/team_tasks_section.h"
 
 #include "features/collaboration/collaboration_widgets.h"
+#include "features/collaboration/shown_state.h"
 #include "features/collaboration/team_model.h"
 #include "features/tasks/task_board_model.h"
 #include "features/tasks/task_dialogs.h"
@@ -157,13 +158,16 @@ TeamTasksCard::TeamTasksCard(ProviderContainer& container, tc::UuidValue teamId,
     mine_ = nullptr;
     ProviderContainer* c = &container;
     new WidgetBinding(body, container, [this, c, body](ConsumerRef& ref) {
+        const auto tasks = ref.watch(teamTasksProvider(teamId_));
+        const auto profile = ref.watch(authorProfileProvider);
+        const auto* author = profile.valueOrNull();
+        if (!showsOtherThan(shown_, tc::Json::array({shownState(tasks), author ? author->id.toString() : std::string()})))
+            return;
         while (QLayoutItem* item = columns_->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
         }
         all_ = mine_ = nullptr;
-        const auto tasks = ref.watch(teamTasksProvider(teamId_));
-        const auto profile = ref.watch(authorProfileProvider);
         if (tasks.hasError() && !tasks.hasValue()) {
             auto* error = small(QStringLiteral("Error loading tasks: ") + tasks.errorMessage(), body, QColor(0xE5, 0x73, 0x73), 12);
             error->setObjectName(QStringLiteral("errorState"));
@@ -176,7 +180,7 @@ TeamTasksCard::TeamTasksCard(ProviderContainer& container, tc::UuidValue teamId,
             return;
         }
         std::optional<tc::UuidValue> me;
-        if (const auto* p = profile.valueOrNull()) me = p->id;
+        if (author) me = author->id;
         all_ = taskColumn(*c, QStringLiteral("allTeamTasks"), QStringLiteral("All Team Tasks"), QStringLiteral("list"),
                           *list, QStringLiteral("No tasks for this team yet."), TessarineColors::softInk, body);
         mine_ = taskColumn(*c, QStringLiteral("myTeamTasks"), QStringLiteral("Assigned to Me"), QStringLiteral("person"),
@@ -208,13 +212,16 @@ TeamTasksSection::TeamTasksSection(ProviderContainer& container, QWidget* parent
     column_->setSpacing(10);
     ProviderContainer* c = &container;
     new WidgetBinding(this, container, [this, c](ConsumerRef& ref) {
-        clearBox(column_);
         const auto owned = ref.watch(teamsIOwnProvider);
         const auto memberships = ref.watch(myTeamMembershipsProvider);
         static const std::vector<tc::Team> noTeams;
         static const std::vector<tc::TeamMember> noMemberships;
         const auto teams = teamOptions(owned.valueOrNull() ? *owned.valueOrNull() : noTeams,
                                        memberships.valueOrNull() ? *memberships.valueOrNull() : noMemberships);
+        tc::Json key = tc::Json::array();
+        for (const TeamOption& team : teams) key.push_back({team.id.toString(), team.name.toStdString()});
+        if (!showsOtherThan(shown_, key)) return;
+        clearBox(column_);
         setVisible(!teams.empty());
         if (teams.empty()) return;
         column_->addWidget(collaborationHeading(QStringLiteral("Team Tasks"), QStringLiteral("task_alt"), this));

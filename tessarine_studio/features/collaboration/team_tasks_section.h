@@ -10,6 +10,9 @@
 #include <QFrame>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -51,6 +54,7 @@ private:
     QBoxLayout* columns_;
     QWidget* all_;
     QWidget* mine_;
+    std::optional<std::string> shown_;  // the tasks the columns show
 };
 
 class TeamTasksSection : public QWidget {
@@ -60,6 +64,7 @@ public:
 
 private:
     QVBoxLayout* column_;
+    std::optional<std::string> shown_;  // the teams that have a card
 };
 
 }  // namespace tessarine_studio

@@ -1,15 +1,18 @@
 #include "features/tools/local_llm_service.h"
 
+#include "core/services/held_reply.h"
 #include "core/state/signal_wait.h"
 
 #include "protocol/errors.h"
 #include "protocol/json.h"
 
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <memory>
@@ -56,24 +59,36 @@ QCoro::Task<QList<QHostAddress>> lookUpHost(QString host) {
     co_return lookup->addresses;
 }
 
+// One manager for every request, owned by the application: a request's coroutine that is never
+// resumed (its panel closed, the studio quitting) must not keep a manager of its own, and with it
+// a network thread, running past the application's end.
+QNetworkAccessManager& network() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Prompts carry manuscript text: never through a proxy.
+        manager->setProxy(QNetworkProxy::NoProxy);
+    }
+    return *manager;
+}
+
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
 };
 
-// One request on a connection of its own, the whole exchange within the limit. A reply that grows
-// beyond the size limit is abandoned.
+// One request, the whole exchange within the limit. A reply that grows beyond the size limit is
+// abandoned.
 QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QByteArray> postBody,
                                  std::chrono::milliseconds limit) {
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    // Prompts carry manuscript text: never through a proxy, never on to a redirected address.
-    manager->setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
     request.setTransferTimeout(int(limit.count()));
+    // Never on to a redirected address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    QNetworkReply* reply = postBody ? manager->post(request, *postBody) : manager->get(request);
+    const HeldReply held(postBody ? network().post(request, *postBody) : network().get(request));
+    QNetworkReply* reply = held.reply;
     auto buffer = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, buffer, tooLarge] {
@@ -88,6 +103,7 @@ QCoro::Task<HttpAnswer> exchange(QUrl url, HttpHeaders headers, std::optional<QB
     bool finished = reply->isFinished();
     const std::optional<std::chrono::milliseconds> deadline = limit;
     if (!finished) finished = co_await SignalOrTimeout(reply, &QNetworkReply::finished, deadline);
+    if (!held.reply) throw LocalLlmError(QStringLiteral("Could not reach the local model server."));
     if (!finished) {
         reply->abort();
         throw LocalLlmError(

@@ -1,6 +1,9 @@
 #include "core/services/update_service.h"
 
+#include "core/state/provider_container.h"
 #include "core/state/tests/test_async.h"
+
+#include "tessarine_client/tests/loopback_peer.h"
 
 #include "test_task.h"
 
@@ -203,6 +206,45 @@ TEST_F(UpdateFixture, DownloadFailureShowsTheError) {
     tessarine_testing::waitForTask(run(notifier().dismiss()));
     EXPECT_EQ(state().status, UpdateStatus::idle);
     EXPECT_EQ(env->dismissed, QStringLiteral("1.1.0"));
+}
+
+// The system environment's download, against a peer on this computer: the package lands in the
+// file with its progress; a refusal fails with its status.
+TEST(SystemUpdateDownloadTest, WritesThePackageOrFailsWithTheStatus) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* error;  // none: the download succeeds
+    } cases[] = {
+        {"the package", 200, nullptr},
+        {"a missing package", 404, "HttpException: Download failed with HTTP 404."},
+    };
+    ProviderContainer container;
+    const auto env = makeSystemUpdateEnvironment(container);
+    const std::string package(300 * 1024, 'p');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tessarine_client::testing::LoopbackPeer peer;
+        peer.answerWith({{c.status, c.status == 200 ? package : std::string("gone"), "application/octet-stream"}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tessarine-Studio.deb"));
+        std::pair<qint64, qint64> last{0, 0};
+        const auto done = tessarine_client::testing::run(
+            env->download(QString::fromStdString(peer.address()) + QStringLiteral("tessarine.deb"), path,
+                          [&](qint64 received, qint64 expected) { last = {received, expected}; }));
+        if (!c.error) {
+            ASSERT_FALSE(done.error) << tessarine_client::testing::failureOf<std::runtime_error>(done).what();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().toStdString(), package);
+            EXPECT_EQ(last, std::make_pair(qint64(package.size()), qint64(package.size())));
+        } else {
+            EXPECT_STREQ(tessarine_client::testing::failureOf<std::runtime_error>(done).what(), c.error);
+            EXPECT_EQ(last.first, 0) << "the body of a refusal is not written";
+        }
+        ASSERT_EQ(peer.requests().size(), 1u);
+        EXPECT_EQ(peer.requests()[0].path, "/tessarine.deb");
+    }
 }
 
 TEST(UpdateStateTest, CopyWithDropsTheErrorUnlessGiven) {

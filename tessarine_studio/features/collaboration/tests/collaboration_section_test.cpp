@@ -6,12 +6,14 @@
 #include "features/collaboration/team_dialogs.h"
 #include "features/collaboration/team_sheets.h"
 #include "features/collaboration/team_tasks_section.h"
+#include "features/manuscript/review/review_actions.h"
 #include "ui/components/shell_message.h"
 
 #include "core/navigation/tessarine_section.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/current_author.h"
 #include "core/providers/navigation_provider.h"
+#include "core/providers/team_providers.h"
 #include "core/providers/tests/studio_test_support.h"
 #include "ui/components/dialogs/tessarine_dialog.h"
 
@@ -24,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -214,6 +217,69 @@ TEST_F(CollaborationSectionTest, TeamsShowInvitationsOwnedAndJoinedTeamsOrTheEmp
     EXPECT_TRUE(currentShellMessage(section.get()).contains(QStringLiteral("Not found")))
         << currentShellMessage(section.get()).toStdString();
     EXPECT_EQ(section->inviteCards().size(), 1);
+}
+
+// F5, or a reload after a project switch, that brings the lists back unchanged keeps every card:
+// one built again between a press and its release would lose the author's click. A change still
+// shows.
+TEST_F(CollaborationSectionTest, AReloadThatBringsTheSameListsKeepsTheirCards) {
+    auto joined = teamMember(2, me(), true);
+    joined.team = guild({});
+    joined.team->id = UuidValue::parse("55555555-0000-4000-8000-000000000003");
+    joined.team->name = "Owls";
+    auto invitation = teamMember(1, me(), false);
+    invitation.team = guild({});
+    invitation.team->name = "Crew";
+    answer("team.getMyTeamMemberships", jsonList(std::vector{invitation, joined}));
+    answer("team.getTeamsIOwnWithMembers", jsonList(std::vector{guild({teamMember(4, bo(), true)})}));
+    answer("task.getTeamTasks", std::string("[]"), 200);
+    Book book;
+    book.id = UuidValue::parse("66666666-0000-4000-8000-000000000001");
+    book.title = "Salt Road";
+    book.collaborators = tessarine_client::RecordList<BookCollaborator>({entry(5, nullptr, BookCollaboratorRole::viewer, true)});
+    answer("collaborator.getMyBooksWithCollaborators", jsonList(std::vector{book}));
+    answer("collaborator.getSharedWithMe", jsonList(std::vector{entry(6, "Tides", BookCollaboratorRole::editor, true)}));
+    begin();
+    const auto shown = [&] {
+        std::vector<QPointer<QWidget>> cards;
+        for (auto* c : section->teamCards()) cards.emplace_back(c);
+        for (auto* c : section->inviteCards()) cards.emplace_back(c);
+        for (auto* c : section->sharedByMeCards()) cards.emplace_back(c);
+        for (auto* c : section->sharedWithMeCards()) cards.emplace_back(c);
+        for (auto* c : section->teamTasks()->cards()) cards.emplace_back(c);
+        return cards;
+    };
+    const auto settled = [&](std::size_t reads) {
+        for (const char* route : {"team.getTeamsIOwnWithMembers", "team.getMyTeamMemberships",
+                                  "collaborator.getMyBooksWithCollaborators", "collaborator.getSharedWithMe"})
+            if (server.calls(route).size() != reads) return false;
+        return !container().read(teamsIOwnProvider).isLoading() && !container().read(myTeamMembershipsProvider).isLoading() &&
+               !container().read(mySharedBooksProvider).isLoading() && !container().read(sharedWithMeProvider).isLoading();
+    };
+    ASSERT_TRUE(waitUntil([&] { return settled(1) && shown().size() == 7; }));
+    tessarine_testing::drainEvents();
+    const auto before = shown();
+
+    section->refresh();
+    ASSERT_TRUE(waitUntil([&] { return settled(2); }));
+    tessarine_testing::drainEvents();  // a card let go would be deleted by now
+    const auto after = shown();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(before[i]) << "card " << i << " was built again";
+        EXPECT_EQ(after[i], before[i]) << "card " << i;
+    }
+
+    // A renamed team is shown by its name.
+    tessarine_client::Team renamed = guild({teamMember(4, bo(), true)});
+    renamed.name = "Guild of Poets";
+    answer("team.getTeamsIOwnWithMembers", jsonList(std::vector{renamed}));
+    section->refresh();
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* c : section->teamCards())
+            if (c->team().name == "Guild of Poets") return true;
+        return false;
+    }));
 }
 
 TEST_F(CollaborationSectionTest, CreateTeamRefusesABlankNameAndSendsTheNameAsTypedWithoutABlankDescription) {

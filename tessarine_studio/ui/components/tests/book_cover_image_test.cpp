@@ -149,6 +149,9 @@ TEST_F(BookCoverImageTest, APictureStillLoadingWhenItsOwnerGoesIsNeverDelivered)
 TEST_F(BookCoverImageTest, TheNetworkAccessGoesWithTheApplication) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    // Other services' managers belong to the application too (each makes a new one when next
+    // needed): only the pictures' is left.
+    qDeleteAll(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly));
     QObject owner;
     BookCoverImage::defaultImageLoader(QUrl(QStringLiteral("http://127.0.0.1:%1/c.png").arg(silent.serverPort())),
                                        &owner, [](QImage) {});
