@@ -20,13 +20,14 @@ KINDS = {
     'mindMap': ('features/mind_map', r'\bmindMap\b|"mindMap|\bMindMap\w*'),
     'researchBoard': ('features/boards', r'\bresearchBoard\b|"researchBoard|\bResearchBoard\w*'),
     'worldNode': ('features/world', r'\bworldNode\b|"worldNode|\bWorldNode\w*'),
-    'note': ('features/world', r'"note"|\bNotes?\b|\bNotes?[A-Z]\w*'),
+    # The blog's sample title ("Notes from the Writing Desk") is the plain word.
+    'note': ('features/world', r'"note"|\bNotes?\b(?! from the)|\bNotes?[A-Z]\w*'),
     # The writing rail's Timeline Events tool is "timeline" too: the workspace passes it as railTool("timeline").
     'timeline': ('features/timeline', r'(?<!railTool\()"timelines?[":]|(?<!railTool\(")\btimeline\b|\bTimeline\w*'),
     # The plot grid ("Plot Grid") is a view of the structure, not the kind.
     'plot': ('features/plot', r'"plot"|\bplot\b|\bPlot(?! ?Grid)\w*'),
-    # QCoro's Task<…> is not the record.
-    'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
+    # QCoro's Task<…> is not the record, nor a quest's icon "task" (drawn as Material's task_alt).
+    'task': ('features/tasks', r'"task"(?!,\s*"task_alt")|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
     'screenplay': ('features/screenplay', r'"screenplay|\bscreenplay[A-Z]\w*|\bScreenplay\w*'),
 }
 

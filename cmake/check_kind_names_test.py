@@ -21,6 +21,8 @@ TREE = {
     # … but not in a text (a stored operation name), nor a plain word inside a name, nor outside it.
     'core/local/replay.cpp': 'entry("y1", "updateMindMap"); int closingNote = 0; QCoroTask<void> t;\n',
     'features/palette/actions.cpp': 'void createWorldNodeTab();\n',
+    # A blog's sample title and a quest's icon are the plain words, not the note and task kinds.
+    'features/social/blog.cpp': 'hint("e.g. Notes from the Writing Desk"); icons = {{"task", "task_alt"}};\n',
 }
 
 
