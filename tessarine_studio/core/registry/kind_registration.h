@@ -5,6 +5,7 @@
 // kind, so that none of them names one. A new kind is its feature folder and one registration.
 
 #include "core/local/operation_dispatch.h"
+#include "core/registry/kind_events.h"
 #include "core/registry/kind_live.h"
 #include "core/registry/kind_tree.h"
 #include "core/registry/tab_content.h"
@@ -67,6 +68,9 @@ struct KindSpec {
 
     // The kind's offline writes, by stored name; a queue on disk names them.
     std::vector<OperationType> operations;
+
+    // The server's event components that name its records, and how events of them are drawn.
+    std::vector<KindEvent> events;
 };
 
 }  // namespace tessarine_studio

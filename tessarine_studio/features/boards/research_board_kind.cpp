@@ -28,6 +28,9 @@ KindSpec researchBoardKind() {
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
     kind.tab = buildBoardTab;
     kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
+    kind.events = {{tessarine_client::EventComponent::researchBoard,
+                    {QStringLiteral("science_outlined"), QColor::fromRgba(0xFF1ABC9C), QStringLiteral("Research")},
+                    {QStringLiteral("science"), QColor::fromRgba(0xFF5C8A64), {}}}};
     return kind;
 }
 

@@ -30,6 +30,9 @@ KindSpec mindMapKind() {
     kind.tab = buildMindMapTab;
     kind.live = mindMapLive();
     kind.operations = mindMapOperationTypes();
+    kind.events = {{tessarine_client::EventComponent::mindMap,
+                    {QStringLiteral("account_tree_outlined"), QColor::fromRgba(0xFF8E44AD), QStringLiteral("Mind Map")},
+                    {QStringLiteral("account_tree"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 

@@ -13,6 +13,9 @@ KindSpec plotKind() {
     kind.colour = QColor::fromRgba(0xFF5BA4E6);
     kind.tab = makePlotTabContent;
     kind.search = {QStringLiteral("Plots"), QStringLiteral("tree"), 20, {}};
+    kind.events = {{tessarine_client::EventComponent::plot,
+                    {QStringLiteral("auto_stories_outlined"), QColor::fromRgba(0xFFE91E63), QStringLiteral("Plot")},
+                    {QStringLiteral("account_tree"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 

@@ -97,6 +97,9 @@ KindSpec worldNodeKind() {
     };
     kind.contextIcon = QStringLiteral("public");
     kind.contextText = QStringLiteral("World node fields, tags and notes are edited in the main panel.");
+    kind.events = {{tessarine_client::EventComponent::worldNode,
+                    {QStringLiteral("public_outlined"), QColor::fromRgba(0xFF16A085), QStringLiteral("World")},
+                    {QStringLiteral("public"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 
