@@ -1,4 +1,5 @@
 #include "app/registered_features.h"
+#include "core/registry/kind_events.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/provider_container.h"
@@ -119,6 +120,24 @@ TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("picture_books"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind_map"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:comicBook")), QStringLiteral("comics"));
+}
+
+// The activity log and the notifications find an event's look by its component: one kind each.
+TEST(RegisteredFeatures, EachEventComponentIsAnsweredByOneKindAtMost) {
+    Registries registries;
+    registerFeatures(registries);
+    std::map<int, QString> answeredBy;
+    for (const KindSpec* kind : registries.kinds()) {
+        for (const KindEvent& event : kind->events) {
+            const auto [at, fresh] = answeredBy.emplace(static_cast<int>(event.component), kind->storedName);
+            EXPECT_TRUE(fresh) << kind->storedName.toStdString() << " and " << at->second.toStdString();
+            EXPECT_FALSE(event.activity.icon.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_FALSE(event.activity.label.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_FALSE(event.notice.icon.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_EQ(kindEvent(registries, event.component), &event);
+        }
+    }
+    EXPECT_EQ(answeredBy.size(), 5u);
 }
 
 // The Import / Export section's import cards open the import feature's dialogs.
