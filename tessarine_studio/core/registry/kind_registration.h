@@ -71,6 +71,9 @@ struct KindSpec {
 
     // The server's event components that name its records, and how events of them are drawn.
     std::vector<KindEvent> events;
+    // What the command palette shows under a search hit of the kind ("Mind Map"); empty for a
+    // kind whose hits the palette words itself.
+    QString paletteCategory;
 };
 
 }  // namespace tessarine_studio

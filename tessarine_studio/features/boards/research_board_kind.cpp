@@ -26,6 +26,7 @@ KindSpec researchBoardKind() {
     kind.label = QStringLiteral("Research board");
     kind.icon = QStringLiteral("dashboard_customize_outlined");
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
+    kind.paletteCategory = QStringLiteral("Research Board");
     kind.tab = buildBoardTab;
     kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
     kind.events = {{tessarine_client::EventComponent::researchBoard,

@@ -27,6 +27,7 @@ KindSpec mindMapKind() {
     kind.label = QStringLiteral("Mind map");
     kind.icon = QStringLiteral("account_tree_outlined");
     kind.colour = QColor::fromRgba(0xFFB98CEA);
+    kind.paletteCategory = QStringLiteral("Mind Map");
     kind.tab = buildMindMapTab;
     kind.live = mindMapLive();
     kind.operations = mindMapOperationTypes();

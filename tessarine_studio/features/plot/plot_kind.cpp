@@ -11,6 +11,7 @@ KindSpec plotKind() {
     kind.label = QStringLiteral("Plot");
     kind.icon = QStringLiteral("timeline_outlined");
     kind.colour = QColor::fromRgba(0xFF5BA4E6);
+    kind.paletteCategory = QStringLiteral("Plot");
     kind.tab = makePlotTabContent;
     kind.search = {QStringLiteral("Plots"), QStringLiteral("tree"), 20, {}};
     kind.events = {{tessarine_client::EventComponent::plot,

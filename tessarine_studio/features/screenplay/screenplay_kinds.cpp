@@ -109,6 +109,7 @@ KindSpec screenplayDocumentKind() {
     kind.label = QStringLiteral("Screenplay");
     kind.icon = QStringLiteral("theaters_outlined");
     kind.colour = QColor::fromRgba(0xFF9A6A4F);
+    kind.paletteCategory = QStringLiteral("Screenplay");
     kind.tab = buildScreenplayDocumentTab;
     return kind;
 }

@@ -28,6 +28,7 @@ KindSpec timelineKind() {
     kind.label = QStringLiteral("Timeline");
     kind.icon = QStringLiteral("history_edu_outlined");
     kind.colour = QColor::fromRgba(0xFFE6B964);
+    kind.paletteCategory = QStringLiteral("Timeline");
     kind.tab = buildTimelineTab;
     kind.events = {{tessarine_client::EventComponent::timelineEvent,
                     {QStringLiteral("timeline"), QColor::fromRgba(0xFFD35400), QStringLiteral("Timeline")},

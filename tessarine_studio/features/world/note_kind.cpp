@@ -10,6 +10,7 @@ KindSpec noteKind() {
     kind.label = QStringLiteral("Note");
     kind.icon = QStringLiteral("sticky_note_2_outlined");
     kind.colour = QColor::fromRgba(0xFFE6D15B);
+    kind.paletteCategory = QStringLiteral("Note");
     kind.tab = buildNoteTab;
     return kind;
 }

@@ -85,6 +85,7 @@ KindSpec worldNodeKind() {
     kind.label = QStringLiteral("World node");
     kind.icon = QStringLiteral("public_rounded");
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
+    kind.paletteCategory = QStringLiteral("World Builder");
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
     kind.tab = buildWorldNodeTab;
     // A hit opens the node in the workspace.
