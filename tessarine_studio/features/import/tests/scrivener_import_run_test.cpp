@@ -107,9 +107,9 @@ TEST(ScrivenerImportRun, FrontMatterPagesAreTypedByTheirTitles) {
         {"Table of Contents", FrontMatterPageType::tableOfContents},
         {"Acknowledgments", FrontMatterPageType::acknowledgements},
         {"About the Author", FrontMatterPageType::aboutAuthor},
-        {"Notes", FrontMatterPageType::custom},
+        {"Glossary", FrontMatterPageType::custom},
         {"Subtitle", FrontMatterPageType::titlePage},
-        {"Author's Note", FrontMatterPageType::aboutAuthor},
+        {"A Word from the Author", FrontMatterPageType::aboutAuthor},
         {"DEDICATION", FrontMatterPageType::dedication},
         {"Blank", FrontMatterPageType::blank},
     };
