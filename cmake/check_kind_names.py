@@ -28,8 +28,8 @@ KINDS = {
     'timeline': ('features/timeline', r'(?<!railTool\()(?<![iI]con = QStringLiteral\()"timelines?[":]'
                                       r'|(?<!railTool\(")(?<![iI]con = QStringLiteral\(")\btimeline\b|\bTimeline\w*'),
     'plot': ('features/plot', r'"plot"'),
-    # QCoro's Task<…> is not the record.
-    'task': ('features/tasks', r'"task"|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
+    # QCoro's Task<…> is not the record, nor a quest's icon "task" (drawn as Material's task_alt).
+    'task': ('features/tasks', r'"task"(?!,\s*"task_alt")|(?<!QCoro::)\bTask\b(?!\s*<)|\bTask(?:Status|Priority|Link)\w*'),
     'screenplay': ('features/screenplay', r'"screenplay|\bscreenplay[A-Z]\w*|\bScreenplay\w*'),
 }
 

@@ -29,6 +29,8 @@ TREE = {
     # … while its stored name and its class in code are.
     'features/boards/links.cpp': 'kinds{"note"}; int n;\n',
     'features/boards/picker.cpp': 'tc::Note n; PlotActions::load();\n',
+    # A blog's sample title and a quest's icon are the plain words, not the note and task kinds.
+    'features/social/blog.cpp': 'hint("e.g. Notes from the Writing Desk"); icons = {{"task", "task_alt"}};\n',
 }
 
 

@@ -14,6 +14,8 @@
 #include "features/dashboard/activity_log_section.h"
 #include "features/dashboard/heat_map.h"
 
+#include "core/registry/registries.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -156,7 +158,8 @@ void BM_ActivityLog_100000_Entries_One_Keystroke(benchmark::State& state) {
     ActivityRowModel model;
     model.setRows(&log, index.apply(std::nullopt, QString()));
     QListView view;
-    ActivityRowDelegate delegate;
+    // The studio's looks, as the section draws its rows.
+    ActivityRowDelegate delegate(componentStyles(*makeStudioRegistries()), nullptr);
     view.setModel(&model);
     view.setItemDelegate(&delegate);
     view.setUniformItemSizes(true);

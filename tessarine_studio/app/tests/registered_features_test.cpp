@@ -1,9 +1,11 @@
 #include "app/registered_features.h"
+#include "core/registry/kind_events.h"
 #include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/provider_container.h"
 #include "core/providers/quest_providers.h"
 #include "features/boards/board_events.h"
+#include "features/command_palette/power_bar_commands.h"
 #include "features/export/export_events.h"
 #include "features/mind_map/mind_map_events.h"
 #include "features/plot/plot_events.h"
@@ -119,6 +121,58 @@ TEST(RegisteredFeatures, EveryKindAStoredLayoutMayNameIsRegisteredOnce) {
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:pictureBook")), QStringLiteral("picture_books"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:mindMap")), QStringLiteral("mind_map"));
     EXPECT_EQ(registries.ownerOf(QStringLiteral("kind:comicBook")), QStringLiteral("comics"));
+}
+
+// The activity log and the notifications find an event's look by its component: one kind each.
+TEST(RegisteredFeatures, EachEventComponentIsAnsweredByOneKindAtMost) {
+    Registries registries;
+    registerFeatures(registries);
+    std::map<int, QString> answeredBy;
+    for (const KindSpec* kind : registries.kinds()) {
+        for (const KindEvent& event : kind->events) {
+            const auto [at, fresh] = answeredBy.emplace(static_cast<int>(event.component), kind->storedName);
+            EXPECT_TRUE(fresh) << kind->storedName.toStdString() << " and " << at->second.toStdString();
+            EXPECT_FALSE(event.activity.icon.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_FALSE(event.activity.label.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_FALSE(event.notice.icon.isEmpty()) << kind->storedName.toStdString();
+            EXPECT_EQ(kindEvent(registries, event.component), &event);
+        }
+    }
+    EXPECT_EQ(answeredBy.size(), 5u);
+}
+
+// The command palette words a search hit by its type: the kinds' own words, else its own.
+TEST(RegisteredFeatures, TheCommandPaletteWordsEachHitAsBefore) {
+    Registries registries;
+    registerFeatures(registries);
+    struct Case {
+        const char* type;
+        const char* category;
+        const char* icon;
+        std::optional<QString> tab;
+    } cases[] = {
+        {"book", "Book", "menu_book_rounded", QStringLiteral("book")},
+        {"chapter", "Chapter", "menu_book_outlined", QStringLiteral("chapter")},
+        {"scene", "Scene", "description_outlined", QStringLiteral("scene")},
+        {"worldNode", "World Builder", "public_rounded", QStringLiteral("worldNode")},
+        {"plot", "Plot", "timeline_outlined", QStringLiteral("plot")},
+        {"researchBoard", "Research Board", "dashboard_customize_outlined", QStringLiteral("researchBoard")},
+        {"mindMap", "Mind Map", "account_tree_outlined", QStringLiteral("mindMap")},
+        {"timeline", "Timeline", "history_edu_outlined", QStringLiteral("timeline")},
+        {"note", "Note", "sticky_note_2_outlined", QStringLiteral("note")},
+        {"pictureBook", "Picture Book", "auto_stories_outlined", QStringLiteral("pictureBook")},
+        {"comicBook", "Comic Book", "view_quilt_outlined", QStringLiteral("comicBook")},
+        {"screenplayDocument", "Screenplay", "theaters_outlined", QStringLiteral("screenplayDocument")},
+        {"project", "Project", "eco_outlined", std::nullopt},
+        {"blogPost", "Content", "search_rounded", std::nullopt},
+        {"Scene", "Content", "search_rounded", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString type = QString::fromLatin1(c.type);
+        EXPECT_EQ(command_palette::categoryForType(registries, type), QString::fromLatin1(c.category)) << c.type;
+        EXPECT_EQ(command_palette::iconForType(registries, type), QString::fromLatin1(c.icon)) << c.type;
+        EXPECT_EQ(command_palette::tabKindForType(registries, type), c.tab) << c.type;
+    }
 }
 
 // The Import / Export section's import cards open the import feature's dialogs.

@@ -6,6 +6,7 @@
 
 #include "core/local/operation_dispatch.h"
 #include "core/registry/kind_links.h"
+#include "core/registry/kind_events.h"
 #include "core/registry/kind_live.h"
 #include "core/registry/kind_tree.h"
 #include "core/registry/tab_content.h"
@@ -70,6 +71,12 @@ struct KindSpec {
 
     // The kind's offline writes, by stored name; a queue on disk names them.
     std::vector<OperationType> operations;
+
+    // The server's event components that name its records, and how events of them are drawn.
+    std::vector<KindEvent> events;
+    // What the command palette shows under a search hit of the kind ("Mind Map"); empty for a
+    // kind whose hits the palette words itself.
+    QString paletteCategory;
 };
 
 }  // namespace tessarine_studio

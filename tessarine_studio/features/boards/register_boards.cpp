@@ -5,10 +5,12 @@
 
 #include "features/boards/research_board_kind.h"
 #include "features/boards/board_dialogs.h"
+#include "features/boards/board_model.h"
 #include "features/boards/research_board_data.h"
 #include "features/boards/research_board_editor.h"
 
 #include "core/providers/project_providers.h"
+#include "core/registry/board_commands.h"
 #include "core/registry/registries.h"
 #include "core/registry/tab_content.h"
 #include "core/registry/tree_entries.h"
@@ -93,6 +95,20 @@ KindTree boardTree() {
     return tree;
 }
 
+// The notes as text elements of a new board's content, made as the author makes a board.
+QCoro::Task<void> makeTextBoardOf(ProviderContainer& scope, TextBoard request) {
+    ResearchBoardContent content;
+    for (const BoardNote& note : request.notes)
+        content.elements.emplace_back(newBoardId(), ElementType::text, note.position, note.size, note.text);
+    tessarine_client::ResearchBoard board;
+    board.projectId = request.projectId;
+    board.name = request.name.toStdString();
+    board.content = content.serialize();
+    board.createdAt = tessarine_client::DateTime::now();
+    auto creating = ResearchBoardActions::createResearchBoard(scope, std::move(board));
+    co_await creating;
+}
+
 }  // namespace
 
 void registerBoards(Registries& registries) {
@@ -103,6 +119,8 @@ void registerBoards(Registries& registries) {
     kind.tree = boardTree();
     registries.addKind(std::move(kind), QStringLiteral("boards"));
     registries.addLive(QStringLiteral("researchBoard"), QStringLiteral("boards"), researchBoardLive());
+    registries.addCommand(commands::makeTextBoard, QStringLiteral("boards"),
+                          std::function<QCoro::Task<void>(ProviderContainer&, TextBoard)>(makeTextBoardOf));
 }
 
 }  // namespace tessarine_studio

@@ -35,8 +35,12 @@ KindSpec researchBoardKind() {
     kind.colour = QColor::fromRgba(0xFF4FC9C0);
     kind.links = {QStringLiteral("dashboard_customize"), QStringLiteral("dashboard"), QStringLiteral("Boards"), 40,
                   boardLinkTargets};
+    kind.paletteCategory = QStringLiteral("Research Board");
     kind.tab = buildBoardTab;
     kind.search = {QStringLiteral("Research Boards"), QStringLiteral("flask"), 30, {}};
+    kind.events = {{tessarine_client::EventComponent::researchBoard,
+                    {QStringLiteral("science_outlined"), QColor::fromRgba(0xFF1ABC9C), QStringLiteral("Research")},
+                    {QStringLiteral("science"), QColor::fromRgba(0xFF5C8A64), {}}}};
     return kind;
 }
 

@@ -360,7 +360,7 @@ QCoro::Task<void> runCommand(CommandId command, QWidget* context, ProviderContai
 QCoro::Task<void> openHit(tc::SearchResult hit, QWidget* context, ProviderContainer& c) {
     QPointer<QWidget> guard(context);
     const QString type = QString::fromStdString(hit.resultType);
-    const auto kind = tabKindForType(type);
+    const auto kind = tabKindForType(registries(c), type);
     if (!kind) {
         if (type == QLatin1String("project")) request(c, Section::projects);
         co_return;

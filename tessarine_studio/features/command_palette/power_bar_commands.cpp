@@ -1,5 +1,6 @@
 #include "features/command_palette/power_bar_commands.h"
 
+#include "core/registry/registries.h"
 #include "ui/theme/tessarine_colors.h"
 
 #include <array>
@@ -88,33 +89,38 @@ const Row kOtherRows[] = {
 };
 
 struct TypeInfo {
+    QString category;
+    QString icon;
+    std::optional<QString> tabKind;
+};
+
+struct OwnType {
     const char* category;
     const char* icon;
     const char* tabKind;  // null: none
 };
 
-const std::map<QString, TypeInfo>& types() {
-    static const std::map<QString, TypeInfo> table = {
+// The types whose kind gives no palette category.
+const std::map<QString, OwnType>& ownTypes() {
+    static const std::map<QString, OwnType> table = {
         {QStringLiteral("book"), {"Book", "menu_book_rounded", "book"}},
         {QStringLiteral("chapter"), {"Chapter", "menu_book_outlined", "chapter"}},
         {QStringLiteral("scene"), {"Scene", "description_outlined", "scene"}},
-        {QStringLiteral("worldNode"), {"World Builder", "public_rounded", "worldNode"}},
-        {QStringLiteral("plot"), {"Plot", "timeline_outlined", "plot"}},
-        {QStringLiteral("researchBoard"), {"Research Board", "dashboard_customize_outlined", "researchBoard"}},
-        {QStringLiteral("mindMap"), {"Mind Map", "account_tree_outlined", "mindMap"}},
-        {QStringLiteral("timeline"), {"Timeline", "history_edu_outlined", "timeline"}},
-        {QStringLiteral("note"), {"Note", "sticky_note_2_outlined", "note"}},
         {QStringLiteral("pictureBook"), {"Picture Book", "auto_stories_outlined", "pictureBook"}},
         {QStringLiteral("comicBook"), {"Comic Book", "view_quilt_outlined", "comicBook"}},
-        {QStringLiteral("screenplayDocument"), {"Screenplay", "theaters_outlined", "screenplayDocument"}},
         {QStringLiteral("project"), {"Project", "eco_outlined", nullptr}},
     };
     return table;
 }
 
-const TypeInfo* typeInfo(const QString& resultType) {
-    const auto found = types().find(resultType);
-    return found == types().end() ? nullptr : &found->second;
+TypeInfo typeInfo(const Registries& registries, const QString& resultType) {
+    if (const KindSpec* kind = registries.kind(resultType); kind && !kind->paletteCategory.isEmpty())
+        return {kind->paletteCategory, kind->icon, kind->storedName};
+    const auto found = ownTypes().find(resultType);
+    if (found == ownTypes().end()) return {QStringLiteral("Content"), QStringLiteral("search_rounded"), std::nullopt};
+    const OwnType& own = found->second;
+    return {QString::fromLatin1(own.category), QString::fromLatin1(own.icon),
+            own.tabKind ? std::optional<QString>(QString::fromLatin1(own.tabKind)) : std::nullopt};
 }
 
 }  // namespace
@@ -204,32 +210,27 @@ std::vector<PowerBarResult> availableCommands(const Availability& availability,
     return out;
 }
 
-PowerBarResult contentResult(const tessarine_client::SearchResult& hit) {
+PowerBarResult contentResult(const Registries& registries, const tessarine_client::SearchResult& hit) {
     PowerBarResult r;
-    const QString type = QString::fromStdString(hit.resultType);
+    const TypeInfo info = typeInfo(registries, QString::fromStdString(hit.resultType));
     r.title = QString::fromStdString(hit.title);
-    r.subtitle = hit.breadcrumb && !hit.breadcrumb->empty() ? QString::fromStdString(*hit.breadcrumb)
-                                                           : categoryForType(type);
-    r.icon = iconForType(type);
+    r.subtitle = hit.breadcrumb && !hit.breadcrumb->empty() ? QString::fromStdString(*hit.breadcrumb) : info.category;
+    r.icon = info.icon;
     r.badge = Badge::open;
     r.result = std::make_shared<const tessarine_client::SearchResult>(hit);
     return r;
 }
 
-QString iconForType(const QString& resultType) {
-    const TypeInfo* info = typeInfo(resultType);
-    return QString::fromLatin1(info ? info->icon : "search_rounded");
+QString iconForType(const Registries& registries, const QString& resultType) {
+    return typeInfo(registries, resultType).icon;
 }
 
-QString categoryForType(const QString& resultType) {
-    const TypeInfo* info = typeInfo(resultType);
-    return QString::fromLatin1(info ? info->category : "Content");
+QString categoryForType(const Registries& registries, const QString& resultType) {
+    return typeInfo(registries, resultType).category;
 }
 
-std::optional<QString> tabKindForType(const QString& resultType) {
-    const TypeInfo* info = typeInfo(resultType);
-    if (!info || !info->tabKind) return std::nullopt;
-    return QString::fromLatin1(info->tabKind);
+std::optional<QString> tabKindForType(const Registries& registries, const QString& resultType) {
+    return typeInfo(registries, resultType).tabKind;
 }
 
 QString createdKind(CommandId command) {

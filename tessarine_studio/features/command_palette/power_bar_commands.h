@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace tessarine_studio {
+class Registries;
+}  // namespace tessarine_studio
+
 namespace tessarine_studio::command_palette {
 
 // The tag at a row's right end.
@@ -112,13 +116,14 @@ std::vector<PowerBarResult> availableCommands(const Availability& availability,
                                               const std::optional<QString>& lowerQuery = std::nullopt);
 
 // A hit as its row shows it: the hit's title; its breadcrumb, else its type's category.
-PowerBarResult contentResult(const tessarine_client::SearchResult& hit);
+PowerBarResult contentResult(const Registries& registries, const tessarine_client::SearchResult& hit);
 
 // By the hit's exact type text: its glyph, its category and the workspace tab kind it opens
-// (none for a project and for types the studio does not know).
-QString iconForType(const QString& resultType);
-QString categoryForType(const QString& resultType);
-std::optional<QString> tabKindForType(const QString& resultType);
+// (none for a project and for types the studio does not know). A registered kind with a palette
+// category gives its own (its icon, its stored name); the palette words the other types itself.
+QString iconForType(const Registries& registries, const QString& resultType);
+QString categoryForType(const Registries& registries, const QString& resultType);
+std::optional<QString> tabKindForType(const Registries& registries, const QString& resultType);
 
 // The stored name of the kind whose registered "New …" dialog a command runs; empty for the
 // commands the palette runs itself.

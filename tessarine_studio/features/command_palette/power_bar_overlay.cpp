@@ -5,6 +5,7 @@
 
 #include "core/providers/core_providers.h"
 #include "core/providers/server_search.h"
+#include "core/registry/registries.h"
 #include "core/registry/studio_commands.h"
 #include "core/state/guarded.h"
 #include "core/state/signal_wait.h"
@@ -145,7 +146,7 @@ PowerBarOverlay::PowerBarOverlay(ProviderContainer& container, QWidget* host)
             if (!author) return std::nullopt;
             return c->read(serverSearchProvider)(author->id, std::move(text));
         },
-        this);
+        registries(container_), this);
 
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("powerBarCard"));

@@ -37,8 +37,13 @@ QVariant PowerBarResultsModel::data(const QModelIndex& index, int role) const {
 
 // ---- state ----
 
-PowerBarState::PowerBarState(std::function<Availability()> availability, Search search, QObject* parent)
-    : QObject(parent), availability_(std::move(availability)), search_(std::move(search)), model_(this) {
+PowerBarState::PowerBarState(std::function<Availability()> availability, Search search, const Registries& registries,
+                             QObject* parent)
+    : QObject(parent),
+      availability_(std::move(availability)),
+      search_(std::move(search)),
+      registries_(registries),
+      model_(this) {
     debounce_.setSingleShot(true);
     debounce_.setInterval(kSearchDelayMs);
     connect(&debounce_, &QTimer::timeout, this, [this] {
@@ -120,7 +125,7 @@ QCoro::Task<void> PowerBarState::runSearch(QString text) {
     lastApplied_ = ticket;
     auto hits = std::make_shared<std::vector<PowerBarResult>>();
     hits->reserve(answer.size());
-    for (const auto& hit : answer) hits->push_back(contentResult(hit));
+    for (const auto& hit : answer) hits->push_back(contentResult(registries_, hit));
     hits_ = std::move(hits);
     rebuild(text);
 }

@@ -42,7 +42,9 @@ public:
     // Asks the server for a text; none when nobody is signed in (no search is made).
     using Search = std::function<std::optional<QCoro::Task<std::vector<tessarine_client::SearchResult>>>(QString text)>;
 
-    PowerBarState(std::function<Availability()> availability, Search search, QObject* parent = nullptr);
+    // registries: what words the server's hits; they outlive the state.
+    PowerBarState(std::function<Availability()> availability, Search search, const Registries& registries,
+                  QObject* parent = nullptr);
     ~PowerBarState() override;
 
     // The search field's change handler.
@@ -75,6 +77,7 @@ private:
 
     std::function<Availability()> availability_;
     Search search_;
+    const Registries& registries_;
     PowerBarResultsModel model_;
     PowerBarResultsModel::Hits hits_ = std::make_shared<const std::vector<PowerBarResult>>();
     QString query_;

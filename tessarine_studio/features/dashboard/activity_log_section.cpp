@@ -4,6 +4,7 @@
 
 #include "core/navigation/tessarine_section.h"
 #include "core/providers/core_providers.h"
+#include "core/registry/registries.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/material_icon.h"
@@ -152,7 +153,7 @@ QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const ActivityLog* entry = static_cast<const ActivityRowModel*>(index.model())->at(index.row());
     if (!entry) return;
-    const ComponentStyle style = componentStyle(entry->component);
+    const ComponentStyle& style = styles_.at(static_cast<std::size_t>(entry->component));
     const QRect r = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -208,7 +209,8 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 // ---- the chips ----------------------------------------------------------------------------------------
 
-FilterChipBar::FilterChipBar(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this)) {
+FilterChipBar::FilterChipBar(std::vector<ComponentStyle> styles, QWidget* parent)
+    : QWidget(parent), styles_(std::move(styles)), animation_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("activityFilterChips"));
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -225,7 +227,7 @@ FilterChipBar::FilterChipBar(QWidget* parent) : QWidget(parent), animation_(new 
 
 QString FilterChipBar::chipText(int chip) const {
     if (chip == 0) return QStringLiteral("All");
-    return componentStyle(allComponents()[static_cast<std::size_t>(chip - 1)]).label;
+    return styles_.at(static_cast<std::size_t>(chip - 1)).label;
 }
 
 std::vector<QRect> FilterChipBar::layoutIn(int width) const {
@@ -281,7 +283,7 @@ void FilterChipBar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const auto rects = layoutIn(width());
     for (int chip = 0; chip <= 14; ++chip) {
-        const QColor colour = chip == 0 ? kAllColour : componentStyle(allComponents()[static_cast<std::size_t>(chip - 1)]).colour;
+        const QColor colour = chip == 0 ? kAllColour : styles_.at(static_cast<std::size_t>(chip - 1)).colour;
         // How selected the chip looks now: 1 once chosen, 0 when not, in between while it changes.
         double on = chip == selected_ ? blend_ : chip == previous_ ? 1 - blend_ : 0;
         const QColor grey = withAlpha(TessarineColors::softInk, 0.8);
@@ -364,7 +366,7 @@ ActivityLogSection::ActivityLogSection(ProviderContainer& container, QWidget* pa
     search_->addAction(materialIcon(QStringLiteral("search"), 16, TessarineColors::softInk), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     column->addWidget(search_);
-    chips_ = new FilterChipBar(body);
+    chips_ = new FilterChipBar(componentStyles(registries(container_)), body);
     column->addWidget(chips_);
     count_ = new QLabel(body);
     count_->setObjectName(QStringLiteral("activityCount"));
@@ -378,7 +380,7 @@ ActivityLogSection::ActivityLogSection(ProviderContainer& container, QWidget* pa
     list_->setObjectName(QStringLiteral("activityList"));
     model_ = new ActivityRowModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new ActivityRowDelegate(list_));
+    list_->setItemDelegate(new ActivityRowDelegate(componentStyles(registries(container_)), list_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);

@@ -78,12 +78,15 @@ private:
 
 class ActivityRowDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // styles: each component's, in the type's order
+    ActivityRowDelegate(std::vector<ComponentStyle> styles, QObject* parent)
+        : QStyledItemDelegate(parent), styles_(std::move(styles)) {}
     static constexpr int kRowHeight = 76;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    std::vector<ComponentStyle> styles_;
     mutable QHash<int, QPixmap> icons_;  // by component
 };
 
@@ -91,7 +94,8 @@ private:
 class FilterChipBar final : public QWidget {
     Q_OBJECT
 public:
-    explicit FilterChipBar(QWidget* parent = nullptr);
+    // styles: each component's, in the type's order
+    explicit FilterChipBar(std::vector<ComponentStyle> styles, QWidget* parent = nullptr);
     void setCounts(int all, std::array<int, 14> counts);
     void setSelected(std::optional<tessarine_client::EventComponent> component);
     // Chip 0 is "All", chip i + 1 the i-th component.
@@ -110,6 +114,7 @@ protected:
 
 private:
     std::vector<QRect> layoutIn(int width) const;
+    std::vector<ComponentStyle> styles_;
     int all_ = 0;
     std::array<int, 14> counts_{};
     int selected_ = 0;

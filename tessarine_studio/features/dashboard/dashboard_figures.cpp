@@ -1,7 +1,9 @@
 #include "features/dashboard/dashboard_figures.h"
 
+#include "core/registry/kind_events.h"
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
+#include "protocol/enum_codec.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -124,7 +126,9 @@ QString greetingName(const tessarine_client::AuthorProfile* profile) {
     return name.trimmed().isEmpty() ? QStringLiteral("Author") : name;
 }
 
-ComponentStyle componentStyle(EventComponent component) {
+ComponentStyle componentStyle(const Registries& registries, EventComponent component) {
+    if (const KindEvent* event = kindEvent(registries, component))
+        return {event->activity.icon, event->activity.colour, event->activity.label};
     switch (component) {
         case EventComponent::project:
             return {QStringLiteral("folder_outlined"), QColor::fromRgba(0xFF7C5CBF), QStringLiteral("Project")};
@@ -136,36 +140,33 @@ ComponentStyle componentStyle(EventComponent component) {
             return {QStringLiteral("format_list_bulleted_rounded"), QColor::fromRgba(0xFFE67E22), QStringLiteral("Chapter")};
         case EventComponent::scene:
             return {QStringLiteral("text_snippet_outlined"), QColor::fromRgba(0xFF27AE60), QStringLiteral("Scene")};
-        case EventComponent::mindMap:
-            return {QStringLiteral("account_tree_outlined"), QColor::fromRgba(0xFF8E44AD), QStringLiteral("Mind Map")};
-        case EventComponent::worldNode:
-            return {QStringLiteral("public_outlined"), QColor::fromRgba(0xFF16A085), QStringLiteral("World")};
         case EventComponent::collaboration:
             return {QStringLiteral("people_outlined"), QColor::fromRgba(0xFF2980B9), QStringLiteral("Collaboration")};
-        case EventComponent::timelineEvent:
-            return {QStringLiteral("timeline"), QColor::fromRgba(0xFFD35400), QStringLiteral("Timeline")};
-        case EventComponent::researchBoard:
-            return {QStringLiteral("science_outlined"), QColor::fromRgba(0xFF1ABC9C), QStringLiteral("Research")};
         case EventComponent::task:
             return {QStringLiteral("check_circle_outline"), QColor::fromRgba(0xFF27AE60), QStringLiteral("Task")};
-        case EventComponent::plot:
-            return {QStringLiteral("auto_stories_outlined"), QColor::fromRgba(0xFFE91E63), QStringLiteral("Plot")};
         case EventComponent::backup:
             return {QStringLiteral("backup_outlined"), QColor::fromRgba(0xFF0097A7), QStringLiteral("Backup")};
-        case EventComponent::server:
+        default:
+            // The server's, and a kind's whose feature is not in this build.
             break;
     }
     return {QStringLiteral("cloud_outlined"), QColor::fromRgba(0xFF607D8B), QStringLiteral("Server")};
 }
 
 const std::vector<EventComponent>& allComponents() {
-    static const std::vector<EventComponent> all = {
-        EventComponent::project,       EventComponent::book,          EventComponent::draft,
-        EventComponent::chapter,       EventComponent::scene,         EventComponent::mindMap,
-        EventComponent::worldNode,     EventComponent::collaboration, EventComponent::timelineEvent,
-        EventComponent::researchBoard, EventComponent::task,          EventComponent::plot,
-        EventComponent::backup,        EventComponent::server};
+    static const std::vector<EventComponent> all = [] {
+        std::vector<EventComponent> out;
+        const auto& names = tessarine_client::EnumTraits<EventComponent>::info.names;
+        for (std::size_t i = 0; i < names.size(); ++i) out.push_back(static_cast<EventComponent>(i));
+        return out;
+    }();
     return all;
+}
+
+std::vector<ComponentStyle> componentStyles(const Registries& registries) {
+    std::vector<ComponentStyle> out;
+    for (EventComponent c : allComponents()) out.push_back(componentStyle(registries, c));
+    return out;
 }
 
 }  // namespace tessarine_studio

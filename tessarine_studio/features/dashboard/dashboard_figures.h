@@ -23,6 +23,8 @@
 
 namespace tessarine_studio {
 
+class Registries;
+
 struct LibraryFigures {
     std::int64_t projects = 0;
     std::int64_t books = 0;
@@ -78,8 +80,12 @@ struct ComponentStyle {
     QColor colour;
     QString label;
 };
-ComponentStyle componentStyle(tessarine_client::EventComponent component);
+// The look of a component's activity: the registered kind's that answers to it, else the
+// dashboard's own.
+ComponentStyle componentStyle(const Registries& registries, tessarine_client::EventComponent component);
 // Every component, in the type's order.
 const std::vector<tessarine_client::EventComponent>& allComponents();
+// componentStyle of every component, in the type's order.
+std::vector<ComponentStyle> componentStyles(const Registries& registries);
 
 }  // namespace tessarine_studio

@@ -12,6 +12,7 @@
 #include "core/providers/navigation_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/quest_providers.h"
+#include "core/registry/registries.h"
 #include "core/state/provider_container.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/controls/progress_circle.h"
@@ -413,7 +414,7 @@ void DashboardSection::render(ConsumerRef& ref) {
         const std::size_t shown = std::min<std::size_t>(entries->size(), kSidebarItems);
         for (std::size_t i = 0; i < shown; ++i) {
             const ActivityLog& entry = (*entries)[i];
-            const ComponentStyle style = componentStyle(entry.component);
+            const ComponentStyle style = componentStyle(registries(container_), entry.component);
             auto* item = new QHBoxLayout;
             auto* tile = new QLabel(sidebar_);
             tile->setFixedSize(30, 30);

@@ -1,6 +1,6 @@
 # Imports into the project: the Word, Markdown and Scrivener dialogs and their runs, and the
 # Final Draft review dialog. The readers beside them are a plain library of their own.
-tessarine_studio_feature(import DEPENDS structure boards screenplay)
+tessarine_studio_feature(import DEPENDS structure screenplay)
 target_link_libraries(tessarine_feature_import PUBLIC tessarine_import_readers tessarine_export)
 
 # The runs against recording facades and the dialogs driven offscreen.

@@ -5,9 +5,9 @@
 #include "core/providers/live_reload_provider.h"
 #include "core/providers/project_providers.h"
 #include "core/providers/save_report_provider.h"
+#include "core/registry/registries.h"
 #include "core/state/guarded.h"
 #include "core/state/provider_container.h"
-#include "features/boards/research_board_data.h"
 #include "features/structure/front_matter.h"
 #include "features/structure/project_actions.h"
 
@@ -44,6 +44,14 @@ QCoro::Task<void> saveScene(ProviderContainer* scope, UuidValue sceneId, std::st
            scope->read(liveReloadProvider.notifier()).reloadSiblingScene(sceneId, QString()));
 }
 
+// Through the feature that makes boards; without one the run reports the board as not made.
+QCoro::Task<void> makeRegisteredTextBoard(ProviderContainer* scope, TextBoard board) {
+    const auto* make = registries(*scope).command(commands::makeTextBoard);
+    if (!make) throw std::runtime_error("no feature makes boards");
+    auto making = (*make)(*scope, std::move(board));
+    co_await making;
+}
+
 }  // namespace
 
 ImportServices importServicesFor(ProviderContainer& scope) {
@@ -69,9 +77,7 @@ ImportServices importServicesFor(ProviderContainer& scope) {
     s.createFrontMatterPage = [c](FrontMatterPage page, QString bookTitle) {
         return FrontMatterActions::createPage(*c, std::move(page), std::move(bookTitle));
     };
-    s.createResearchBoard = [c](ResearchBoard board) {
-        return ResearchBoardActions::createResearchBoard(*c, std::move(board));
-    };
+    s.createTextBoard = [c](TextBoard board) { return makeRegisteredTextBoard(c, std::move(board)); };
     s.fireEvent = [c](AppEventPtr event) { AppEvent::fire(*c, event); };
     // As after an editor's save: the save's time and the server's count of the project's words.
     s.contentSaved = [c] {

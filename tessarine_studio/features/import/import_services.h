@@ -5,11 +5,11 @@
 // the real ones to a provider scope; tests give recording stand-ins.
 
 #include "core/events/app_event.h"
+#include "core/registry/board_commands.h"
 #include "core/state/provider.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
-#include "protocol/definitions/notes_mind_maps_research_boards_and_planning_folders.h"
 #include "protocol/definitions/project_record.h"
 
 #include <QCoro/QCoroTask>
@@ -41,7 +41,8 @@ struct ImportServices {
         saveSceneContent;
     std::function<QCoro::Task<tessarine_client::FrontMatterPage>(tessarine_client::FrontMatterPage, QString)>
         createFrontMatterPage;
-    std::function<QCoro::Task<tessarine_client::ResearchBoard>(tessarine_client::ResearchBoard)> createResearchBoard;
+    // Throws when it could not be made, or when no feature makes boards.
+    std::function<QCoro::Task<void>(TextBoard)> createTextBoard;
     std::function<void(AppEventPtr)> fireEvent;
     // Once at the end of a run that saved scene text, whatever its end: the top bar then shows
     // the project's words as the server now counts them. May be empty.
@@ -52,8 +53,8 @@ struct ImportServices {
 
 // Builds the services for a scope; the scope must outlive them.
 using ImportServicesFactory = std::function<ImportServices(ProviderContainer&)>;
-// By default the real facades: ProjectActions, FrontMatterActions, ResearchBoardActions and the
-// projects endpoint for chapters.
+// By default the real facades: ProjectActions, FrontMatterActions, the boards' registered maker
+// and the projects endpoint for chapters.
 extern const Provider<ImportServicesFactory> importServicesProvider;
 
 ImportServices importServicesFor(ProviderContainer& scope);

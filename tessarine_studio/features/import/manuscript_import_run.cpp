@@ -344,7 +344,7 @@ QString describeCreated(const ImportCreated& created) {
     if (created.scenes > 0) items.append(plural(created.scenes, "scene", "scenes"));
     if (created.frontMatterPages > 0)
         items.append(plural(created.frontMatterPages, "front matter page", "front matter pages"));
-    if (created.researchBoard) items.append(QStringLiteral("a research board"));
+    if (created.textBoard) items.append(QStringLiteral("a research board"));
     return joinedWithAnd(items);
 }
 

@@ -57,7 +57,7 @@ struct ImportCreated {
     int chapters = 0;
     int scenes = 0;
     int frontMatterPages = 0;
-    bool researchBoard = false;
+    bool textBoard = false;  // the research board
 };
 
 struct ImportRunOutcome {

@@ -1,7 +1,6 @@
 #include "features/import/scrivener_import_run.h"
 
 #include "core/state/guarded.h"
-#include "features/boards/board_model.h"
 #include "features/import/import_events.h"
 
 namespace tessarine_studio {
@@ -184,16 +183,15 @@ QCoro::Task<ImportRunOutcome> ScrivenerRun::run(ScrivenerProject project) {
 
     if (choices_.research && !project.research.isEmpty()) {
         status(QStringLiteral("Creating research board…"));
-        ResearchBoard board;
+        TextBoard board;
         board.projectId = current->id;
-        board.name = (title + QStringLiteral(" Research")).toStdString();
-        board.content = researchBoardContent(project.research);
-        board.createdAt = DateTime::now();
+        board.name = title + QStringLiteral(" Research");
+        board.notes = researchNotes(project.research);
         try {
-            auto creatingBoard = s_.createResearchBoard(board);
+            auto creatingBoard = s_.createTextBoard(std::move(board));
             co_await creatingBoard;
-            result.researchBoard = true;
-            created_.researchBoard = true;
+            result.textBoard = true;
+            created_.textBoard = true;
         } catch (...) {
             result.failures.append(QStringLiteral("Research board"));
         }
@@ -225,8 +223,8 @@ FrontMatterPageType frontMatterTypeFor(const QString& title) {
     return FrontMatterPageType::custom;
 }
 
-std::string researchBoardContent(const QList<ScrivenerScene>& documents) {
-    ResearchBoardContent content;
+std::vector<BoardNote> researchNotes(const QList<ScrivenerScene>& documents) {
+    std::vector<BoardNote> notes;
     for (int i = 0; i < documents.size(); ++i) {
         const ScrivenerScene& document = documents[i];
         QString text = document.plainText();
@@ -237,10 +235,9 @@ std::string researchBoardContent(const QList<ScrivenerScene>& documents) {
             text = text.left(cut) + QStringLiteral("…");
         }
         const QString note = text.isEmpty() ? document.title : document.title + QStringLiteral("\n\n") + text;
-        content.elements.emplace_back(newBoardId(), ElementType::text, QPointF(80 + 274 * (i % 3), 80 + 184 * (i / 3)),
-                                      QSizeF(250, 160), note);
+        notes.push_back({note, QPointF(80 + 274 * (i % 3), 80 + 184 * (i / 3)), QSizeF(250, 160)});
     }
-    return content.serialize();
+    return notes;
 }
 
 QString scrivenerResultMessage(const ScrivenerResult& r) {
@@ -249,7 +246,7 @@ QString scrivenerResultMessage(const ScrivenerResult& r) {
         extras.append(
             QStringLiteral("%1 front matter page%2")
                 .arg(QString::number(r.frontMatterPages), r.frontMatterPages == 1 ? QString() : QStringLiteral("s")));
-    if (r.researchBoard) extras.append(QStringLiteral("a research board"));
+    if (r.textBoard) extras.append(QStringLiteral("a research board"));
     const QString also =
         extras.isEmpty() ? QString() : QStringLiteral(" Also imported %1.").arg(extras.join(QStringLiteral(" and ")));
     if (r.failures.isEmpty())

@@ -27,8 +27,8 @@ QCoro::Task<ImportRunOutcome> runScrivenerImport(ImportServices services, Scrive
 
 // The page type a front matter page's title suggests; custom when none fits.
 tessarine_client::FrontMatterPageType frontMatterTypeFor(const QString& title);
-// One note per document in rows of three, as the board's JSON text.
-std::string researchBoardContent(const QList<ScrivenerScene>& documents);
+// One note per document in rows of three.
+std::vector<BoardNote> researchNotes(const QList<ScrivenerScene>& documents);
 
 struct ScrivenerResult {
     QString bookTitle;
@@ -36,7 +36,7 @@ struct ScrivenerResult {
     int totalScenes = 0;
     int successes = 0;
     int frontMatterPages = 0;
-    bool researchBoard = false;
+    bool textBoard = false;  // the research board
     QStringList failures;
 };
 QString scrivenerResultMessage(const ScrivenerResult& result);

@@ -28,9 +28,13 @@ KindSpec mindMapKind() {
     kind.icon = QStringLiteral("account_tree_outlined");
     kind.links.icon = QStringLiteral("account_tree");
     kind.colour = QColor::fromRgba(0xFFB98CEA);
+    kind.paletteCategory = QStringLiteral("Mind Map");
     kind.tab = buildMindMapTab;
     kind.live = mindMapLive();
     kind.operations = mindMapOperationTypes();
+    kind.events = {{tessarine_client::EventComponent::mindMap,
+                    {QStringLiteral("account_tree_outlined"), QColor::fromRgba(0xFF8E44AD), QStringLiteral("Mind Map")},
+                    {QStringLiteral("account_tree"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 

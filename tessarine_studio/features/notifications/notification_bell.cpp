@@ -2,6 +2,7 @@
 
 #include "core/preferences/ui_scale.h"
 #include "core/providers/live_stream_connection.h"
+#include "core/registry/registries.h"
 #include "core/state/guarded.h"
 #include "core/state/widget_binding.h"
 #include "ui/components/dialogs/confirm_delete_dialog.h"
@@ -39,7 +40,8 @@ int scaled(double v) { return static_cast<int>(std::lround(v * globalUiScaleFact
 // One row: the component's square, the text column and the × while hovered.
 class NotificationDelegate final : public QStyledItemDelegate {
 public:
-    explicit NotificationDelegate(NotificationListView* view) : QStyledItemDelegate(view), view_(view) {}
+    NotificationDelegate(const Registries& registries, NotificationListView* view)
+        : QStyledItemDelegate(view), registries_(registries), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QFontMetrics title(titleFont(option.font, false));
@@ -58,8 +60,9 @@ public:
         if (hovered) p->fillRect(r, QColor(0, 0, 0, 14));
         else if (!read) p->fillRect(r, withAlpha(TessarineColors::info, 0.07));
 
-        const auto look = componentLook(
-            static_cast<tessarine_client::EventComponent>(index.data(NotificationListModel::ComponentRole).toInt()));
+        const auto component =
+            static_cast<tessarine_client::EventComponent>(index.data(NotificationListModel::ComponentRole).toInt());
+        const auto look = componentLook(registries_, component);
         const QRect square(r.left() + kRowPadding, r.top() + kRowPadding, kIconSide, kIconSide);
         QPainterPath rounded;
         rounded.addRoundedRect(square, 8, 8);
@@ -121,6 +124,7 @@ private:
         return f;
     }
 
+    const Registries& registries_;
     NotificationListView* view_;
 };
 
@@ -381,7 +385,7 @@ NotificationPanel::NotificationPanel(ProviderContainer& container, QPixmap backd
     list_ = new NotificationListView(body);
     list_->setObjectName(QStringLiteral("notificationList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new NotificationDelegate(list_));
+    list_->setItemDelegate(new NotificationDelegate(registries(container_), list_));
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

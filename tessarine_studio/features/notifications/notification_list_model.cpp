@@ -1,5 +1,6 @@
 #include "features/notifications/notification_list_model.h"
 
+#include "core/registry/kind_events.h"
 #include "ui/theme/tessarine_colors.h"
 
 namespace tessarine_studio {
@@ -53,10 +54,10 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-ComponentLook componentLook(EventComponent component) {
+ComponentLook componentLook(const Registries& registries, EventComponent component) {
+    if (const KindEvent* event = kindEvent(registries, component)) return {event->notice.icon, event->notice.colour};
     const QColor indigo(0xFF6366F1);
     const QColor grey(0xFF9698B4);
-    const QColor sage(0xFF6F8A7A);
     const QColor green(0xFF5C8A64);
     switch (component) {
         case EventComponent::project: return {QStringLiteral("folder_open"), indigo};
@@ -64,15 +65,11 @@ ComponentLook componentLook(EventComponent component) {
         case EventComponent::draft: return {QStringLiteral("history"), grey};
         case EventComponent::chapter: return {QStringLiteral("menu_book"), TessarineColors::info};
         case EventComponent::scene: return {QStringLiteral("article"), TessarineColors::info};
-        case EventComponent::mindMap: return {QStringLiteral("account_tree"), sage};
-        case EventComponent::worldNode: return {QStringLiteral("public"), sage};
         case EventComponent::collaboration: return {QStringLiteral("people"), green};
-        case EventComponent::timelineEvent: return {QStringLiteral("timeline"), indigo};
-        case EventComponent::researchBoard: return {QStringLiteral("science"), green};
         case EventComponent::task: return {QStringLiteral("check_circle"), QColor(0xFFB88A3B)};
-        case EventComponent::plot: return {QStringLiteral("account_tree"), sage};
         case EventComponent::backup: return {QStringLiteral("cloud_upload"), TessarineColors::info};
         case EventComponent::server: return {QStringLiteral("cloud"), grey};
+        default: break;  // a kind's whose feature is not in this build
     }
     return {QStringLiteral("notifications"), grey};
 }

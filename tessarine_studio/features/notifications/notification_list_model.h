@@ -14,6 +14,8 @@
 
 namespace tessarine_studio {
 
+class Registries;
+
 class NotificationListModel final : public QAbstractListModel {
 public:
     enum Role {
@@ -44,6 +46,7 @@ struct ComponentLook {
     QString icon;
     QColor colour;
 };
-ComponentLook componentLook(tessarine_client::EventComponent component);
+// The registered kind that answers to the component gives it; the others are the list's own.
+ComponentLook componentLook(const Registries& registries, tessarine_client::EventComponent component);
 
 }  // namespace tessarine_studio

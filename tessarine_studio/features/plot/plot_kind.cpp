@@ -27,8 +27,12 @@ KindSpec plotKind() {
     kind.links.place = 30;
     kind.links.targets = plotLinkTargets;
     kind.links.icon = kind.links.pickerIcon = QStringLiteral("timeline");
+    kind.paletteCategory = QStringLiteral("Plot");
     kind.tab = makePlotTabContent;
     kind.search = {QStringLiteral("Plots"), QStringLiteral("tree"), 20, {}};
+    kind.events = {{tessarine_client::EventComponent::plot,
+                    {QStringLiteral("auto_stories_outlined"), QColor::fromRgba(0xFFE91E63), QStringLiteral("Plot")},
+                    {QStringLiteral("account_tree"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 

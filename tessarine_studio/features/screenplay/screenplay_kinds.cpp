@@ -111,6 +111,7 @@ KindSpec screenplayDocumentKind() {
     kind.icon = QStringLiteral("theaters_outlined");
     kind.colour = QColor::fromRgba(0xFF9A6A4F);
     kind.links.icon = QStringLiteral("theater_comedy");
+    kind.paletteCategory = QStringLiteral("Screenplay");
     kind.tab = buildScreenplayDocumentTab;
     return kind;
 }

@@ -29,7 +29,11 @@ KindSpec timelineKind() {
     kind.icon = QStringLiteral("history_edu_outlined");
     kind.links.icon = QStringLiteral("history_edu");
     kind.colour = QColor::fromRgba(0xFFE6B964);
+    kind.paletteCategory = QStringLiteral("Timeline");
     kind.tab = buildTimelineTab;
+    kind.events = {{tessarine_client::EventComponent::timelineEvent,
+                    {QStringLiteral("timeline"), QColor::fromRgba(0xFFD35400), QStringLiteral("Timeline")},
+                    {QStringLiteral("timeline"), QColor::fromRgba(0xFF6366F1), {}}}};
     return kind;
 }
 

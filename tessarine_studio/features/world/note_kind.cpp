@@ -40,6 +40,7 @@ KindSpec noteKind() {
     kind.colour = QColor::fromRgba(0xFFE6D15B);
     kind.links = {QStringLiteral("sticky_note_2"), QStringLiteral("sticky_note_2"), QStringLiteral("Planning"), 20,
                   noteLinkTargets};
+    kind.paletteCategory = QStringLiteral("Note");
     kind.tab = buildNoteTab;
     return kind;
 }

@@ -95,6 +95,7 @@ KindSpec worldNodeKind() {
     kind.label = QStringLiteral("World node");
     kind.icon = QStringLiteral("public_rounded");
     kind.colour = QColor::fromRgba(0xFFC4C5DA);
+    kind.paletteCategory = QStringLiteral("World Builder");
     kind.typeIcon = [](QStringView type) { return worldNodeTypeIcon(type); };
     kind.links = {QStringLiteral("public"), QStringLiteral("public"), QStringLiteral("World"), 10,
                   worldNodeLinkTargets};
@@ -109,6 +110,9 @@ KindSpec worldNodeKind() {
     };
     kind.contextIcon = QStringLiteral("public");
     kind.contextText = QStringLiteral("World node fields, tags and notes are edited in the main panel.");
+    kind.events = {{tessarine_client::EventComponent::worldNode,
+                    {QStringLiteral("public_outlined"), QColor::fromRgba(0xFF16A085), QStringLiteral("World")},
+                    {QStringLiteral("public"), QColor::fromRgba(0xFF6F8A7A), {}}}};
     return kind;
 }
 

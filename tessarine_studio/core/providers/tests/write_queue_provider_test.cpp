@@ -305,22 +305,22 @@ TEST_F(WriteQueueTest, AKindsOwnConflictPolicyDecidesWhatEachChoiceKeeps) {
 }
 
 TEST(WriteQueueAnnouncedRecords, AQueueHoldsWritesOfTheRecordsItNamesOrCreates) {
-    const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
+    const std::string owner = "1d1d1d1d-0000-4000-8000-000000000001";
     WriteQueueState state;
     state.pending = {
         std::make_shared<const OperationEntry>(op("1_a", "createResearchBoard", {{"tempId", kTemp}})),
         std::make_shared<const OperationEntry>(op("2_b", "updateResearchBoard", {{"id", kScene}})),
-        std::make_shared<const OperationEntry>(op("3_c", "saveSceneContent", {{"timelineId", timeline}}))};
+        std::make_shared<const OperationEntry>(op("3_c", "saveSceneContent", {{"timelineId", owner}}))};
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kTemp)));
     EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(kScene)));
-    EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(timeline)));
+    EXPECT_TRUE(holdsWritesOf(state, UuidValue::parse(owner)));
     EXPECT_FALSE(holdsWritesOf(state, UuidValue::parse(kChapter)));
     EXPECT_FALSE(holdsWritesOf(WriteQueueState{}, UuidValue::parse(kScene)));
 }
 
 TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
-    const std::string timeline = "1d1d1d1d-0000-4000-8000-000000000001";
-    const std::string plot = "2d2d2d2d-0000-4000-8000-000000000002";
+    const std::string owner = "1d1d1d1d-0000-4000-8000-000000000001";
+    const std::string other = "2d2d2d2d-0000-4000-8000-000000000002";
     struct Case {
         const char* name;
         Json payload;
@@ -328,12 +328,12 @@ TEST(WriteQueueAnnouncedRecords, TheWrittenRecordAndTheOneItIsAnnouncedAs) {
     };
     const std::vector<Case> cases{
         {"a board's update", {{"id", kScene}, {"projectId", kChapter}, {"boardJson", "{}"}}, {kScene}},
-        {"a timeline's event", {{"id", kServer}, {"timelineId", timeline}}, {kServer, timeline}},
-        {"a plot's new scene", {{"tempId", kTemp}, {"plotChapterId", kChapter}, {"plotId", plot}}, {plot}},
+        {"a record and its holder", {{"id", kServer}, {"timelineId", owner}}, {kServer, owner}},
+        {"a new record's holder", {{"tempId", kTemp}, {"plotChapterId", kChapter}, {"plotId", other}}, {other}},
         {"a scene's save", {{"sceneId", kScene}, {"content", "x"}}, {kScene}},
         {"an event as its text",
-         {{"tempId", kTemp}, {"eventJson", dumpJson(Json{{"id", kTemp}, {"timelineId", timeline}})}},
-         {timeline}},
+         {{"tempId", kTemp}, {"eventJson", dumpJson(Json{{"id", kTemp}, {"timelineId", owner}})}},
+         {owner}},
         {"a text that does not read", {{"laneJson", "{broken"}}, {}},
         {"an id still temporary or no id", {{"id", "not-an-id"}, {"projectId", kChapter}}, {}},
     };

@@ -2,6 +2,7 @@
 // mappings of a hit's type.
 #include "features/command_palette/power_bar_commands.h"
 
+#include "core/registry/registries.h"
 #include "ui/components/material_icon.h"
 
 #include <gtest/gtest.h>
@@ -93,34 +94,44 @@ TEST(PowerBarCommands, FlaggedCommandsShowOnlyWhileTheirConditionHolds) {
 }
 
 TEST(PowerBarCommands, TheThreeTypeMappingsCompareTheTypeExactly) {
+    // A kind that words its hits, one registered without words, and the palette's own types.
+    Registries registries;
+    KindSpec worded;
+    worded.storedName = QStringLiteral("testSketch");
+    worded.icon = QStringLiteral("draw_outlined");
+    worded.paletteCategory = QStringLiteral("Sketch");
+    registries.addKind(worded, QStringLiteral("test"));
+    KindSpec plain;
+    plain.storedName = QStringLiteral("scene");
+    plain.icon = QStringLiteral("brush");
+    registries.addKind(plain, QStringLiteral("test"));
     struct Case {
         const char* type;
         const char* category;
         const char* icon;
         std::optional<QString> tab;
     } cases[] = {
+        {"testSketch", "Sketch", "draw_outlined", QStringLiteral("testSketch")},
         {"book", "Book", "menu_book_rounded", QStringLiteral("book")},
         {"chapter", "Chapter", "menu_book_outlined", QStringLiteral("chapter")},
         {"scene", "Scene", "description_outlined", QStringLiteral("scene")},
-        {"worldNode", "World Builder", "public_rounded", QStringLiteral("worldNode")},
-        {"plot", "Plot", "timeline_outlined", QStringLiteral("plot")},
-        {"researchBoard", "Research Board", "dashboard_customize_outlined", QStringLiteral("researchBoard")},
-        {"mindMap", "Mind Map", "account_tree_outlined", QStringLiteral("mindMap")},
-        {"timeline", "Timeline", "history_edu_outlined", QStringLiteral("timeline")},
-        {"note", "Note", "sticky_note_2_outlined", QStringLiteral("note")},
         {"pictureBook", "Picture Book", "auto_stories_outlined", QStringLiteral("pictureBook")},
         {"comicBook", "Comic Book", "view_quilt_outlined", QStringLiteral("comicBook")},
-        {"screenplayDocument", "Screenplay", "theaters_outlined", QStringLiteral("screenplayDocument")},
         {"project", "Project", "eco_outlined", std::nullopt},
+        {"testSketches", "Content", "search_rounded", std::nullopt},
         {"Scene", "Content", "search_rounded", std::nullopt},
         {"", "Content", "search_rounded", std::nullopt},
     };
     for (const auto& c : cases) {
         const QString type = QString::fromLatin1(c.type);
-        EXPECT_EQ(categoryForType(type), QString::fromLatin1(c.category)) << c.type;
-        EXPECT_EQ(iconForType(type), QString::fromLatin1(c.icon)) << c.type;
-        EXPECT_EQ(tabKindForType(type), c.tab) << c.type;
+        EXPECT_EQ(categoryForType(registries, type), QString::fromLatin1(c.category)) << c.type;
+        EXPECT_EQ(iconForType(registries, type), QString::fromLatin1(c.icon)) << c.type;
+        EXPECT_EQ(tabKindForType(registries, type), c.tab) << c.type;
     }
+    // Not registered: the type is one the palette does not know.
+    const Registries none;
+    EXPECT_EQ(categoryForType(none, QStringLiteral("testSketch")), QStringLiteral("Content"));
+    EXPECT_EQ(tabKindForType(none, QStringLiteral("testSketch")), std::nullopt);
 }
 
 TEST(PowerBarCommands, AHitShowsItsBreadcrumbOrElseItsCategory) {
@@ -128,7 +139,8 @@ TEST(PowerBarCommands, AHitShowsItsBreadcrumbOrElseItsCategory) {
     hit.resultType = "scene";
     hit.title = "The Harbour";
     hit.breadcrumb = "Saga › One › Arrival";
-    PowerBarResult row = contentResult(hit);
+    const Registries registries;
+    PowerBarResult row = contentResult(registries, hit);
     EXPECT_EQ(row.title, QStringLiteral("The Harbour"));
     EXPECT_EQ(row.subtitle, QStringLiteral("Saga › One › Arrival"));
     EXPECT_EQ(row.badge, Badge::open);
@@ -136,7 +148,7 @@ TEST(PowerBarCommands, AHitShowsItsBreadcrumbOrElseItsCategory) {
     ASSERT_TRUE(row.result);
     EXPECT_EQ(row.result->title, "The Harbour");
     hit.breadcrumb.reset();
-    EXPECT_EQ(contentResult(hit).subtitle, QStringLiteral("Scene"));
+    EXPECT_EQ(contentResult(registries, hit).subtitle, QStringLiteral("Scene"));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(PowerBarResolvers, OwnersFromTheProjectAndTheActiveTab) {
         {"book B without drafts", withDraftlessB, tab("book", kB), t(kB), t(kA2), t(kA2c1)},
         {"a chapter no longer there", saga(), tab("chapter", kGone), t(kA), t(kA2), t(kGone)},
         {"a scene no longer there", saga(), tab("scene", kGone), t(kA), t(kA2), t(kA2c2)},
-        {"a plot tab", saga(), tab("plot", kB), t(kA), t(kA2), t(kA2c2)},
+        {"another kind's tab", saga(), tab("testOtherKind", kB), t(kA), t(kA2), t(kA2c2)},
         {"every draft inactive", allInactive, std::nullopt, t(kA), t(kA1), t(kA1c)},
         {"default draft without chapters", noChapters, std::nullopt, t(kA), t(kA1), std::nullopt},
         {"no books", project({}), std::nullopt, std::nullopt, std::nullopt, std::nullopt},

@@ -2,6 +2,7 @@
 // the server is asked, and which answers are applied.
 #include "features/command_palette/power_bar_state.h"
 
+#include "core/registry/registries.h"
 #include "core/state/tests/test_async.h"
 
 #include "test_wait.h"
@@ -50,10 +51,11 @@ struct Server {
 struct PowerBarStateTest : ::testing::Test {
     Server server;
     Availability availability{false, true, false};
+    Registries registries;
     std::unique_ptr<PowerBarState> state;
 
     void SetUp() override {
-        state = std::make_unique<PowerBarState>([this] { return availability; }, server.search());
+        state = std::make_unique<PowerBarState>([this] { return availability; }, server.search(), registries);
     }
     QStringList rows() const {
         QStringList out;

@@ -5,6 +5,8 @@
 #include "features/dashboard/activity_log_section.h"
 #include "features/dashboard/dashboard_figures.h"
 
+#include "core/registry/registries.h"
+
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
 #include "time_zone_test.h"
@@ -209,9 +211,36 @@ TEST(DashboardFigures, TheGreetingNamesThePenNameOrAuthor) {
     EXPECT_EQ(greetingName(&p), QStringLiteral("Author"));
     p.penName = std::string(" Mara ");
     EXPECT_EQ(greetingName(&p), QStringLiteral(" Mara "));
-    EXPECT_EQ(componentStyle(EventComponent::worldNode).label, QStringLiteral("World"));
-    EXPECT_EQ(componentStyle(EventComponent::server).colour, QColor::fromRgba(0xFF607D8B));
-    EXPECT_EQ(allComponents().size(), 14u);
+}
+
+TEST(DashboardFigures, AComponentLooksAsTheKindThatAnswersToItSaysElseAsTheDashboardsOwn) {
+    Registries none;
+    EXPECT_EQ(componentStyle(none, EventComponent::collaboration).label, QStringLiteral("Collaboration"));
+    EXPECT_EQ(componentStyle(none, EventComponent::collaboration).icon, QStringLiteral("people_outlined"));
+    EXPECT_EQ(componentStyle(none, EventComponent::server).colour, QColor::fromRgba(0xFF607D8B));
+
+    Registries registered;
+    KindSpec kind;
+    kind.storedName = QStringLiteral("testCircle");
+    kind.events = {{EventComponent::collaboration,
+                    {QStringLiteral("circle"), QColor::fromRgba(0xFF123456), QStringLiteral("Circle")},
+                    {QStringLiteral("circle_notice"), QColor::fromRgba(0xFF654321), {}}}};
+    registered.addKind(kind, QStringLiteral("test"));
+    const ComponentStyle style = componentStyle(registered, EventComponent::collaboration);
+    EXPECT_EQ(style.label, QStringLiteral("Circle"));
+    EXPECT_EQ(style.icon, QStringLiteral("circle"));
+    EXPECT_EQ(style.colour, QColor::fromRgba(0xFF123456));
+    // The others keep the dashboard's look.
+    EXPECT_EQ(componentStyle(registered, EventComponent::scene).label, QStringLiteral("Scene"));
+
+    // Every component, in the type's order, each with its look.
+    ASSERT_EQ(allComponents().size(), 14u);
+    EXPECT_EQ(allComponents().front(), EventComponent::project);
+    EXPECT_EQ(allComponents().back(), EventComponent::server);
+    const auto styles = componentStyles(registered);
+    ASSERT_EQ(styles.size(), 14u);
+    EXPECT_EQ(styles[static_cast<std::size_t>(EventComponent::collaboration)].label, QStringLiteral("Circle"));
+    EXPECT_EQ(styles[static_cast<std::size_t>(EventComponent::book)].label, QStringLiteral("Book"));
 }
 
 ActivityLog entry(EventComponent component, const char* description, std::optional<std::string> sub = std::nullopt) {

@@ -18,6 +18,7 @@
 namespace import_testing {
 
 using namespace tessarine_client;
+using tessarine_studio::TextBoard;
 
 struct FakeImport {
     QStringList log;
@@ -37,7 +38,7 @@ struct FakeImport {
     std::map<QString, QString> chapterTitles;  // chapter id → title
     std::map<QString, QString> sceneNames;     // scene id → name
     std::vector<FrontMatterPage> pages;
-    std::vector<ResearchBoard> boards;
+    std::vector<TextBoard> boards;
     std::vector<NewSceneRequest> sceneRequests;
     std::vector<NewBookRequest> bookRequests;
     std::vector<NewDraftRequest> draftRequests;
@@ -113,11 +114,11 @@ struct FakeImport {
             pages.push_back(page);
             co_return page;
         };
-        s.createResearchBoard = [this](ResearchBoard board) -> QCoro::Task<ResearchBoard> {
-            note(QStringLiteral("board ") + QString::fromStdString(board.name));
+        s.createTextBoard = [this](TextBoard board) -> QCoro::Task<void> {
+            note(QStringLiteral("board ") + board.name);
             if (failBoard) throw std::runtime_error("board refused");
-            boards.push_back(board);
-            co_return board;
+            boards.push_back(std::move(board));
+            co_return;
         };
         s.fireEvent = [this](tessarine_studio::AppEventPtr event) {
             events.push_back(event);

@@ -62,7 +62,7 @@ TEST(ManuscriptImportRun, PlacesPendingScenesInAChapterOneBeforeTheFirstChapterA
          {u"Bad"_s, u"Chapter 1"_s, u"Good"_s},
          {u"Lost in Chapter 1"_s, u"Good in Good"_s, u"Kept in Good"_s}},
         {"ignored sections are never created",
-         {word(u"Notes"_s, K::ignore), word(u"One"_s, K::chapter, 0), word(u"Cut"_s, K::ignore),
+         {word(u"Research"_s, K::ignore), word(u"One"_s, K::chapter, 0), word(u"Cut"_s, K::ignore),
           word(u"Rain"_s, K::scene)},
          {u"One"_s},
          {u"Rain in One"_s}},

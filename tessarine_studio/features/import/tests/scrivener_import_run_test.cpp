@@ -1,7 +1,9 @@
-#include "features/boards/board_model.h"
 #include "features/import/import_events.h"
 #include "features/import/scrivener_import_run.h"
 #include "features/import/tests/fake_import_services.h"
+
+#include "core/registry/registries.h"
+#include "core/state/provider_container.h"
 
 #include "test_task.h"
 
@@ -105,9 +107,9 @@ TEST(ScrivenerImportRun, FrontMatterPagesAreTypedByTheirTitles) {
         {"Table of Contents", FrontMatterPageType::tableOfContents},
         {"Acknowledgments", FrontMatterPageType::acknowledgements},
         {"About the Author", FrontMatterPageType::aboutAuthor},
-        {"Notes", FrontMatterPageType::custom},
+        {"Glossary", FrontMatterPageType::custom},
         {"Subtitle", FrontMatterPageType::titlePage},
-        {"Author's Note", FrontMatterPageType::aboutAuthor},
+        {"A Word from the Author", FrontMatterPageType::aboutAuthor},
         {"DEDICATION", FrontMatterPageType::dedication},
         {"Blank", FrontMatterPageType::blank},
     };
@@ -132,21 +134,53 @@ TEST(ScrivenerImportRun, FrontMatterAndResearchAreCreatedWhenChosen) {
     EXPECT_EQ(h.fake.calls(QStringLiteral("page"))[0], QStringLiteral("Title Page for My Novel"));
 
     ASSERT_EQ(h.fake.boards.size(), 1u);
-    EXPECT_EQ(h.fake.boards[0].name, "My Novel Research");
-    const auto board = ResearchBoardContent::deserialize(*h.fake.boards[0].content);
-    ASSERT_EQ(board.elements.size(), 7u);
+    EXPECT_EQ(h.fake.boards[0].name, QStringLiteral("My Novel Research"));
+    EXPECT_EQ(h.fake.boards[0].projectId, h.fake.project->id);
+    const auto& notes = h.fake.boards[0].notes;
+    ASSERT_EQ(notes.size(), 7u);
     const QPointF expected[] = {{80, 80}, {354, 80}, {628, 80}, {80, 264}, {354, 264}, {628, 264}, {80, 448}};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(board.elements[i].position, expected[i]) << i;
-        EXPECT_EQ(board.elements[i].size, QSizeF(250, 160));
-        EXPECT_EQ(board.elements[i].type, ElementType::text);
+        EXPECT_EQ(notes[i].position, expected[i]) << i;
+        EXPECT_EQ(notes[i].size, QSizeF(250, 160));
     }
-    EXPECT_EQ(board.elements[0].content, QStringLiteral("R0\n\nFact"));
-    EXPECT_EQ(board.elements[3].content, QStringLiteral("R3"));
-    EXPECT_TRUE(board.connections.empty());
+    EXPECT_EQ(notes[0].text, QStringLiteral("R0\n\nFact"));
+    EXPECT_EQ(notes[3].text, QStringLiteral("R3"));
     EXPECT_EQ(outcome.message,
               QStringLiteral("Imported \"My Novel\" — 1 of 1 scenes succeeded. Also imported 2 front matter "
                              "pages and a research board. 1 item failed: Front matter \"Broken\"."));
+}
+
+TEST(ScrivenerImportRun, TheResearchBoardIsMadeByTheFeatureThatMakesBoardsAndFailsWithoutOne) {
+    TextBoard board;
+    board.name = QStringLiteral("My Novel Research");
+    board.notes = {{QStringLiteral("R0"), QPointF(80, 80), QSizeF(250, 160)}};
+
+    auto made = std::make_shared<std::vector<TextBoard>>();
+    auto registered = std::make_shared<Registries>();
+    registered->addCommand(commands::makeTextBoard, QStringLiteral("test"),
+                           std::function<QCoro::Task<void>(ProviderContainer&, TextBoard)>(
+                               [made](ProviderContainer&, TextBoard b) -> QCoro::Task<void> {
+                                   made->push_back(std::move(b));
+                                   co_return;
+                               }));
+    ProviderContainer withBoards({registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(registered))});
+    tessarine_testing::waitForTask(importServicesFor(withBoards).createTextBoard(board));
+    ASSERT_EQ(made->size(), 1u);
+    EXPECT_EQ(made->at(0).name, QStringLiteral("My Novel Research"));
+    EXPECT_EQ(made->at(0).notes.at(0).text, QStringLiteral("R0"));
+
+    ProviderContainer withoutBoards(
+        {registriesProvider.overrideWithValue(std::shared_ptr<const Registries>(std::make_shared<Registries>()))});
+    EXPECT_THROW(tessarine_testing::waitForTask(importServicesFor(withoutBoards).createTextBoard(board)),
+                 std::runtime_error);
+    // The run names the board among what failed.
+    Harness h;
+    h.choices.frontMatter = false;
+    h.fake.failBoard = true;
+    ScrivenerProject p = novel({1});
+    p.research = {doc(u"R"_s)};
+    EXPECT_EQ(h.run(p).message, QStringLiteral("Imported \"My Novel\" — 1 of 1 scenes succeeded. 1 item failed: "
+                                               "Research board."));
 }
 
 TEST(ScrivenerImportRun, SwitchedOffPartsAreLeftOutOfTheRunAndTheMessage) {
@@ -164,8 +198,8 @@ TEST(ScrivenerImportRun, SwitchedOffPartsAreLeftOutOfTheRunAndTheMessage) {
 TEST(ScrivenerImportRun, LongResearchTextIsCutAtFiveThousandUnits) {
     ScrivenerProject p;
     p.research = {doc(u"Long"_s, QString(6000, u'x'))};
-    const auto board = ResearchBoardContent::deserialize(researchBoardContent(p.research));
-    EXPECT_EQ(board.elements[0].content, QStringLiteral("Long\n\n") + QString(5000, u'x') + QStringLiteral("…"));
+    EXPECT_EQ(researchNotes(p.research).at(0).text,
+              QStringLiteral("Long\n\n") + QString(5000, u'x') + QStringLiteral("…"));
 }
 
 TEST(ScrivenerImportRun, NoProjectOfflineAndClosingCreateNothingMore) {

@@ -3,7 +3,10 @@
 
 #include "notification_test_support.h"
 
+#include "features/notifications/notification_list_model.h"
 #include "features/notifications/notification_preferences.h"
+
+#include "core/registry/registries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -370,6 +373,24 @@ TEST_F(NotificationFixture, AFailedPreferenceGoesBackUnlessANewerChoiceFollowed)
     (void)finish(std::move(second));
     EXPECT_EQ(c.read(notificationPreferencesProvider).requireValue().at(NotificationEventGroup::teamMembership),
               NotificationChannel::both);
+}
+
+TEST(NotificationLook, AComponentLooksAsTheKindThatAnswersToItSaysElseAsTheListsOwn) {
+    Registries none;
+    EXPECT_EQ(componentLook(none, EventComponent::collaboration).icon, QStringLiteral("people"));
+    EXPECT_EQ(componentLook(none, EventComponent::collaboration).colour, QColor(0xFF5C8A64));
+    EXPECT_EQ(componentLook(none, EventComponent::server).icon, QStringLiteral("cloud"));
+
+    Registries registered;
+    KindSpec kind;
+    kind.storedName = QStringLiteral("testCircle");
+    kind.events = {{EventComponent::collaboration,
+                    {QStringLiteral("circle"), QColor::fromRgba(0xFF123456), QStringLiteral("Circle")},
+                    {QStringLiteral("circle_notice"), QColor::fromRgba(0xFF654321), {}}}};
+    registered.addKind(kind, QStringLiteral("test"));
+    EXPECT_EQ(componentLook(registered, EventComponent::collaboration).icon, QStringLiteral("circle_notice"));
+    EXPECT_EQ(componentLook(registered, EventComponent::collaboration).colour, QColor::fromRgba(0xFF654321));
+    EXPECT_EQ(componentLook(registered, EventComponent::book).icon, QStringLiteral("book"));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ Blog blog(bool isPublic = false) {
     Blog b;
     b.id = kBlog;
     b.authorId = kMe;
-    b.title = "Notes";
+    b.title = "Desk Diary";
     b.slug = "notes";
     b.isPublic = isPublic;
     return b;

@@ -140,7 +140,7 @@ TEST_F(DialogTest, ContentThatGrowsAfterwardsSizesTheCardAgain) {
     column->addWidget(new QLineEdit);
     column->addWidget(error);
     column->addWidget(below);
-    TessarineDialog dialog(QStringLiteral("New Plot"), body,
+    TessarineDialog dialog(QStringLiteral("New Scene"), body,
                            QList<QWidget*>{TessarineDialog::actionButton(QStringLiteral("Create"), {})}, 450);
     dialog.layoutFor(QSize(1000, 860));
     dialog.show();

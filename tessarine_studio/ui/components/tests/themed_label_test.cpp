@@ -22,7 +22,7 @@ TEST(ThemedLabel, SetsTheFontAndTheColourItIsGiven) {
 
 TEST(ThemedLabel, WithoutAColourOrFamilyKeepsTheLabelsOwn) {
     const std::unique_ptr<QLabel> plain(new QLabel);
-    const std::unique_ptr<QLabel> label(themedLabel(QStringLiteral("Note"), {13}, nullptr));
+    const std::unique_ptr<QLabel> label(themedLabel(QStringLiteral("Caption"), {13}, nullptr));
     EXPECT_EQ(label->font().pixelSize(), 13);
     EXPECT_FALSE(label->font().bold());
     EXPECT_EQ(label->font().family(), plain->font().family());

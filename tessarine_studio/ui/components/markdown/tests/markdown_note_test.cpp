@@ -119,7 +119,7 @@ TEST(MarkdownNoteBodyTest, BlankTextShowsThePlaceholder) {
 TEST(MarkdownTextFieldTest, EditsOnClickAndRendersAgainWhenTheFocusLeaves) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* field = new MarkdownTextField(u"- [ ] milk"_s, u"Notes"_s,
+    auto* field = new MarkdownTextField(u"- [ ] milk"_s, u"Errands"_s,
                                         MarkdownNoteStyle{QColor(Qt::black), 12, 12, QString(), 6}, &window);
     auto* other = new QLineEdit(&window);
     column->addWidget(field);
