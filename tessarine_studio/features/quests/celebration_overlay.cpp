@@ -747,8 +747,7 @@ QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::v
         const bool moved = vacated && rows && takesPixels(drawn) &&
                            confetti_->movePieces(drawn, layer, beneath_, confetti_->pos(),
                                                  confetti_->rect() & rect().translated(-confetti_->pos()), skip);
-        if (moved) {
-        } else if (vacated) {
+        if (!moved && vacated) {
             const QPoint toThis = confetti_->pos();
             for (const QRect& v : *vacated) {
                 const QRect r = v.translated(toThis) & rect();
@@ -757,7 +756,7 @@ QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::v
                 else
                     for (const QRect& part : direct & r) restore(part);
             }
-        } else {
+        } else if (!moved) {
             for (const QRect& r : direct) restore(r);
         }
         std::optional<QPainter> painter;
