@@ -2,9 +2,11 @@
 // its confetti playing over it, against the same window without the overlay (the anchor), in the
 // same run. The overlay is as the studio shows it: the window dimmed, the level-up card in its middle
 // and the confetti falling around and under it, the same shower in every run. Each frame is one step
-// of the confetti (the anchor: none), the editor taking a key, and the window's pending paint. Reported: the mean and the longest frame of each and their ratio (medians over
-// the iterations), in real time and in the process's CPU time (steadier on a loaded machine).
-// Goal: at most 1.25 times the anchor and under 16 ms. Run with QT_QPA_PLATFORM=offscreen.
+// of the confetti (the anchor: none), the editor taking a key, and the window's pending paint.
+// Reported: the mean and the longest frame of each and their ratio (medians over the iterations),
+// in real time and in the process's CPU time (steadier on a loaded machine).
+// Goal: at most 1.25 times the anchor and under 16 ms. Runs offscreen unless QT_QPA_PLATFORM says
+// otherwise.
 
 #include "features/quests/celebration_overlay.h"
 
@@ -133,13 +135,22 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Each iteration runs the anchor and then the overlay, so that both meet the same load on a shared
-// machine; the figures are the medians over the iterations.
+// Each iteration runs the anchor and the overlay, so that both meet the same load on a shared
+// machine, taking turns at going first, so that neither always finds what the other left warm; the
+// figures are the medians over the iterations.
 void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
     std::vector<double> anchorMean, anchorLongest, anchorCpu, overlayMean, overlayLongest, overlayCpu, pieces;
+    bool anchorFirst = true;
     for (auto _ : state) {
-        const Frames anchor = run(false);
-        const Frames overlay = run(true);
+        Frames anchor, overlay;
+        if (anchorFirst) {
+            anchor = run(false);
+            overlay = run(true);
+        } else {
+            overlay = run(true);
+            anchor = run(false);
+        }
+        anchorFirst = !anchorFirst;
         anchorMean.push_back(anchor.meanMs);
         anchorLongest.push_back(anchor.longestMs);
         anchorCpu.push_back(anchor.meanCpuMs);
@@ -168,6 +179,8 @@ void BM_Chapter_With_Confetti_Beside_Anchor(benchmark::State& state) {
 BENCHMARK(BM_Chapter_With_Confetti_Beside_Anchor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv) {
+    // Frames as the raster engine paints them, without a display server's share in the figures.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

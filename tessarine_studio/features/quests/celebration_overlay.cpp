@@ -35,6 +35,14 @@
 #include <numbers>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#include <cstdlib>
+
 namespace tessarine_studio {
 
 namespace tc = tessarine_client;
@@ -84,6 +92,87 @@ inline quint32 scaled(quint32 pixel, quint32 a) {
 
 // A premultiplied pixel over an opaque one.
 inline quint32 over(quint32 source, quint32 target) { return source + scaled(target, 255 - (source >> 24)); }
+
+#if defined(__SSE2__)
+// scaled() for each 16-bit channel of two pixels, rounded alike.
+inline __m128i scaledChannels(__m128i channels, __m128i by) {
+    const __m128i product = _mm_mullo_epi16(channels, by);
+    const __m128i rounded = _mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(rounded, 8);
+}
+
+// over() of the colour scaled by each pixel's coverage, for two pixels as 16-bit channels.
+inline __m128i overChannels(__m128i colour, __m128i coverage, __m128i target) {
+    const __m128i source = scaledChannels(colour, coverage);
+    // Each pixel's alpha in all four of its channels.
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(source, scaledChannels(target, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+}
+#endif
+
+// The parts of a rectangle outside all of some rectangles, each handed to take: a region made for
+// each piece cost more than drawing it.
+template <typename Take>
+void outside(const QRect& r, const QRect* cut, const QRect* cutEnd, const Take& take) {
+    for (; cut != cutEnd && !cut->intersects(r); ++cut) {
+    }
+    if (cut == cutEnd) {
+        take(r);
+        return;
+    }
+    const QRect c = *cut & r;
+    const QRect* next = cut + 1;
+    if (c.top() > r.top()) outside(QRect(r.left(), r.top(), r.width(), c.top() - r.top()), next, cutEnd, take);
+    if (c.bottom() < r.bottom()) outside(QRect(QPoint(r.left(), c.bottom() + 1), r.bottomRight()), next, cutEnd, take);
+    if (c.left() > r.left()) outside(QRect(QPoint(r.left(), c.top()), QPoint(c.left() - 1, c.bottom())), next, cutEnd, take);
+    if (c.right() < r.right()) outside(QRect(QPoint(c.right() + 1, c.top()), QPoint(r.right(), c.bottom())), next, cutEnd, take);
+}
+
+// Count pixels of an opaque colour over opaque ones, each as much as its coverage: just what over()
+// gives each of them, four at once where it can.
+void blendRun(quint32* to, const quint8* coverage, int count, quint32 colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    for (; x + 4 <= count; x += 4) {
+        quint32 four;
+        std::memcpy(&four, coverage + x, 4);
+        if (!four) continue;
+        const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        const __m128i each = _mm_unpacklo_epi16(c, c);
+        auto* at = reinterpret_cast<__m128i*>(to + x);
+        const __m128i target = _mm_loadu_si128(at);
+        const __m128i low = overChannels(colours, _mm_unpacklo_epi32(each, each), _mm_unpacklo_epi8(target, zero));
+        const __m128i high = overChannels(colours, _mm_unpackhi_epi32(each, each), _mm_unpackhi_epi8(target, zero));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x)
+        if (coverage[x]) to[x] = over(scaled(colour, coverage[x]), to[x]);
+}
+
+// The palette's blue is read when a piece is drawn: it follows the palette.
+QColor pieceColour(int n) {
+    switch (n) {
+    case 0: return TessarineColors::interfaceBlue;
+    case 1: return kCelebrationGold;
+    case 2: return QColor::fromRgba(0xFF7EB8A4);
+    case 3: return QColor::fromRgba(0xFFCF7070);
+    default: return QColor::fromRgba(0xFFF2EBDD);
+    }
+}
+
+// From 20 by 10 to 30 by 15.
+QSizeF pieceSize(int sizeStep) {
+    const double scale = (sizeStep + 0.5) / kSizeSteps;
+    return {20 + 10 * scale, 10 + 5 * scale};
+}
+
+int angleStepOf(double angle) {
+    const double turn = std::fmod(std::fmod(angle, 180.0) + 180.0, 180.0);
+    return int(std::lround(turn * kAngleSteps / 180.0)) % kAngleSteps;
+}
 
 }  // namespace
 
@@ -141,8 +230,7 @@ void ConfettiLayer::emitBurst() {
         p.position = QPointF(width() / 2.0, 0);
         p.velocity = QPointF(std::cos(angle) * force, std::sin(angle) * force);
         p.sizeStep = int(rng->bounded(kSizeSteps));
-        const double scale = (p.sizeStep + 0.5) / kSizeSteps;
-        p.size = QSizeF(20 + 10 * scale, 10 + 5 * scale);
+        p.size = pieceSize(p.sizeStep);
         p.colour = int(rng->bounded(kColours));
         p.angle = rng->generateDouble() * 360;
         p.spin = (rng->generateDouble() - 0.5) * 20;
@@ -163,9 +251,13 @@ void ConfettiLayer::step() {
     const int rows = (height() + kTile - 1) / kTile;
     std::vector<char> touched(std::size_t(std::max(0, columns * rows)), 0);
     vacated_.clear();
+    vacatedPieces_.clear();
     for (auto& p : particles_) {
         const QRect before = p.bounds();
-        if (const QRect left = before & rect(); !left.isEmpty()) vacated_.push_back(left);
+        if (const QRect left = before & rect(); !left.isEmpty()) {
+            vacated_.push_back(left);
+            vacatedPieces_.push_back({p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2), p.sizeStep, angleStepOf(p.angle)});
+        }
         p.velocity = QPointF(p.velocity.x() * (1 - kDrag), p.velocity.y() * (1 - kDrag) + kGravity);
         p.position += p.velocity;
         p.angle += p.spin;
@@ -199,22 +291,6 @@ void ConfettiLayer::step() {
 }
 
 namespace {
-
-// The palette's blue is read when a piece is drawn: it follows the palette.
-QColor pieceColour(int n) {
-    switch (n) {
-    case 0: return TessarineColors::interfaceBlue;
-    case 1: return kCelebrationGold;
-    case 2: return QColor::fromRgba(0xFF7EB8A4);
-    case 3: return QColor::fromRgba(0xFFCF7070);
-    default: return QColor::fromRgba(0xFFF2EBDD);
-    }
-}
-
-int angleStepOf(double angle) {
-    const double turn = std::fmod(std::fmod(angle, 180.0) + 180.0, 180.0);
-    return int(std::lround(turn * kAngleSteps / 180.0)) % kAngleSteps;
-}
 
 void drawPiece(QPainter& painter, const QColor& colour, QSizeF size, int angleStep) {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -250,16 +326,17 @@ const QImage& ConfettiLayer::sprite(const Particle& p) {
     return image;
 }
 
-const ConfettiLayer::Shape& ConfettiLayer::shape(const Particle& p) {
-    const int angleStep = angleStepOf(p.angle);
+const ConfettiLayer::Shape& ConfettiLayer::shape(const Particle& p) { return shape(p.sizeStep, angleStepOf(p.angle)); }
+
+const ConfettiLayer::Shape& ConfettiLayer::shape(int sizeStep, int angleStep) {
     if (shapes_.size() != std::size_t(kSizeSteps * kAngleSteps)) shapes_.assign(std::size_t(kSizeSteps * kAngleSteps), Shape());
-    Shape& shape = shapes_[std::size_t(p.sizeStep * kAngleSteps + angleStep)];
+    Shape& shape = shapes_[std::size_t(sizeStep * kAngleSteps + angleStep)];
     if (!shape.rows.empty()) return shape;
     QImage image(kSprite, kSprite, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        drawPiece(painter, Qt::white, p.size, angleStep);
+        drawPiece(painter, Qt::white, pieceSize(sizeStep), angleStep);
     }
     shape.coverage.resize(std::size_t(kSprite * kSprite));
     shape.rows.resize(std::size_t(kSprite));
@@ -303,31 +380,37 @@ void ConfettiLayer::paintPieces(QPainter& painter, const QRegion& area) {
     }
 }
 
+void ConfettiLayer::drawShape(uchar* bits, qsizetype stride, const Shape& s, quint32 colour, QPoint at, const QRect& into) {
+    for (int y = into.top(); y <= into.bottom(); ++y) {
+        const Shape::Row& row = s.rows[std::size_t(y - at.y())];
+        const int begin = std::max(at.x() + row.begin, into.left());
+        const int end = std::min(at.x() + row.end, into.right() + 1);
+        if (begin >= end) continue;
+        const int solidBegin = std::clamp(at.x() + row.solidBegin, begin, end);
+        const int solidEnd = std::clamp(at.x() + row.solidEnd, solidBegin, end);
+        const quint8* coverage = s.coverage.data() + (y - at.y()) * kSprite - at.x();
+        auto* to = reinterpret_cast<quint32*>(bits + y * stride);
+        blendRun(to + begin, coverage + begin, solidBegin - begin, colour);
+        std::fill(to + solidBegin, to + solidEnd, colour);
+        blendRun(to + solidEnd, coverage + solidEnd, end - solidEnd, colour);
+    }
+}
+
 bool ConfettiLayer::copyPieces(QImage& image, QPoint offset, const QRect& within, const QRegion& skip) {
     // A painter's copy of each piece blends all its pixels and costs more than the rest of a
     // frame; most of a piece's pixels are opaque and are copied, only its edges are blended.
     if (devicePixelRatioF() != 1) return false;
     const QRect clip = within.translated(offset) & image.rect();
     const QRect skipBounds = skip.boundingRect().translated(offset);
-    const auto copy = [&image](const Shape& s, quint32 colour, QPoint at, const QRect& into) {
-        for (int y = into.top(); y <= into.bottom(); ++y) {
-            const Shape::Row& row = s.rows[std::size_t(y - at.y())];
-            const int begin = std::max(at.x() + row.begin, into.left());
-            const int end = std::min(at.x() + row.end, into.right() + 1);
-            if (begin >= end) continue;
-            const int solidBegin = std::clamp(at.x() + row.solidBegin, begin, end);
-            const int solidEnd = std::clamp(at.x() + row.solidEnd, solidBegin, end);
-            const quint8* coverage = s.coverage.data() + (y - at.y()) * kSprite - at.x();
-            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
-            const auto blend = [&](int x) {
-                if (coverage[x]) to[x] = over(scaled(colour, coverage[x]), to[x]);
-            };
-            for (int x = begin; x < solidBegin; ++x) blend(x);
-            std::fill(to + solidBegin, to + solidEnd, colour);
-            for (int x = solidEnd; x < end; ++x) blend(x);
-        }
+    std::vector<QRect> skipped;
+    for (const QRect& r : skip) skipped.push_back(r.translated(offset));
+    // One look at the image's sharing, not one for each row.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto copy = [bits, stride](const Shape& s, quint32 colour, QPoint at, const QRect& into) {
+        drawShape(bits, stride, s, colour, at, into);
     };
-    for (const auto& p : particles_) {
+    for (const Particle& p : particles_) {
         const QPoint at = p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2) + offset;
         const QRect box = QRect(at, QSize(kSprite, kSprite)) & clip;
         if (box.isEmpty()) continue;
@@ -337,7 +420,75 @@ bool ConfettiLayer::copyPieces(QImage& image, QPoint offset, const QRect& within
             copy(s, colour, at, box);
             continue;
         }
-        for (const QRect& r : QRegion(box) - skip.translated(offset)) copy(s, colour, at, r);
+        outside(box, skipped.data(), skipped.data() + skipped.size(), [&](const QRect& r) { copy(s, colour, at, r); });
+    }
+    return true;
+}
+
+bool ConfettiLayer::movePieces(QImage& image, QPoint offset, const QImage& picture, QPoint pictureOffset, const QRect& within,
+                               const QRegion& skip) {
+    if (devicePixelRatioF() != 1) return false;
+    const QRect clip = within.translated(offset) & image.rect() & picture.rect().translated(offset - pictureOffset);
+    if (clip.isEmpty()) return true;
+    const QRect skipBounds = skip.boundingRect().translated(offset);
+    std::vector<QRect> skipped;
+    for (const QRect& r : skip) skipped.push_back(r.translated(offset));
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const uchar* const from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    const QPoint shift = pictureOffset - offset;  // from the image's pixels to the picture's
+    // Each piece where it was (its colour unused) and where it is now.
+    struct Move {
+        QPoint at;
+        QRect box;
+        const Shape* shape;
+        quint32 colour;
+    };
+    std::vector<Move> moves;
+    moves.reserve(vacatedPieces_.size() + particles_.size());
+    for (const Drawn& d : vacatedPieces_)
+        if (const QRect box = QRect(d.at + offset, QSize(kSprite, kSprite)) & clip; !box.isEmpty())
+            moves.push_back({d.at + offset, box, &shape(d.sizeStep, d.angleStep), 0});
+    const std::size_t vacatedCount = moves.size();
+    for (const Particle& p : particles_) {
+        const QPoint at = p.position.toPoint() - QPoint(kSprite / 2, kSprite / 2) + offset;
+        if (const QRect box = QRect(at, QSize(kSprite, kSprite)) & clip; !box.isEmpty())
+            moves.push_back({at, box, &shape(p), colourOf(p)});
+    }
+    const auto restore = [&](const Move& m, const QRect& into) {
+        for (int y = into.top(); y <= into.bottom(); ++y) {
+            const Shape::Row& row = m.shape->rows[std::size_t(y - m.at.y())];
+            const int begin = std::max(m.at.x() + row.begin, into.left());
+            const int end = std::min(m.at.x() + row.end, into.right() + 1);
+            if (begin >= end) continue;
+            std::memcpy(bits + y * stride + qsizetype(begin) * 4,
+                        from + (y + shift.y()) * fromStride + qsizetype(begin + shift.x()) * 4, std::size_t(end - begin) * 4);
+        }
+    };
+    const auto draw = [&](const Move& m, const QRect& into) { drawShape(bits, stride, *m.shape, m.colour, m.at, into); };
+    // Band by band, the pieces taken away and then drawn anew: a piece's rows are fetched once for
+    // both, instead of once when all are taken away and again when all are drawn.
+    constexpr int kBand = 64;
+    const int bands = (clip.height() + kBand - 1) / kBand;
+    std::vector<std::vector<int>> inBand(std::size_t(bands) * 2);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const std::size_t side = i < vacatedCount ? 0 : 1;
+        for (int band = (moves[i].box.top() - clip.top()) / kBand; band <= (moves[i].box.bottom() - clip.top()) / kBand; ++band)
+            inBand[std::size_t(band) * 2 + side].push_back(int(i));
+    }
+    for (int band = 0; band < bands; ++band) {
+        const QRect rows(clip.left(), clip.top() + band * kBand, clip.width(), kBand);
+        for (std::size_t side = 0; side < 2; ++side)
+            for (const int i : inBand[std::size_t(band) * 2 + side]) {
+                const Move& m = moves[std::size_t(i)];
+                const QRect part = m.box & rows;
+                const auto& paint = [&](const QRect& r) { side == 0 ? restore(m, r) : draw(m, r); };
+                if (!part.intersects(skipBounds))
+                    paint(part);
+                else
+                    outside(part, skipped.data(), skipped.data() + skipped.size(), paint);
+            }
     }
     return true;
 }
@@ -408,39 +559,83 @@ bool copiesAsRows(const QImage& from, const QImage& to, const QTransform& betwee
 // dim is set (in the same pass: the picture is taken at every change beneath, typing included).
 // With back, the darkened pixels also go back where they came from (back is from).
 void copyRows(const QImage& from, QPoint at, QImage& to, const QRect& into, bool dim, QImage* back = nullptr) {
+    const int width = into.width();
+    const int height = into.height();
+    if (width <= 0 || height <= 0) return;
+    // The rows are reached from the first one: a scanLine() for each row checks the image's sharing
+    // every time.
+    const qsizetype fromStride = from.bytesPerLine();
+    const qsizetype toStride = to.bytesPerLine();
+    const uchar* source = from.constBits() + at.y() * fromStride + qsizetype(at.x()) * 4;
+    uchar* target = to.bits() + into.y() * toStride + qsizetype(into.x()) * 4;
+    uchar* returned = back ? back->bits() + at.y() * fromStride + qsizetype(at.x()) * 4 : nullptr;
+    if (!dim) {
+        for (int y = 0; y < height; ++y, source += fromStride, target += toStride)
+            std::memcpy(target, source, std::size_t(width) * 4);
+        return;
+    }
     const quint32 keep = 256 - quint32(kDim.alpha());
-    // Four pixels at once, channel by channel: a loop over single pixels was most of a frame's own
-    // cost.
-    using Bytes = quint8 __attribute__((vector_size(16)));
-    using Wide = quint16 __attribute__((vector_size(32)));
-    const quint32 opaquePixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
-    Bytes opaque;
-    std::memcpy(&opaque, opaquePixels, sizeof opaque);
-    for (int y = 0; y < into.height(); ++y) {
-        const auto* source = reinterpret_cast<const quint32*>(from.constScanLine(at.y() + y)) + at.x();
-        auto* target = reinterpret_cast<quint32*>(to.scanLine(into.y() + y)) + into.x();
-        if (!dim) {
-            std::memcpy(target, source, std::size_t(into.width()) * sizeof(quint32));
-            continue;
-        }
-        quint32* returned = back ? reinterpret_cast<quint32*>(back->scanLine(at.y() + y)) + at.x() : nullptr;
+    const auto darkenOne = [keep](quint32 p) {
+        const quint32 rb = (((p & 0x00FF00FF) * keep) >> 8) & 0x00FF00FF;
+        const quint32 g = (((p & 0x0000FF00) * keep) >> 8) & 0x0000FF00;
+        return 0xFF000000 | rb | g;  // what lies beneath is opaque
+    };
+#if defined(__SSE2__)
+    // Eight pixels at once, each channel c as (c << 8) * keep >> 16, which is c * keep >> 8: a loop
+    // over single pixels was most of a frame's own cost.
+    const __m128i keeps = _mm_set1_epi16(short(keep));
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000));
+    const auto darken = [&keeps, &opaque](__m128i b) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, b), keeps);
+        const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, b), keeps);
+        // Every channel is below 256 now: packing saturates nothing.
+        return _mm_or_si128(_mm_packus_epi16(low, high), opaque);
+    };
+#endif
+    for (int y = 0; y < height; ++y, source += fromStride, target += toStride) {
         int x = 0;
-        for (; x + 4 <= into.width(); x += 4) {
-            Bytes b;
-            std::memcpy(&b, source + x, sizeof b);
-            const Wide w = (__builtin_convertvector(b, Wide) * quint16(keep)) >> 8;
-            b = __builtin_convertvector(w, Bytes) | opaque;  // what lies beneath is opaque
-            std::memcpy(target + x, &b, sizeof b);
-            if (returned) std::memcpy(returned + x, &b, sizeof b);
+#if defined(__SSE2__)
+        for (; x + 8 <= width; x += 8) {
+            const __m128i a = darken(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x * 4)));
+            const __m128i b = darken(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x * 4 + 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x * 4), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x * 4 + 16), b);
+            if (returned) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(returned + x * 4), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(returned + x * 4 + 16), b);
+            }
         }
-        for (; x < into.width(); ++x) {
-            const quint32 p = source[x];
-            const quint32 rb = (((p & 0x00FF00FF) * keep) >> 8) & 0x00FF00FF;
-            const quint32 g = (((p & 0x0000FF00) * keep) >> 8) & 0x0000FF00;
-            target[x] = 0xFF000000 | rb | g;
-            if (returned) returned[x] = target[x];
+#endif
+        for (; x < width; ++x) {
+            quint32 p;
+            std::memcpy(&p, source + x * 4, 4);
+            p = darkenOne(p);
+            std::memcpy(target + x * 4, &p, 4);
+            if (returned) std::memcpy(returned + x * 4, &p, 4);
+        }
+        if (returned) returned += fromStride;
+    }
+}
+
+// An image for the picture beneath, in large memory pages where the system gives them: a frame
+// reads a row of it for each row of each piece, every row a page of its own, and with small pages
+// finding where each page lies took longer than copying its pixels.
+QImage pictureOfSize(QSize size, QImage::Format format) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(std::max(0, size.height()));
+    if (bytes >= kLargePage) {
+        const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        if (void* memory = std::aligned_alloc(kLargePage, rounded)) {
+            madvise(memory, rounded, MADV_HUGEPAGE);
+            return QImage(static_cast<uchar*>(memory), size.width(), size.height(), stride, format, [](void* m) { std::free(m); },
+                          memory);
         }
     }
+#endif
+    return QImage(size, format);
 }
 
 // A rectangle in logical pixels as the pixels of an image with the given ratio.
@@ -460,7 +655,7 @@ void CelebrationBackdrop::paintEvent(QPaintEvent* event) {
                                     ? QImage::Format_ARGB32_Premultiplied
                                     : QImage::Format_RGB32;
     if (beneath_.size() != pixels || beneath_.devicePixelRatio() != ratio || beneath_.format() != kind) {
-        beneath_ = QImage(pixels, kind);
+        beneath_ = pictureOfSize(pixels, kind);
         beneath_.setDevicePixelRatio(ratio);
         stale_ = rect();
     }
@@ -545,7 +740,14 @@ QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::v
             else
                 left += r;
         };
-        if (vacated) {
+        const QPoint layer = offset + confetti_->pos();
+        const QRegion skip = over.translated(-confetti_->pos());
+        // Where it is known where the pieces were, just the pixels they covered go back, and the
+        // pieces are drawn anew, in one pass.
+        const bool moved = vacated && rows && takesPixels(drawn) &&
+                           confetti_->movePieces(drawn, layer, beneath_, confetti_->pos(),
+                                                 confetti_->rect() & rect().translated(-confetti_->pos()), skip);
+        if (!moved && vacated) {
             const QPoint toThis = confetti_->pos();
             for (const QRect& v : *vacated) {
                 const QRect r = v.translated(toThis) & rect();
@@ -554,7 +756,7 @@ QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::v
                 else
                     for (const QRect& part : direct & r) restore(part);
             }
-        } else {
+        } else if (!moved) {
             for (const QRect& r : direct) restore(r);
         }
         std::optional<QPainter> painter;
@@ -563,9 +765,7 @@ QRegion CelebrationBackdrop::paintIntoWindow(const QRegion& region, const std::v
             for (const QRect& r : left)
                 painter->drawImage(QRectF(r.translated(offset)), beneath_, QRectF(inPixels(r, ratio) & beneath_.rect()));
         }
-        const QPoint layer = offset + confetti_->pos();
-        const QRegion skip = over.translated(-confetti_->pos());
-        if (!takesPixels(drawn) || !confetti_->copyPieces(drawn, layer, confetti_->rect(), skip)) {
+        if (!moved && (!takesPixels(drawn) || !confetti_->copyPieces(drawn, layer, confetti_->rect(), skip))) {
             if (!painter) painter.emplace(&drawn);
             // Pieces reach a little past the area they were given; not onto what lies above.
             if (!over.isEmpty()) painter->setClipRegion(inWindow);

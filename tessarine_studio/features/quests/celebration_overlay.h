@@ -61,6 +61,12 @@ public:
     bool copyPieces(QImage& image, QPoint offset, const QRect& within, const QRegion& skip);
     // Where the pieces lay before the last frame moved them.
     const std::vector<QRect>& vacated() const { return vacated_; }
+    // Puts the last frame into image (32-bit, one pixel a logical pixel): the pixels the pieces
+    // covered before it moved them back from picture, and the pieces where they are now, within a
+    // rectangle and leaving out skip; offset is this layer's origin in image, pictureOffset in
+    // picture. False, doing nothing, where the pieces are not drawn one pixel a logical pixel.
+    bool movePieces(QImage& image, QPoint offset, const QImage& picture, QPoint pictureOffset, const QRect& within,
+                    const QRegion& skip);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,6 +98,15 @@ private:
     // The shape of a particle's size at its angle, drawn once and kept with the layer (72 of
     // 1.3 KB at most).
     const Shape& shape(const Particle& p);
+    const Shape& shape(int sizeStep, int angleStep);
+    // Draws a shape whose corner is at, in a colour, within a rectangle of 32-bit pixels.
+    static void drawShape(uchar* bits, qsizetype stride, const Shape& s, quint32 colour, QPoint at, const QRect& into);
+    // A piece as it was drawn: its shape's corner in this layer and which shape.
+    struct Drawn {
+        QPoint at;
+        int sizeStep = 0;
+        int angleStep = 0;
+    };
     // A particle's colour, as a pixel, dimmed as the layer is.
     quint32 colourOf(const Particle& p) const;
 
@@ -99,6 +114,7 @@ private:
     std::vector<QImage> sprites_;
     std::vector<Shape> shapes_;
     std::vector<QRect> vacated_;
+    std::vector<Drawn> vacatedPieces_;
     std::function<void(const QRegion&)> paintFrame_;
     QTimer* frames_;
     QRandomGenerator random_;
