@@ -141,6 +141,35 @@ TEST(RegisteredFeatures, EachEventComponentIsAnsweredByOneKindAtMost) {
     EXPECT_EQ(answeredBy.size(), 5u);
 }
 
+// A board's link card shows the glyph its kind registers: the glyphs the cards have always shown.
+TEST(RegisteredFeatures, EachKindsLinkCardHasItsGlyph) {
+    Registries registries;
+    registerFeatures(registries);
+    const std::map<QString, QString> glyphs{
+        {QStringLiteral("book"), QStringLiteral("menu_book")},
+        {QStringLiteral("pictureBook"), QStringLiteral("auto_stories")},
+        {QStringLiteral("comicBook"), QStringLiteral("auto_awesome_mosaic")},
+        {QStringLiteral("screenplayProject"), QStringLiteral("theater_comedy")},
+        {QStringLiteral("screenplayDocument"), QStringLiteral("theater_comedy")},
+        {QStringLiteral("scene"), QStringLiteral("description")},
+        {QStringLiteral("chapter"), QStringLiteral("menu_book")},
+        {QStringLiteral("worldNode"), QStringLiteral("public")},
+        {QStringLiteral("mindMap"), QStringLiteral("account_tree")},
+        {QStringLiteral("timeline"), QStringLiteral("history_edu")},
+        {QStringLiteral("researchBoard"), QStringLiteral("dashboard_customize")},
+        {QStringLiteral("plot"), QStringLiteral("timeline")},
+        {QStringLiteral("note"), QStringLiteral("sticky_note_2")},
+        {QStringLiteral("corkboard"), QStringLiteral("dashboard")},
+        {QStringLiteral("plotGrid"), QStringLiteral("grid_on")},
+        {QStringLiteral("blogPost"), QStringLiteral("feed")},
+    };
+    for (const auto& [kind, glyph] : glyphs) {
+        const KindSpec* registered = registries.kind(kind);
+        ASSERT_TRUE(registered) << kind.toStdString();
+        EXPECT_EQ(registered->links.icon, glyph) << kind.toStdString();
+    }
+}
+
 // The command palette words a search hit by its type: the kinds' own words, else its own.
 TEST(RegisteredFeatures, TheCommandPaletteWordsEachHitAsBefore) {
     Registries registries;

@@ -18,12 +18,8 @@ Json EntityLinkTarget::toProperties() const {
 }
 
 EntityLinkKinds entityLinkKinds(const Registries& registries) {
-    // Blog posts' registration gives no link glyph yet; their cards have always shown this one.
-    static const QHash<QString, QString> unlisted{{QStringLiteral("blogPost"), QStringLiteral("feed")}};
     EntityLinkKinds kinds;
-    for (const KindSpec* kind : registries.kinds())
-        kinds.insert(kind->storedName,
-                     kind->links.icon.isEmpty() ? unlisted.value(kind->storedName) : kind->links.icon);
+    for (const KindSpec* kind : registries.kinds()) kinds.insert(kind->storedName, kind->links.icon);
     return kinds;
 }
 

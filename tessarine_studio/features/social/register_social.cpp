@@ -15,6 +15,7 @@ void registerSocial(Registries& registries) {
     post.storedName = QStringLiteral("blogPost");
     post.label = QStringLiteral("Blog post");
     post.icon = QStringLiteral("rss_feed_outlined");
+    post.links.icon = QStringLiteral("feed");  // a board's card linking to a post
     post.tab = buildBlogPostTab;
     registries.addKind(std::move(post), QStringLiteral("social"));
 }
