@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_figures.h"
 
 #include "core/registry/registries.h"
+#include "core/registry/tests/circle_kind.h"
 
 #include "protocol/definitions/books_and_book_matter.h"
 #include "protocol/definitions/drafts_chapters_and_scenes.h"
@@ -220,12 +221,7 @@ TEST(DashboardFigures, AComponentLooksAsTheKindThatAnswersToItSaysElseAsTheDashb
     EXPECT_EQ(componentStyle(none, EventComponent::server).colour, QColor::fromRgba(0xFF607D8B));
 
     Registries registered;
-    KindSpec kind;
-    kind.storedName = QStringLiteral("testCircle");
-    kind.events = {{EventComponent::collaboration,
-                    {QStringLiteral("circle"), QColor::fromRgba(0xFF123456), QStringLiteral("Circle")},
-                    {QStringLiteral("circle_notice"), QColor::fromRgba(0xFF654321), {}}}};
-    registered.addKind(kind, QStringLiteral("test"));
+    testing::addCircleKind(registered, EventComponent::collaboration);
     const ComponentStyle style = componentStyle(registered, EventComponent::collaboration);
     EXPECT_EQ(style.label, QStringLiteral("Circle"));
     EXPECT_EQ(style.icon, QStringLiteral("circle"));

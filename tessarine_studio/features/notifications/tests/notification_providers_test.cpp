@@ -7,6 +7,7 @@
 #include "features/notifications/notification_preferences.h"
 
 #include "core/registry/registries.h"
+#include "core/registry/tests/circle_kind.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -382,12 +383,7 @@ TEST(NotificationLook, AComponentLooksAsTheKindThatAnswersToItSaysElseAsTheLists
     EXPECT_EQ(componentLook(none, EventComponent::server).icon, QStringLiteral("cloud"));
 
     Registries registered;
-    KindSpec kind;
-    kind.storedName = QStringLiteral("testCircle");
-    kind.events = {{EventComponent::collaboration,
-                    {QStringLiteral("circle"), QColor::fromRgba(0xFF123456), QStringLiteral("Circle")},
-                    {QStringLiteral("circle_notice"), QColor::fromRgba(0xFF654321), {}}}};
-    registered.addKind(kind, QStringLiteral("test"));
+    testing::addCircleKind(registered, EventComponent::collaboration);
     EXPECT_EQ(componentLook(registered, EventComponent::collaboration).icon, QStringLiteral("circle_notice"));
     EXPECT_EQ(componentLook(registered, EventComponent::collaboration).colour, QColor::fromRgba(0xFF654321));
     EXPECT_EQ(componentLook(registered, EventComponent::book).icon, QStringLiteral("book"));
